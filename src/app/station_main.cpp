@@ -1,0 +1,93 @@
+#include "app/station_main.h"
+
+#include "app/commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+const char* const Usage =
+    "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
+    "\n"
+    "Without a command, starts the Brindlecot print station window.\n"
+    "\n"
+    "Commands:\n"
+    "  render (--sample | GAME.json | -) -o OUT.pdf\n"
+    "                      write the scorecard of a game as a one-page PDF\n"
+    "  settings            print the settings as the station reads them (JSON)\n"
+    "  printers            list the print service's printers (JSON)\n"
+    "  print (--sample | GAME.json | -) --printer URL\n"
+    "                      print one scorecard on a printer, without a dialog\n"
+    "\n"
+    "Options:\n"
+    "  --env FILE          read this settings file instead of the .env beside\n"
+    "                      the executable\n"
+    "  -h, --help          show this help\n"
+    "  -v, --version       show the version\n";
+
+QString executableDir(const char* argv0)
+{
+    // QCoreApplication may not exist yet; /proc/self/exe survives a symlinked
+    // or relative argv[0].
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    if (self.exists())
+        return QFileInfo(self.symLinkTarget()).absolutePath();
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath();
+}
+
+} // namespace
+
+int stationMain(int argc, char** argv)
+{
+    CommandContext ctx;
+    ctx.envPath = QDir(executableDir(argv[0])).filePath(QStringLiteral(".env"));
+
+    QString command;
+    QStringList rest;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--env")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "print-station: --env needs a file name\n");
+                return 2;
+            }
+            ctx.envPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.startsWith(QLatin1String("--env="))) {
+            ctx.envPath = arg.mid(6);
+        } else if (command.isEmpty() && (arg == QLatin1String("-h") || arg == QLatin1String("--help"))) {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (command.isEmpty() && (arg == QLatin1String("-v") || arg == QLatin1String("--version"))) {
+            std::printf("print-station %s\n", STATION_VERSION);
+            return 0;
+        } else if (command.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
+            command = arg;
+        } else if (command.isEmpty()) {
+            // Options before any command belong to the desktop station (Qt's own, such as -platform).
+            rest << arg;
+        } else {
+            rest << arg;
+        }
+    }
+    ctx.args = rest;
+
+    if (command.isEmpty())
+        return runDesktopStation(argc, argv, ctx);
+    if (command == QLatin1String("render"))
+        return runRenderCommand(ctx);
+    if (command == QLatin1String("settings"))
+        return runSettingsCommand(ctx);
+    if (command == QLatin1String("printers"))
+        return runPrintersCommand(ctx);
+    if (command == QLatin1String("print"))
+        return runPrintCommand(ctx);
+
+    std::fprintf(stderr, "print-station: unknown command '%s'\n%s", qPrintable(command), Usage);
+    return 2;
+}

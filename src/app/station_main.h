@@ -1,0 +1,4 @@
+#pragma once
+
+// Parses the command line and runs the chosen way into the program.
+int stationMain(int argc, char** argv);

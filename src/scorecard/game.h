@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+// Thrown by Game::fromJson when a member holds a value of the wrong type.
+class GameTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One darts game as the scorecard prints it. Plain data, never changed.
+struct Game {
+    QString name;
+    std::optional<qint64> legsToPlay;
+    QString tournamentName;
+    QString eventName;
+    QString board;
+    QString player1;
+    QString player2;
+    QString writer;
+    QString legs = QStringLiteral("0");
+    bool track180 = false;
+    bool track171 = false;
+    bool trackHighCheckout = false;
+
+    // `object` must be a JSON object; throws GameTypeError naming the first
+    // member (in the documented order) that breaks its rule.
+    static Game fromJson(const nlohmann::ordered_json& object);
+    static Game sample();
+};
