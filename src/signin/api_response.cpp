@@ -1,0 +1,8 @@
+#include "signin/api_response.h"
+
+#include "signin/http_body.h"
+
+std::optional<QString> ApiResponse::bodyText(QString* error) const
+{
+    return decodeHttpBody(contentTypeHeader, bodyData, error);
+}
