@@ -1,14 +1,17 @@
 #pragma once
 
 #include "scorecard/game.h"
+#include "scorecard/scorecard_layout.h"
 
 #include <QByteArray>
 
 // Turns a game into the bytes of its one-page 72 mm x 200 mm scorecard PDF.
 class ScorecardRenderer {
 public:
-    static constexpr double PageWidth = 204.0944881889764;   // 72 mm in points
-    static constexpr double PageHeight = 566.9291338582677;  // 200 mm in points
+    static constexpr double PageWidth = scorecard::PageWidth;   // 72 mm in points
+    static constexpr double PageHeight = scorecard::PageHeight; // 200 mm in points
 
+    // Never fails for a Game that Game::fromJson or Game::sample() produced;
+    // throws std::runtime_error only when the PDF library runs out of memory.
     static QByteArray render(const Game& game);
 };

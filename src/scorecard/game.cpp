@@ -1,0 +1,233 @@
+#include "scorecard/game.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A real number as its shortest decimal text that reads back as the same
+// double, in the notation JSON and ECMAScript use (plain digits from 1e-6 up
+// to 1e21, exponent form outside), with ".0" after a whole number in plain
+// digits so that 5.0 does not read as the integer 5.
+std::string realNumberText(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-Infinity" : "Infinity";
+    if (value == 0)
+        return std::signbit(value) ? "-0.0" : "0.0";
+
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string scientific(buffer, result.ptr);
+    const auto e = scientific.find('e');
+    std::string sign;
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (scientific[i] == '-')
+            sign = "-";
+        else if (scientific[i] != '.')
+            digits += scientific[i];
+    }
+    const int exponent = std::stoi(scientific.substr(e + 1));
+    const int k = int(digits.size());
+    const int n = exponent + 1; // value = 0.digits x 10^n
+
+    if (k <= n && n <= 21)
+        return sign + digits + std::string(n - k, '0') + ".0";
+    if (0 < n && n <= 21)
+        return sign + digits.substr(0, n) + "." + digits.substr(n);
+    if (-6 < n && n <= 0)
+        return sign + "0." + std::string(-n, '0') + digits;
+    std::string text = sign + digits.substr(0, 1);
+    if (k > 1)
+        text += "." + digits.substr(1);
+    return text + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
+}
+
+// Compact JSON text of an array or object. Written without recursion: a
+// print request may nest arrays a million deep, and the library's own
+// writer would run out of stack. Stops once `limit` characters are written.
+std::string jsonContainerText(const Json& root, std::size_t limit = std::string::npos)
+{
+    struct Frame {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::string out;
+    std::vector<Frame> stack;
+    auto open = [&](const Json& value) {
+        if (value.is_array() || value.is_object()) {
+            out += value.is_array() ? '[' : '{';
+            stack.push_back({&value, value.cbegin()});
+        } else {
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    };
+    open(root);
+    while (!stack.empty() && out.size() < limit) {
+        Frame& top = stack.back();
+        if (top.next == top.container->cend()) {
+            out += top.container->is_array() ? ']' : '}';
+            stack.pop_back();
+            continue;
+        }
+        if (top.next != top.container->cbegin())
+            out += ',';
+        const auto it = top.next++;
+        if (top.container->is_object())
+            out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ':';
+        open(*it); // may invalidate `top`
+    }
+    return out;
+}
+
+// Long or deeply nested values are cut so that one hostile member cannot
+// flood the diagnostic line that quotes it.
+constexpr std::size_t QuoteLimit = 60;
+
+std::string quoted(const Json& value)
+{
+    std::string text;
+    if (value.is_array() || value.is_object()) {
+        text = jsonContainerText(value, QuoteLimit + 1);
+    } else if (value.is_number_float()) {
+        text = realNumberText(value.get<double>());
+    } else {
+        text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    if (text.size() > QuoteLimit)
+        text = text.substr(0, QuoteLimit) + "...";
+    return text;
+}
+
+std::string kindOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::array: return "array";
+    case Json::value_t::object: return "object";
+    case Json::value_t::null: return "null";
+    default: return "number";
+    }
+}
+
+[[noreturn]] void reject(const char* member, const char* allowed, const Json& value)
+{
+    throw GameTypeError(std::string("\"") + member + "\" must be " + allowed + ", got " + kindOf(value) + " "
+                        + quoted(value));
+}
+
+const Json* memberOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+QString textMember(const Json& object, const char* key)
+{
+    const Json* value = memberOf(object, key);
+    if (!value)
+        return {};
+    if (!value->is_string())
+        reject(key, "a string or null", *value);
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+bool flagMember(const Json& object, const char* key)
+{
+    const Json* value = memberOf(object, key);
+    if (!value)
+        return false;
+    if (!value->is_boolean())
+        reject(key, "true, false or null", *value);
+    return value->get<bool>();
+}
+
+std::optional<qint64> legsToPlayMember(const Json& object)
+{
+    const char* key = "legs_to_play";
+    const Json* value = memberOf(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer()) {
+        if (value->is_number_unsigned()) {
+            const auto n = value->get<std::uint64_t>();
+            if (n <= std::uint64_t(std::numeric_limits<qint64>::max()))
+                return qint64(n);
+        } else {
+            return value->get<std::int64_t>();
+        }
+    }
+    reject(key, "a whole number within 64 bits or null", *value);
+}
+
+QString legsMember(const Json& object)
+{
+    const Json* value = memberOf(object, "legs");
+    if (!value)
+        return QStringLiteral("0");
+    switch (value->type()) {
+    case Json::value_t::string:
+        return QString::fromStdString(value->get_ref<const std::string&>());
+    case Json::value_t::number_float:
+        return QString::fromStdString(realNumberText(value->get<double>()));
+    case Json::value_t::array:
+    case Json::value_t::object:
+        return QString::fromStdString(jsonContainerText(*value));
+    default: // integers and booleans print as JSON writes them
+        return QString::fromStdString(value->dump());
+    }
+}
+
+} // namespace
+
+Game Game::fromJson(const nlohmann::ordered_json& object)
+{
+    if (!object.is_object())
+        throw GameTypeError("a game must be a JSON object, got " + kindOf(object) + " " + quoted(object));
+
+    // The members are read in this order so that the first one in it that is
+    // wrong is the one reported.
+    Game game;
+    game.name = textMember(object, "name");
+    game.legsToPlay = legsToPlayMember(object);
+    game.tournamentName = textMember(object, "tournament_name");
+    game.eventName = textMember(object, "event_name");
+    game.board = textMember(object, "board");
+    game.player1 = textMember(object, "player1");
+    game.player2 = textMember(object, "player2");
+    game.writer = textMember(object, "writer");
+    game.legs = legsMember(object);
+    game.track180 = flagMember(object, "track_180");
+    game.track171 = flagMember(object, "track_171");
+    game.trackHighCheckout = flagMember(object, "track_high_checkout");
+    return game;
+}
+
+Game Game::sample()
+{
+    Game game;
+    game.name = QStringLiteral("Championship Final");
+    game.legsToPlay = 3;
+    game.tournamentName = QStringLiteral("World Championship");
+    game.eventName = QStringLiteral("Championship Final");
+    game.board = QStringLiteral("Board 1");
+    game.player1 = QStringLiteral("Teodor Ashcombe & john Doe");
+    game.player2 = QStringLiteral("Osric Dunmere & jane Doe");
+    game.writer = QStringLiteral("John Smith");
+    game.legs = QStringLiteral("3");
+    game.track180 = true;
+    game.track171 = true;
+    game.trackHighCheckout = true;
+    return game;
+}

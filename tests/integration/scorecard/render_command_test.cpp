@@ -1,0 +1,184 @@
+// Runs the built print-station executable the way a user would.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class RenderCommand : public ::testing::Test {
+protected:
+    Outcome render(const QStringList& args, const QByteArray& stdinBytes = {})
+    {
+        QProcess process;
+        // No display of any kind: the command must not need one.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), QStringList{QStringLiteral("render")} + args);
+        process.write(stdinBytes);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void put(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray contents(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+};
+
+bool isPdf(const QByteArray& bytes)
+{
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
+TEST_F(RenderCommand, WritesThePdfOfTheSampleAFileOrStandardInput)
+{
+    const QByteArray game = R"({"name": "Semi", "player1": "Åsa", "player2": "Bo", "legs": 5})";
+    put(QStringLiteral("game.json"), game);
+
+    const struct {
+        QStringList args;
+        QByteArray stdinBytes;
+    } cases[] = {
+        {{QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("out.pdf")}, {}},
+        {{QStringLiteral("game.json"), QStringLiteral("-o"), QStringLiteral("out.pdf")}, {}},
+        {{QStringLiteral("-o"), QStringLiteral("out.pdf"), QStringLiteral("-")}, game},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(path(QStringLiteral("out.pdf")));
+        const Outcome outcome = render(c.args, c.stdinBytes);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.isEmpty()) << outcome.err.toStdString();
+        EXPECT_TRUE(isPdf(contents(QStringLiteral("out.pdf"))));
+    }
+
+    // What was drawn is the game that was given.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path(QStringLiteral("out.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Best of 5 legs"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Åsa"))) << printed.toStdString();
+}
+
+TEST_F(RenderCommand, ReplacesAnExistingOutputFile)
+{
+    put(QStringLiteral("out.pdf"), "old");
+    EXPECT_EQ(render({QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("out.pdf")}).exitCode, 0);
+    EXPECT_TRUE(isPdf(contents(QStringLiteral("out.pdf"))));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("out.pdf")});
+}
+
+// Bad input: one line on standard error naming the problem, status 2, and
+// the file already at the output path is left exactly as it was.
+TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
+{
+    put(QStringLiteral("not-json.json"), "{\"name\": ");
+    put(QStringLiteral("array.json"), "[1, 2]");
+    put(QStringLiteral("typed.json"), R"({"legs": 3, "name": 12})");
+    put(QStringLiteral("flag.json"), R"({"track_180": "yes"})");
+
+    const struct {
+        QString input;
+        QByteArray stdinBytes;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("missing.json"), {}, QStringLiteral("cannot read missing.json: No such file or directory")},
+        {QStringLiteral("not-json.json"), {}, QStringLiteral("not-json.json is not valid JSON: ")},
+        {QStringLiteral("array.json"), {}, QStringLiteral("array.json holds a JSON array, not an object")},
+        {QStringLiteral("typed.json"), {},
+         QStringLiteral(R"(typed.json is not a game: "name" must be a string or null, got number 12)")},
+        {QStringLiteral("flag.json"), {},
+         QStringLiteral(R"(flag.json is not a game: "track_180" must be true, false or null, got string "yes")")},
+        {QStringLiteral("-"), "", QStringLiteral("standard input is not valid JSON: ")},
+        {QStringLiteral("-"), "\"text\"", QStringLiteral("standard input holds a JSON string, not an object")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        for (const bool existing : {false, true}) {
+            QFile::remove(path(QStringLiteral("out.pdf")));
+            if (existing)
+                put(QStringLiteral("out.pdf"), "earlier card");
+            const QStringList before = files();
+
+            const Outcome outcome = render({c.input, QStringLiteral("-o"), QStringLiteral("out.pdf")}, c.stdinBytes);
+            EXPECT_EQ(outcome.exitCode, 2);
+            EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message)) << outcome.err.toStdString();
+            EXPECT_EQ(outcome.err.count(QLatin1Char('\n')), 1) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.err.endsWith(QLatin1Char('\n')));
+            EXPECT_EQ(files(), before);
+            EXPECT_EQ(contents(QStringLiteral("out.pdf")), existing ? QByteArray("earlier card") : QByteArray());
+        }
+    }
+}
+
+TEST_F(RenderCommand, WrongArgumentsPrintTheUsage)
+{
+    put(QStringLiteral("game.json"), "{}");
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{}, QStringLiteral("no game given")},
+        {{QStringLiteral("--sample")}, QStringLiteral("no output file given")},
+        {{QStringLiteral("--sample"), QStringLiteral("-o")}, QStringLiteral("-o needs a file name")},
+        {{QStringLiteral("--sample"), QStringLiteral("game.json"), QStringLiteral("-o"), QStringLiteral("out.pdf")},
+         QStringLiteral("only one game can be rendered at a time")},
+        {{QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("a.pdf"), QStringLiteral("-o"), QStringLiteral("b.pdf")},
+         QStringLiteral("only one output file can be given")},
+        {{QStringLiteral("--sampel"), QStringLiteral("-o"), QStringLiteral("out.pdf")}, QStringLiteral("unknown option '--sampel'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome outcome = render(c.args);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("Usage: print-station render (--sample | GAME.json | -) -o OUT.pdf")));
+        EXPECT_EQ(files(), QStringList{QStringLiteral("game.json")});
+    }
+
+    const Outcome help = render({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: print-station render")));
+}
+
+TEST_F(RenderCommand, AnUnwritableOutputIsReportedAndNothingIsLeftBehind)
+{
+    const Outcome outcome = render({QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("no-such-folder/out.pdf")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: cannot write no-such-folder/out.pdf: ")))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(files().isEmpty());
+}
+
+} // namespace
