@@ -1,0 +1,51 @@
+#pragma once
+
+#include "realtime/socket_transport.h"
+
+#include <QAbstractSocket>
+#include <QPointer>
+
+#include <memory>
+
+class QWebSocket;
+
+// The production transport on QWebSocket: TLS with ordinary certificate
+// verification, no subprotocol, no extra headers, no WebSocket-level pings of
+// its own (QWebSocket sends none unless asked; it still answers the server's).
+//
+// Close frames: QWebSocket always writes a two-byte status into the close
+// frames it sends and has no way to leave it out, so the frame that goes out
+// when this transport closes is the status 1000 with an empty reason. The
+// codes and reasons that the socket layer reports (1006 included) are never
+// sent.
+class QWebSocketTransport final : public SocketTransport {
+public:
+    // Larger messages make QWebSocket close the connection (1009) instead of
+    // buffering without bound.
+    static constexpr quint64 MaxIncomingMessageBytes = 16 * 1024 * 1024;
+
+    QWebSocketTransport();
+    ~QWebSocketTransport() override;
+
+    void setListener(Listener listener) override { m_listener = std::move(listener); }
+    void open(const QUrl& url) override;
+    bool sendText(const QString& text) override;
+    void close() override;
+
+    static SocketTransportFactory factory();
+
+private:
+    enum class Phase { Idle, Opening, Open, Closing, Done };
+
+    void onError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void fail(RealtimeError::Kind kind, const QString& message);
+    RealtimeError::Kind classify(QAbstractSocket::SocketError error) const;
+
+    Listener m_listener;
+    QWebSocket* m_ws = nullptr;
+    Phase m_phase = Phase::Idle;
+    bool m_tcpConnected = false;
+    bool m_closeFrameSeen = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

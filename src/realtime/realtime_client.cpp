@@ -1,0 +1,337 @@
+#include "realtime/realtime_client.h"
+
+#include "app/diagnostics.h"
+#include "realtime/realtime_url.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString PresencePrefix = QStringLiteral("presence-");
+
+void diag(const QString& text) { Diagnostics::line(QStringLiteral("Realtime: ") + text); }
+
+} // namespace
+
+RealtimeClient::RealtimeClient(RealtimeOptions options, Services services)
+    : m_options(std::move(options)),
+      m_services(std::move(services)),
+      m_timers(*m_services.timers),
+      m_self(std::make_shared<RealtimeClient*>(this))
+{
+    connect();
+}
+
+RealtimeClient::~RealtimeClient()
+{
+    *m_self = nullptr;
+    for (Timers::Id id : {m_keepAliveTimer, m_pongTimer, m_pendingReconnect})
+        m_timers.cancel(id);
+    m_current = m_latest = nullptr;
+    m_sockets.clear();
+}
+
+void RealtimeClient::onStateChange(StateCallback callback)
+{
+    m_stateCallbacks.push_back(std::make_shared<const StateCallback>(std::move(callback)));
+}
+
+void RealtimeClient::onError(ErrorCallback callback)
+{
+    m_errorCallbacks.push_back(std::make_shared<const ErrorCallback>(std::move(callback)));
+}
+
+void RealtimeClient::connect()
+{
+    // A new socket is on its way; a reconnection still waiting would only
+    // replace it.
+    m_timers.cancel(m_pendingReconnect);
+    m_pendingReconnect = Timers::None;
+    letGoOfCurrent(std::nullopt, std::nullopt);
+
+    const RealtimeUrl url = buildRealtimeUrl(m_options);
+    if (url.hostUnreadable)
+        diag(QStringLiteral("the host setting cannot be read as a URI, using the defaults: ") + m_options.host);
+    Diagnostics::line(QStringLiteral("Attempting to connect to: ") + url.url);
+
+    // The socket delivers nothing from inside its constructor, so the
+    // listener learns its socket's address before the first report.
+    auto self = std::make_shared<RealtimeSocket*>(nullptr);
+    RealtimeSocket::Listener listener;
+    listener.state = [this, self](const RealtimeState& state) { onSocketState(*self, state); };
+    listener.frame = [this, self](const IncomingFrame& frame) { onSocketFrame(*self, frame); };
+    listener.finished = [this, self] { onSocketFinished(*self); };
+    m_sockets.push_back(std::make_unique<RealtimeSocket>(QUrl(url.url), m_timers, m_services.transportFactory,
+                                                         std::move(listener), m_options.openingLimitMs));
+    *self = m_sockets.back().get();
+    m_current = m_latest = m_sockets.back().get();
+}
+
+void RealtimeClient::disconnect()
+{
+    m_timers.cancel(m_pendingReconnect);
+    m_pendingReconnect = Timers::None;
+    if (!m_current) {
+        diag(QStringLiteral("disconnect() with no current socket: nothing to close"));
+        return;
+    }
+    letGoOfCurrent(std::nullopt, std::nullopt);
+}
+
+void RealtimeClient::letGoOfCurrent(std::optional<int> code, std::optional<QString> reason)
+{
+    RealtimeSocket* socket = std::exchange(m_current, nullptr);
+    if (socket)
+        socket->close(code, std::move(reason));
+}
+
+void RealtimeClient::onSocketFinished(RealtimeSocket* socket)
+{
+    if (m_latest == socket)
+        m_latest = nullptr;
+    // Called from inside the socket's own delivery: release it in a later step.
+    std::weak_ptr<RealtimeClient*> weak = m_self;
+    m_timers.post([weak, socket] {
+        auto self = weak.lock();
+        if (!self || !*self)
+            return;
+        auto& sockets = (*self)->m_sockets;
+        sockets.erase(std::remove_if(sockets.begin(), sockets.end(),
+                                     [socket](const auto& s) { return s.get() == socket; }),
+                      sockets.end());
+    });
+}
+
+void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& state)
+{
+    // The client's own bookkeeping follows the latest socket only, and comes
+    // before the callbacks so that they see its outcome.
+    if (socket == m_latest) {
+        switch (state.kind) {
+        case RealtimeState::Kind::Connected:
+        case RealtimeState::Kind::Reconnected:
+            m_connected = true;
+            m_reconnectCount = 0;
+            startKeepAlive();
+            break;
+        case RealtimeState::Kind::Disconnected:
+            m_connected = false;
+            m_socketId.reset();
+            stopKeepAlive();
+            if (state.error)
+                reactToFailedOpening(socket, *state.error);
+            break;
+        case RealtimeState::Kind::Connecting:
+        case RealtimeState::Kind::Reconnecting:
+        case RealtimeState::Kind::Disconnecting:
+            m_connected = false;
+            break;
+        }
+    }
+    const auto callbacks = m_stateCallbacks;
+    for (const auto& callback : callbacks)
+        (*callback)(state);
+}
+
+void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const RealtimeError& error)
+{
+    diag(QStringLiteral("the opening failed (%1): %2").arg(realtimeErrorKindName(error.kind), error.message));
+    // Ends the socket's own recovery; it reports 1006 with the message.
+    socket->close(1006, error.message);
+    if (m_current == socket)
+        m_current = nullptr;
+    if (!error.isTransportLevel())
+        return;
+    if (m_reconnectCount >= m_options.maxReconnectAttempts) {
+        diag(QStringLiteral("%1 reconnections in a row failed; waiting for the next connect()")
+                 .arg(m_reconnectCount));
+        return;
+    }
+    ++m_reconnectCount;
+    m_timers.cancel(m_pendingReconnect);
+    m_pendingReconnect = m_timers.start(m_options.reconnectGapMs, [this] {
+        m_pendingReconnect = Timers::None;
+        connect();
+    });
+}
+
+void RealtimeClient::onSocketFrame(RealtimeSocket* socket, const IncomingFrame& frame)
+{
+    if (socket != m_current)
+        return;
+    if (!frame.isText) {
+        diag(QStringLiteral("dropped a frame that is not text"));
+        return;
+    }
+    QString problem;
+    const std::optional<RealtimeMessage> message = decodeRealtimeMessage(frame.text, &problem);
+    if (!message) {
+        diag(QStringLiteral("dropped a frame (%1): %2").arg(problem, excerptForDiagnostics(frame.text)));
+        return;
+    }
+    handleMessage(*message);
+}
+
+void RealtimeClient::handleMessage(const RealtimeMessage& message)
+{
+    if (message.event == QLatin1String("pusher:connection_established")) {
+        onConnectionEstablished(message.data);
+    } else if (message.event == QLatin1String("pusher:ping")) {
+        send(QStringLiteral("pusher:pong"), message.data);
+    } else if (message.event == QLatin1String("pusher:pong")) {
+        startKeepAlive();
+    } else if (message.event == QLatin1String("pusher:error")) {
+        diag(QStringLiteral("the server reported an error: ")
+             + excerptForDiagnostics(QString::fromStdString(dumpJson(message.data))));
+        callErrorCallbacks(message.data);
+    }
+
+    if (!message.channel)
+        return;
+    auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                           [&](const auto& s) { return s->name() == *message.channel; });
+    if (it == m_subscriptions.end())
+        return;
+    ChannelSubscription& subscription = **it;
+    if (message.event == QLatin1String("pusher:subscription_succeeded"))
+        subscription.setSubscribed(true);
+    subscription.dispatch(message.event, message.data);
+}
+
+void RealtimeClient::onConnectionEstablished(const Json& data)
+{
+    const auto id = data.is_object() ? data.find("socket_id") : data.end();
+    if (!data.is_object() || id == data.end() || !id->is_string()) {
+        diag(QStringLiteral("dropped a connection-established message without a socket id: ")
+             + excerptForDiagnostics(QString::fromStdString(dumpJson(data))));
+        return;
+    }
+    m_socketId = QString::fromStdString(id->get<std::string>());
+    m_connected = true;
+    // Every channel is authorised and joined anew on every new connection.
+    for (size_t i = 0; i < m_subscriptions.size(); ++i)
+        attemptSubscription(*m_subscriptions[i], true);
+}
+
+ChannelSubscription& RealtimeClient::subscribePresence(const QString& name)
+{
+    const QString full = name.startsWith(PresencePrefix) ? name : PresencePrefix + name;
+    for (const auto& s : m_subscriptions)
+        if (s->name() == full)
+            return *s;
+    m_subscriptions.push_back(std::make_unique<ChannelSubscription>(full));
+    ChannelSubscription& subscription = *m_subscriptions.back();
+    attemptSubscription(subscription, false);
+    return subscription;
+}
+
+void RealtimeClient::attemptSubscription(ChannelSubscription& subscription, bool fromConnectionEstablished)
+{
+    if (!m_connected || !m_socketId)
+        return;
+    if (subscription.subscribed() && !fromConnectionEstablished)
+        return;
+    subscription.setSubscribed(false);
+    if (!m_services.authHttp) {
+        diag(QStringLiteral("no way to authorise ") + subscription.name());
+        return;
+    }
+
+    ChannelAuthHttp::Request request;
+    request.url = QUrl(m_options.authEndpoint);
+    for (const auto& [name, value] : m_options.authHeaders)
+        request.headers.emplace_back(name.toUtf8(), value.toUtf8());
+    request.headers.emplace_back("content-type", "application/x-www-form-urlencoded; charset=utf-8");
+    request.body = channelAuthRequestBody(subscription.name(), *m_socketId);
+
+    const quint64 attempt = m_nextAuthAttempt++;
+    m_authAttempts[subscription.name()] = attempt;
+    std::weak_ptr<RealtimeClient*> weak = m_self;
+    m_services.authHttp->post(request, [weak, channel = subscription.name(), socketId = *m_socketId,
+                                        attempt](const ChannelAuthHttpResponse& response) {
+        auto self = weak.lock();
+        if (self && *self)
+            (*self)->onAuthorisation(channel, socketId, attempt, response);
+    });
+}
+
+void RealtimeClient::onAuthorisation(const QString& channel, const QString& socketId, quint64 attempt,
+                                     const ChannelAuthHttpResponse& response)
+{
+    auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                           [&](const auto& s) { return s->name() == channel; });
+    if (it == m_subscriptions.end())
+        return;
+    ChannelSubscription& subscription = **it;
+    // A signature is only good for the socket id it was asked for.
+    if (m_authAttempts[channel] != attempt || m_socketId != socketId) {
+        diag(QStringLiteral("discarded the authorisation of %1 for an earlier connection").arg(channel));
+        return;
+    }
+    auto outcome = interpretChannelAuthResponse(response);
+    if (auto* failure = std::get_if<ChannelAuthFailure>(&outcome)) {
+        diag(QStringLiteral("no subscription to %1: the authorisation %2").arg(channel, failure->reason));
+        if (failure->status != 0) {
+            subscription.dispatch(QStringLiteral("pusher:error"),
+                                  Json(QStringLiteral("Authorisation of %1 failed with status %2")
+                                           .arg(channel)
+                                           .arg(failure->status)
+                                           .toStdString()));
+        }
+        return;
+    }
+    const ChannelAuth& auth = std::get<ChannelAuth>(outcome);
+    Json data = Json::object();
+    data["channel"] = channel.toStdString();
+    data["auth"] = auth.auth.toStdString();
+    data["channel_data"] = auth.channelData ? Json(auth.channelData->toStdString()) : Json(nullptr);
+    send(QStringLiteral("pusher:subscribe"), data);
+}
+
+void RealtimeClient::send(const QString& event, const Json& data)
+{
+    if (!m_current || !m_current->isOpen()) {
+        diag(QStringLiteral("dropped the outgoing %1: no socket is open").arg(event));
+        return;
+    }
+    m_current->send(encodeRealtimeMessage(event, data));
+}
+
+void RealtimeClient::startKeepAlive()
+{
+    stopKeepAlive();
+    m_keepAliveTimer = m_timers.start(m_options.activityTimeoutMs, [this] {
+        m_keepAliveTimer = Timers::None;
+        onKeepAliveExpired();
+    });
+}
+
+void RealtimeClient::stopKeepAlive()
+{
+    m_timers.cancel(m_keepAliveTimer);
+    m_timers.cancel(m_pongTimer);
+    m_keepAliveTimer = m_pongTimer = Timers::None;
+}
+
+void RealtimeClient::onKeepAliveExpired()
+{
+    send(QStringLiteral("pusher:ping"), Json(nullptr));
+    m_pongTimer = m_timers.start(m_options.pongTimeoutMs, [this] {
+        m_pongTimer = Timers::None;
+        onPongTimeout();
+    });
+}
+
+void RealtimeClient::onPongTimeout()
+{
+    diag(QStringLiteral("no pong within %1 ms: Activity timeout").arg(m_options.pongTimeoutMs));
+    callErrorCallbacks(Json("Activity timeout"));
+    letGoOfCurrent(std::nullopt, QStringLiteral("Activity timeout"));
+}
+
+void RealtimeClient::callErrorCallbacks(const Json& data)
+{
+    const auto callbacks = m_errorCallbacks;
+    for (const auto& callback : callbacks)
+        (*callback)(data);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+using Json = nlohmann::ordered_json;
+
+// One incoming protocol message, decoded.
+struct RealtimeMessage {
+    // With every "pusher_internal:" replaced by "pusher:".
+    QString event;
+    // The "data" member; text that holds JSON is replaced by the decoded value,
+    // a missing member is null.
+    Json data;
+    std::optional<QString> channel;
+};
+
+// Decodes one text frame. Returns none for text that is not JSON or not an
+// object with a text "event", with the reason in `problem`.
+std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QString* problem = nullptr);
+
+// Parses text as JSON; none when it is not JSON (or nests deeper than the
+// client will follow).
+std::optional<Json> parseJsonText(const std::string& utf8);
+
+// {"event":..,"data":..} without spaces.
+QString encodeRealtimeMessage(const QString& event, const Json& data);
+
+// Compact JSON text of a value, for messages and diagnostic lines.
+std::string dumpJson(const Json& value);
+
+// The name under which bindEvent registers: a leading "." or "\" is dropped
+// and the rest used unchanged; otherwise every "." becomes "\".
+QString formatEventName(const QString& eventName);
+
+// A short excerpt of outside text for one diagnostic line.
+QString excerptForDiagnostics(const QString& text);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+using TextPairs = std::vector<std::pair<QString, QString>>;
+
+// Fixed when the client is created. The connection set-up supplies the
+// server, key and authorisation fields; the rest are the program's constants.
+struct RealtimeOptions {
+    QString appKey;
+    // May also carry a scheme, a port and query parameters.
+    QString host;
+    int wsPort = 6001;
+    int wssPort = 6001;
+    bool useTls = false;
+    QString cluster;
+
+    qint64 activityTimeoutMs = 120000;
+    qint64 pongTimeoutMs = 30000;
+    TextPairs queryParameters = defaultQueryParameters();
+
+    QString authEndpoint;
+    TextPairs authHeaders;
+
+    int maxReconnectAttempts = 6;
+    qint64 reconnectGapMs = 2000;
+
+    // The opening limit of each socket; only tests shorten it.
+    qint64 openingLimitMs = 60000;
+
+    static TextPairs defaultQueryParameters();
+};
+
+// Domain of the hosted Pusher Channels service: an empty host setting
+// connects to "ws-" + cluster + this.
+inline constexpr char HostedServiceDomain[] = ".pusher.com";
+inline constexpr char RealtimeClientName[] = "brindlecot-station";

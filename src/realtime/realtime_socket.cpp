@@ -1,0 +1,227 @@
+#include "realtime/realtime_socket.h"
+
+#include <algorithm>
+
+RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory,
+                               Listener listener, qint64 openingLimitMs)
+    : m_url(std::move(url)),
+      m_timers(timers),
+      m_transportFactory(std::move(transportFactory)),
+      m_listener(std::move(listener)),
+      m_openingLimitMs(openingLimitMs)
+{
+    enqueue(m_current);
+    openTransport();
+}
+
+RealtimeSocket::~RealtimeSocket()
+{
+    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer})
+        m_timers.cancel(id);
+}
+
+bool RealtimeSocket::send(const QString& text)
+{
+    if (!isOpen() || !m_transport)
+        return false;
+    return m_transport->sendText(text);
+}
+
+void RealtimeSocket::close(std::optional<int> code, std::optional<QString> reason)
+{
+    if (m_closing || m_finished)
+        return;
+    m_closing = true;
+    m_closeCode = code;
+    m_closeReason = std::move(reason);
+    if (m_inCreationStep)
+        m_silenced = true;
+    m_timers.cancel(m_recoveryTimer);
+    m_recoveryTimer = Timers::None;
+    m_timers.cancel(m_openingTimer);
+    m_openingTimer = Timers::None;
+    m_recoveryWaitSumMs = 0;
+
+    if (m_current.isOpen() || m_current.kind == RealtimeState::Kind::Disconnecting)
+        report(RealtimeState::of(RealtimeState::Kind::Disconnecting));
+
+    if (m_transport && m_transportOpen) {
+        // The disconnected state follows when the closing handshake is done.
+        m_transport->close();
+        return;
+    }
+    if (m_transport) {
+        // Still opening: abandon the attempt; should it open after all, the
+        // transport closes it without a word.
+        m_transport->close();
+        dropTransport();
+    }
+    finish(RealtimeState::disconnected(m_closeCode, m_closeReason));
+}
+
+void RealtimeSocket::openTransport()
+{
+    m_transport = m_transportFactory();
+    m_transportOpen = false;
+    SocketTransport::Listener l;
+    l.opened = [this] { onOpened(); };
+    l.textReceived = [this](const QString& text) { onFrame(IncomingFrame{true, text}); };
+    l.binaryReceived = [this](const QByteArray&) { onFrame(IncomingFrame{false, {}}); };
+    l.closed = [this](std::optional<int> code, const QString& reason) { onClosed(code, reason); };
+    l.failed = [this](RealtimeError::Kind kind, const QString& message) { onFailed(kind, message); };
+    m_transport->setListener(std::move(l));
+    m_openingTimer = m_timers.start(m_openingLimitMs, [this] { onOpeningLimit(); });
+    m_transport->open(m_url);
+}
+
+void RealtimeSocket::dropTransport()
+{
+    if (!m_transport)
+        return;
+    // Usually called from inside one of the transport's own reports, so it is
+    // released in a later step.
+    m_droppedTransports.push_back(std::move(m_transport));
+    m_transportOpen = false;
+    if (m_releasePost == Timers::None) {
+        m_releasePost = m_timers.post([this] {
+            m_releasePost = Timers::None;
+            m_droppedTransports.clear();
+        });
+    }
+}
+
+void RealtimeSocket::onOpened()
+{
+    m_timers.cancel(m_openingTimer);
+    m_openingTimer = Timers::None;
+    m_transportOpen = true;
+    if (m_closing) {
+        m_transport->close();
+        return;
+    }
+    report(RealtimeState::of(m_recovering ? RealtimeState::Kind::Reconnected : RealtimeState::Kind::Connected));
+    m_recovering = false;
+    m_recoveryWaitMs = FirstRecoveryWaitMs;
+    m_recoveryWaitSumMs = 0;
+}
+
+void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
+{
+    m_timers.cancel(m_openingTimer);
+    m_openingTimer = Timers::None;
+    dropTransport();
+    if (m_closing)
+        return;
+    if (m_recovering) {
+        // A failed try during recovery is silent.
+        scheduleNextTry();
+        return;
+    }
+    auto error = std::make_shared<const RealtimeError>(
+        RealtimeError{kind, message, QStringLiteral("opening ") + m_url.toString(QUrl::RemoveUserInfo)});
+    report(RealtimeState::disconnected(std::nullopt, std::nullopt, std::move(error)));
+    report(RealtimeState::of(RealtimeState::Kind::Reconnecting));
+    m_recovering = true;
+    tryAgain();
+}
+
+void RealtimeSocket::onOpeningLimit()
+{
+    m_openingTimer = Timers::None;
+    if (m_transport)
+        m_transport->close();
+    onFailed(RealtimeError::Kind::OpeningTimeout,
+             QStringLiteral("the opening did not complete within %1 ms").arg(m_openingLimitMs));
+}
+
+void RealtimeSocket::onClosed(std::optional<int> code, const QString& reason)
+{
+    m_timers.cancel(m_openingTimer);
+    m_openingTimer = Timers::None;
+    dropTransport();
+    if (m_closing) {
+        finish(RealtimeState::disconnected(m_closeCode, m_closeReason));
+        return;
+    }
+    // Ended by itself: the server closed it or the stream dropped.
+    report(RealtimeState::disconnected(code, reason));
+    report(RealtimeState::of(RealtimeState::Kind::Reconnecting));
+    m_recovering = true;
+    tryAgain();
+}
+
+void RealtimeSocket::onFrame(IncomingFrame frame)
+{
+    if (m_closing || m_finished)
+        return;
+    enqueue(std::move(frame));
+}
+
+void RealtimeSocket::scheduleNextTry()
+{
+    const qint64 wait = m_recoveryWaitMs;
+    m_recoveryWaitSumMs += wait;
+    m_recoveryWaitMs = std::min(wait * 2, FirstRecoveryWaitMs << RecoveryWaitDoublings);
+    m_recoveryTimer = m_timers.start(wait, [this] {
+        m_recoveryTimer = Timers::None;
+        tryAgain();
+    });
+}
+
+void RealtimeSocket::tryAgain()
+{
+    if (m_recoveryWaitSumMs >= RecoveryGiveUpMs) {
+        close(1006, QStringLiteral("connection timeout"));
+        return;
+    }
+    openTransport();
+}
+
+void RealtimeSocket::finish(RealtimeState last)
+{
+    report(std::move(last));
+    m_finished = true;
+    if (m_deliveryPost == Timers::None)
+        m_deliveryPost = m_timers.post([this] { deliver(); });
+}
+
+void RealtimeSocket::report(RealtimeState state)
+{
+    m_current = state;
+    enqueue(std::move(state));
+}
+
+void RealtimeSocket::enqueue(Item item)
+{
+    if (m_silenced)
+        return;
+    m_queue.push_back(std::move(item));
+    if (m_deliveryPost == Timers::None)
+        m_deliveryPost = m_timers.post([this] { deliver(); });
+}
+
+void RealtimeSocket::deliver()
+{
+    m_deliveryPost = Timers::None;
+    m_inCreationStep = false;
+    // Items that the listener's own calls add are delivered in this same run,
+    // after the call that caused them has returned.
+    while (!m_queue.empty()) {
+        Item item = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (auto* state = std::get_if<RealtimeState>(&item)) {
+            if (m_lastDelivered && *m_lastDelivered == *state)
+                continue;
+            m_lastDelivered = *state;
+            if (m_listener.state)
+                m_listener.state(*state);
+        } else if (!m_closing && m_listener.frame) {
+            m_listener.frame(std::get<IncomingFrame>(item));
+        }
+    }
+    if (m_finished && m_listener.finished) {
+        auto finished = std::move(m_listener.finished);
+        m_listener.finished = nullptr;
+        finished();
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/timers.h"
+#include "realtime/realtime_state.h"
+#include "realtime/socket_transport.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// One incoming frame as the socket hands it on: text, or a frame that cannot
+// be decoded as text (binary).
+struct IncomingFrame {
+    bool isText = true;
+    QString text;
+};
+
+// One WebSocket connection to one URL, with its own recovery after a
+// connection that ended by itself, reporting its life as RealtimeState values.
+//
+// Every state and frame reaches the listener from a posted step of the event
+// loop, never from inside the call that caused it, in order, and a state equal
+// to the one delivered just before is skipped. The listener may close the
+// socket from its callbacks, but must not destroy it there: `finished` says
+// when it may be released (from a later step).
+class RealtimeSocket {
+public:
+    struct Listener {
+        std::function<void(const RealtimeState&)> state;
+        std::function<void(const IncomingFrame&)> frame;
+        // Called once, after the last state has been delivered.
+        std::function<void()> finished;
+    };
+
+    static constexpr qint64 DefaultOpeningLimitMs = 60000;
+    static constexpr qint64 FirstRecoveryWaitMs = 100;
+    static constexpr int RecoveryWaitDoublings = 6;
+    static constexpr qint64 RecoveryGiveUpMs = 60000;
+
+    RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, Listener listener,
+                   qint64 openingLimitMs = DefaultOpeningLimitMs);
+    ~RealtimeSocket();
+    RealtimeSocket(const RealtimeSocket&) = delete;
+    RealtimeSocket& operator=(const RealtimeSocket&) = delete;
+
+    const QUrl& url() const { return m_url; }
+    // The condition as of now, which the listener may not have seen yet.
+    const RealtimeState& currentState() const { return m_current; }
+    bool isOpen() const { return m_transportOpen && !m_closing; }
+    bool isClosing() const { return m_closing; }
+    bool isFinished() const { return m_finished; }
+
+    // One text frame when the connection is open; dropped otherwise. Returns
+    // whether it went out.
+    bool send(const QString& text);
+
+    // Closes for good. The code and reason are only reported in the final
+    // disconnected state; they are never put on the wire.
+    void close(std::optional<int> code = std::nullopt, std::optional<QString> reason = std::nullopt);
+
+private:
+    using Item = std::variant<RealtimeState, IncomingFrame>;
+
+    void openTransport();
+    void dropTransport();
+    void onOpened();
+    void onFailed(RealtimeError::Kind kind, const QString& message);
+    void onClosed(std::optional<int> code, const QString& reason);
+    void onFrame(IncomingFrame frame);
+    void onOpeningLimit();
+    void scheduleNextTry();
+    void tryAgain();
+    void finish(RealtimeState last);
+
+    void report(RealtimeState state);
+    void enqueue(Item item);
+    void deliver();
+
+    QUrl m_url;
+    Timers& m_timers;
+    SocketTransportFactory m_transportFactory;
+    Listener m_listener;
+    qint64 m_openingLimitMs;
+
+    RealtimeState m_current = RealtimeState::of(RealtimeState::Kind::Connecting);
+    std::optional<RealtimeState> m_lastDelivered;
+    std::deque<Item> m_queue;
+    Timers::Id m_deliveryPost = Timers::None;
+    // True until the first delivery: a close made before it is not delivered.
+    bool m_inCreationStep = true;
+    bool m_silenced = false;
+
+    std::unique_ptr<SocketTransport> m_transport;
+    std::vector<std::unique_ptr<SocketTransport>> m_droppedTransports;
+    Timers::Id m_releasePost = Timers::None;
+    bool m_transportOpen = false;
+    bool m_recovering = false;
+    bool m_closing = false;
+    bool m_finished = false;
+    std::optional<int> m_closeCode;
+    std::optional<QString> m_closeReason;
+
+    qint64 m_recoveryWaitMs = FirstRecoveryWaitMs;
+    qint64 m_recoveryWaitSumMs = 0;
+    Timers::Id m_recoveryTimer = Timers::None;
+    Timers::Id m_openingTimer = Timers::None;
+};

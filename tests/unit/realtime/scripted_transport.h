@@ -1,0 +1,182 @@
+#pragma once
+
+#include "platform/timers.h"
+#include "realtime/socket_transport.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A transport whose peer is the test. Each transport the socket creates is
+// recorded; the test then plays the server: accept(), refuse(), receive(),
+// serverClose(). Every report reaches the socket from a posted step, as a
+// real transport's would.
+class ScriptedTransport;
+
+struct ScriptedConnection {
+    QUrl url;
+    QStringList sent;
+    bool closeCalled = false;
+    bool abandoned = false; // closed while still opening
+    ScriptedTransport* transport = nullptr; // none once the socket released it
+
+    void accept();
+    void refuse(RealtimeError::Kind kind, const QString& message = QStringLiteral("scripted failure"));
+    void receive(const QString& text);
+    void receiveBinary(const QByteArray& data = QByteArrayLiteral("\x01\x02"));
+    void serverClose(std::optional<int> code, const QString& reason);
+};
+
+class ScriptedNetwork {
+public:
+    explicit ScriptedNetwork(Timers& timers) : m_timers(timers) {}
+
+    SocketTransportFactory factory();
+
+    // Runs for each new connection right after open(); e.g. refuse them all.
+    std::function<void(ScriptedConnection&)> onOpen;
+    // Whether our own close completes by itself (a posted `closed`).
+    bool closeCompletes = true;
+
+    int count() const { return int(m_connections.size()); }
+    ScriptedConnection& at(int i) { return *m_connections.at(size_t(i)); }
+    ScriptedConnection& last() { return *m_connections.back(); }
+    Timers& timers() { return m_timers; }
+
+    void add(std::shared_ptr<ScriptedConnection> c) { m_connections.push_back(std::move(c)); }
+
+private:
+    Timers& m_timers;
+    std::vector<std::shared_ptr<ScriptedConnection>> m_connections;
+};
+
+class ScriptedTransport final : public SocketTransport {
+public:
+    enum class Phase { Idle, Opening, Open, Closing, Done };
+
+    ScriptedTransport(ScriptedNetwork& network, std::shared_ptr<ScriptedConnection> record)
+        : m_network(network), m_record(std::move(record)), m_alive(std::make_shared<bool>(true))
+    {
+        m_record->transport = this;
+    }
+    ~ScriptedTransport() override { m_record->transport = nullptr; }
+
+    void setListener(Listener listener) override { m_listener = std::move(listener); }
+    void open(const QUrl& url) override
+    {
+        m_record->url = url;
+        m_phase = Phase::Opening;
+        if (m_network.onOpen)
+            m_network.onOpen(*m_record);
+    }
+    bool sendText(const QString& text) override
+    {
+        if (m_phase != Phase::Open)
+            return false;
+        m_record->sent << text;
+        return true;
+    }
+    void close() override
+    {
+        m_record->closeCalled = true;
+        if (m_phase == Phase::Opening || m_phase == Phase::Idle) {
+            m_record->abandoned = true;
+            m_phase = Phase::Done;
+            return;
+        }
+        if (m_phase != Phase::Open)
+            return;
+        m_phase = Phase::Closing;
+        if (m_network.closeCompletes)
+            later([this] { finishClose(1000, QString()); });
+    }
+
+    Phase phase() const { return m_phase; }
+
+    // The peer's side; each runs in its own posted step.
+    void later(std::function<void()> step)
+    {
+        std::weak_ptr<bool> alive = m_alive;
+        m_network.timers().post([alive, step = std::move(step)] {
+            if (!alive.expired())
+                step();
+        });
+    }
+    void doAccept()
+    {
+        if (m_phase != Phase::Opening)
+            return; // abandoned: opens unseen and closes at once
+        m_phase = Phase::Open;
+        m_listener.opened();
+    }
+    void doRefuse(RealtimeError::Kind kind, const QString& message)
+    {
+        if (m_phase != Phase::Opening)
+            return;
+        m_phase = Phase::Done;
+        m_listener.failed(kind, message);
+    }
+    void doReceive(const QString& text)
+    {
+        if (m_phase == Phase::Open)
+            m_listener.textReceived(text);
+    }
+    void doReceiveBinary(const QByteArray& data)
+    {
+        if (m_phase == Phase::Open)
+            m_listener.binaryReceived(data);
+    }
+    void finishClose(std::optional<int> code, const QString& reason)
+    {
+        if (m_phase != Phase::Open && m_phase != Phase::Closing)
+            return;
+        m_phase = Phase::Done;
+        m_listener.closed(code, reason);
+    }
+
+private:
+    ScriptedNetwork& m_network;
+    std::shared_ptr<ScriptedConnection> m_record;
+    std::shared_ptr<bool> m_alive;
+    Listener m_listener;
+    Phase m_phase = Phase::Idle;
+};
+
+inline SocketTransportFactory ScriptedNetwork::factory()
+{
+    return [this] {
+        auto record = std::make_shared<ScriptedConnection>();
+        add(record);
+        return std::make_unique<ScriptedTransport>(*this, record);
+    };
+}
+
+// The test's actions are steps of their own: they happen "now" and the
+// transport reports them from a posted step. A released transport ignores them.
+inline void ScriptedConnection::accept()
+{
+    if (transport)
+        transport->later([t = transport] { t->doAccept(); });
+}
+inline void ScriptedConnection::refuse(RealtimeError::Kind kind, const QString& message)
+{
+    if (transport)
+        transport->later([t = transport, kind, message] { t->doRefuse(kind, message); });
+}
+inline void ScriptedConnection::receive(const QString& text)
+{
+    if (transport)
+        transport->later([t = transport, text] { t->doReceive(text); });
+}
+inline void ScriptedConnection::receiveBinary(const QByteArray& data)
+{
+    if (transport)
+        transport->later([t = transport, data] { t->doReceiveBinary(data); });
+}
+inline void ScriptedConnection::serverClose(std::optional<int> code, const QString& reason)
+{
+    if (transport)
+        transport->later([t = transport, code, reason] { t->finishClose(code, reason); });
+}
