@@ -7,17 +7,18 @@
 
 namespace {
 
-// zlib takes about 256 KB of working buffers for each compressed stream and
+// zlib takes about 270 KB of working buffers for each compressed stream and
 // hands them back when the document is done. With glibc's default trim
-// threshold that memory goes back to the kernel every time and is faulted
-// in again on the next card, which costs several times the render itself.
-// Keeping a few megabytes at the top of the heap makes every card as fast as
-// the first warm one. Done once, on the first render, so every caller (the
-// station, the render command, the benchmarks) gets it.
+// threshold (128 KB) that memory goes back to the kernel after every card and
+// is faulted in again for the next one, which makes a card cost about 350 us
+// instead of 70. Keeping up to 1 MB free at the top of the heap is enough for
+// those buffers and bounds what the process holds on to. Done once, on the
+// first render, so every caller (the station, the render command, the
+// benchmarks) gets it without having to remember.
 void keepHeapForRendering()
 {
     static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
         // Setting the trim threshold freezes glibc's adaptive mmap threshold at
         // its default; zlib's buffers are each below it, so they stay on the heap.
         return true;
