@@ -8,22 +8,36 @@
 // The per-user persistent map from text keys to text values (auth_token,
 // user, selected_printer_url), kept in one JSON file. main creates the one
 // instance of the process and hands it to everything that needs it.
+//
+// The file is one compact JSON object whose members are named "station." +
+// key and hold JSON strings; members without that prefix belong to someone
+// else and survive every rewrite. It holds the bearer token, so it is only
+// ever readable by its owner (0600, folders 0700) and is replaced atomically.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
     // `filePath`: the preferences file; its folder is created when needed.
+    // An empty path means the folder could not be determined: the store
+    // works from memory and every write reports failure.
     explicit PreferencesStore(QString filePath, QObject* parent = nullptr);
     ~PreferencesStore() override;
 
-    // The file of this user: <AppDataLocation>/preferences.json.
+    // The file of this user: <AppDataLocation>/preferences.json, or empty
+    // when the system names no such folder.
     static QString defaultFilePath();
+
+    static const QString KeyPrefix;   // "station."
 
     // Completes later, on the event loop, with this store once loaded (the
     // first call loads the file; calls made during that load share it).
-    // `error` is empty on success.
+    // `error` is empty on success. A damaged file does not make it fail: it
+    // is kept aside under a new name and the store starts empty.
     using OpenCallback = std::function<void(PreferencesStore* store, const QString& error)>;
     void open(QObject* context, OpenCallback callback);
 
+    bool isLoaded() const;
+
+    // Absent when the key is missing or holds something other than a string.
     std::optional<QString> readText(const QString& key) const;
 
     // Change memory at once, then rewrite the file; `done` (optional) gets

@@ -1,0 +1,260 @@
+#include "signin/preferences_store.h"
+
+#include "app/diagnostics.h"
+#include "signin/http_body.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+using json = nlohmann::ordered_json;
+
+const QString PreferencesStore::KeyPrefix = QStringLiteral("station.");
+
+namespace {
+
+constexpr QFile::Permissions OwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates the folder and any missing parents, each new one for its owner alone.
+bool ensureFolder(const QString& folder, QString* error)
+{
+    QStringList missing;
+    QFileInfo probe(folder);
+    while (!probe.exists()) {
+        missing.prepend(probe.absoluteFilePath());
+        const QString parent = probe.absolutePath();
+        if (parent == probe.absoluteFilePath())
+            break;
+        probe = QFileInfo(parent);
+    }
+    for (const QString& dir : missing) {
+        if (!QDir().mkdir(dir, OwnerOnlyFolder) && !QFileInfo(dir).isDir()) {
+            *error = QStringLiteral("Cannot create folder %1").arg(dir);
+            return false;
+        }
+    }
+    if (!QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("%1 is not a folder").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+void callLater(QObject* context, std::function<void()> fn)
+{
+    QTimer::singleShot(0, context, std::move(fn));
+}
+
+} // namespace
+
+struct PreferencesStore::Impl {
+    QString filePath;
+    bool loaded = false;
+    bool loading = false;
+    // The whole file object, prefixed members and others alike; the entries
+    // of the store are its prefixed members that hold strings.
+    json file = json::object();
+    // Set when a damaged file could not be kept aside: writing would destroy it.
+    QString blockedWrites;
+    struct Waiter {
+        QPointer<QObject> context;
+        bool hadContext;
+        OpenCallback callback;
+    };
+    std::vector<Waiter> waiting;
+
+    void load();
+    void keepDamagedFileAside(const QString& why);
+    bool save(QString* error);
+    bool persist();
+};
+
+PreferencesStore::PreferencesStore(QString filePath, QObject* parent) : QObject(parent), d(new Impl)
+{
+    d->filePath = std::move(filePath);
+}
+
+PreferencesStore::~PreferencesStore() { delete d; }
+
+QString PreferencesStore::defaultFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(QStringLiteral("preferences.json"));
+}
+
+QString PreferencesStore::filePath() const { return d->filePath; }
+bool PreferencesStore::isLoaded() const { return d->loaded; }
+
+void PreferencesStore::open(QObject* context, OpenCallback callback)
+{
+    if (d->loaded) {
+        QPointer<QObject> guard(context);
+        callLater(context ? context : this, [this, guard, context, callback = std::move(callback)] {
+            if (context && !guard)
+                return;
+            if (callback)
+                callback(this, QString());
+        });
+        return;
+    }
+    d->waiting.push_back({QPointer<QObject>(context), context != nullptr, std::move(callback)});
+    if (d->loading)
+        return;
+    d->loading = true;
+    callLater(this, [this] {
+        d->load();
+        d->loading = false;
+        d->loaded = true;
+        auto waiting = std::move(d->waiting);
+        d->waiting.clear();
+        for (auto& w : waiting) {
+            if (w.hadContext && !w.context)
+                continue;
+            if (w.callback)
+                w.callback(this, QString());
+        }
+    });
+}
+
+void PreferencesStore::Impl::load()
+{
+    file = json::object();
+    if (filePath.isEmpty())
+        return;
+    QString error;
+    ensureFolder(QFileInfo(filePath).absolutePath(), &error);
+    QFile f(filePath);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        // Unreadable (not damaged): start empty, and leave it alone until a write.
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    f.close();
+    if (bytes.isEmpty())
+        return;
+    QString why;
+    if (!decodeBytes(BodyCharset::Utf8, bytes, &why)) {
+        keepDamagedFileAside(why);
+        return;
+    }
+    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (parsed.is_discarded()) {
+        keepDamagedFileAside(QStringLiteral("not valid JSON"));
+        return;
+    }
+    if (parsed.is_object())
+        file = std::move(parsed);
+}
+
+void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = filePath + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(filePath, aside)) {
+        Diagnostics::line(QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
+        return;
+    }
+    blockedWrites = QStringLiteral("the damaged file %1 could not be kept aside").arg(filePath);
+    Diagnostics::line(QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
+                          .arg(why, filePath));
+}
+
+bool PreferencesStore::Impl::save(QString* error)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!blockedWrites.isEmpty()) {
+        *error = blockedWrites;
+        return false;
+    }
+    if (!ensureFolder(folder, error))
+        return false;
+    const std::string text = file.dump(-1, ' ', false, json::error_handler_t::replace);
+
+    // Write a private temporary file beside the real one, then put it in
+    // place in one step, so a crash never leaves a half-written file.
+    QTemporaryFile temp(QDir(folder).filePath(QFileInfo(filePath).fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open()) {
+        *error = temp.errorString();
+        return false;
+    }
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (temp.write(text.data(), qint64(text.size())) != qint64(text.size()) || !temp.flush()) {
+        *error = temp.errorString();
+        return false;
+    }
+    temp.close();
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdString()),
+                            std::filesystem::path(filePath.toStdString()), ec);
+    if (ec) {
+        *error = QString::fromStdString(ec.message());
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+// Rewrites the file from memory, saying on the diagnostic output why not.
+bool PreferencesStore::Impl::persist()
+{
+    if (filePath.isEmpty()) {
+        Diagnostics::line(QStringLiteral("Unable to determine where to write preferences."));
+        return false;
+    }
+    QString error;
+    if (save(&error))
+        return true;
+    Diagnostics::line(QStringLiteral("Error saving preferences to disk: ") + error);
+    return false;
+}
+
+std::optional<QString> PreferencesStore::readText(const QString& key) const
+{
+    const auto it = d->file.find((KeyPrefix + key).toStdString());
+    if (it == d->file.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+namespace {
+
+void complete(PreferencesStore* store, QObject* context, PreferencesStore::DoneCallback done, bool ok)
+{
+    if (!done)
+        return;
+    QPointer<QObject> guard(context);
+    callLater(context ? context : store, [guard, context, done = std::move(done), ok] {
+        if (context && !guard)
+            return;
+        done(ok);
+    });
+}
+
+} // namespace
+
+void PreferencesStore::writeText(const QString& key, const QString& value, QObject* context, DoneCallback done)
+{
+    d->file[(KeyPrefix + key).toStdString()] = value.toStdString();
+    complete(this, context, std::move(done), d->persist());
+}
+
+void PreferencesStore::erase(const QString& key, QObject* context, DoneCallback done)
+{
+    d->file.erase((KeyPrefix + key).toStdString());
+    complete(this, context, std::move(done), d->persist());
+}

@@ -1,0 +1,249 @@
+#include "signin/preferences_store.h"
+
+#include "diagnostic_capture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Permission bits as the file system holds them (Qt folds in the caller's own access).
+int mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+PreferencesStore* openStore(PreferencesStore& store)
+{
+    PreferencesStore* opened = nullptr;
+    store.open(nullptr, [&](PreferencesStore* s, const QString& error) {
+        EXPECT_TRUE(error.isEmpty());
+        opened = s;
+    });
+    QTest::qWaitFor([&] { return opened != nullptr; }, 5000);
+    return opened;
+}
+
+// Writes and waits for completion; returns the success flag.
+bool write(PreferencesStore& store, const QString& key, const QString& value)
+{
+    std::optional<bool> ok;
+    store.writeText(key, value, nullptr, [&](bool r) { ok = r; });
+    QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
+    return ok.value_or(false);
+}
+
+bool erase(PreferencesStore& store, const QString& key)
+{
+    std::optional<bool> ok;
+    store.erase(key, nullptr, [&](bool r) { ok = r; });
+    QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
+    return ok.value_or(false);
+}
+
+class PreferencesStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("a/b/preferences.json")); }
+};
+
+TEST_F(PreferencesStoreTest, WritesAPrivateCompactFileInCreationOrder)
+{
+    PreferencesStore store(path());
+    ASSERT_EQ(openStore(store), &store);
+    EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+
+    EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("1|abc")));
+    EXPECT_TRUE(write(store, QStringLiteral("user"), QStringLiteral(R"({"id":7,"name":"Zoë"})")));
+    EXPECT_TRUE(write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://p")));
+    EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("2|def")));   // keeps its place
+    EXPECT_TRUE(erase(store, QStringLiteral("user")));
+    EXPECT_TRUE(erase(store, QStringLiteral("never_there")));
+    EXPECT_TRUE(write(store, QStringLiteral("user"), QStringLiteral("[]")));            // comes back last
+
+    EXPECT_EQ(readFile(path()),
+              QByteArray(R"({"station.auth_token":"2|def","station.selected_printer_url":"ipp://p","station.user":"[]"})"));
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("2|def"));
+
+    EXPECT_EQ(mode(path()), 0600);
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a"))), 0700);
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a/b"))), 0700);
+    // Nothing but the file itself is left in its folder.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("preferences.json")});
+}
+
+TEST_F(PreferencesStoreTest, TextGoesOutAsUtf8WithoutEscapes)
+{
+    PreferencesStore store(path());
+    openStore(store);
+    write(store, QStringLiteral("user"), QString::fromUtf8("{\"name\":\"Zo\xC3\xAB \xE2\x82\xAC\"}"));
+    EXPECT_EQ(readFile(path()), QByteArray("{\"station.user\":\"{\\\"name\\\":\\\"Zo\xC3\xAB \xE2\x82\xAC\\\"}\"}"));
+}
+
+TEST_F(PreferencesStoreTest, ReadsWhatAnEarlierRunWroteAndKeepsOtherMembers)
+{
+    writeFile(path(), R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3})");
+    PreferencesStore store(path());
+    openStore(store);
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("tok"));
+    EXPECT_EQ(store.readText(QStringLiteral("user")), QStringLiteral("{}"));
+    EXPECT_FALSE(store.readText(QStringLiteral("other.theme")));
+    EXPECT_FALSE(store.readText(QStringLiteral("theme")));
+    // A value that is not a string reads as absent, and is not destroyed.
+    EXPECT_FALSE(store.readText(QStringLiteral("count")));
+
+    write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://q"));
+    EXPECT_EQ(readFile(path()),
+              QByteArray(R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3,)"
+                         R"("station.selected_printer_url":"ipp://q"})"));
+}
+
+TEST_F(PreferencesStoreTest, AnswersFromMemoryOnly)
+{
+    writeFile(path(), R"({"station.auth_token":"first"})");
+    PreferencesStore store(path());
+    openStore(store);
+    writeFile(path(), R"({"station.auth_token":"changed behind our back"})");
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("first"));
+
+    // Memory changes before the write completes.
+    store.writeText(QStringLiteral("auth_token"), QStringLiteral("second"));
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("second"));
+    store.erase(QStringLiteral("auth_token"));
+    EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+}
+
+TEST_F(PreferencesStoreTest, OpenCallsMadeDuringTheLoadShareIt)
+{
+    writeFile(path(), R"({"station.auth_token":"t"})");
+    PreferencesStore store(path());
+    QList<PreferencesStore*> opened;
+    QObject gone;
+    auto* doomed = new QObject;
+    store.open(nullptr, [&](PreferencesStore* s, const QString&) { opened << s; });
+    store.open(&gone, [&](PreferencesStore* s, const QString&) { opened << s; });
+    store.open(doomed, [&](PreferencesStore*, const QString&) { ADD_FAILURE() << "called after its context died"; });
+    EXPECT_TRUE(opened.isEmpty());   // never inside the call
+    delete doomed;
+    QTest::qWaitFor([&] { return opened.size() == 2; }, 5000);
+    EXPECT_EQ(opened, (QList<PreferencesStore*>{&store, &store}));
+    // Later calls complete with the same store and the same entries.
+    writeFile(path(), "{}");
+    EXPECT_EQ(openStore(store), &store);
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray content;
+    bool keptAside;
+};
+
+TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
+{
+    const DamagedCase cases[] = {
+        {"empty file", "", false},
+        {"array", R"(["station.auth_token","t"])", false},
+        {"string", R"("station.auth_token")", false},
+        {"truncated object", R"({"station.auth_token":"t","other":"keep me)", true},
+        {"not JSON at all", "auth_token=t\n", true},
+        {"invalid UTF-8", "{\"station.auth_token\":\"\xFF\"}", true},
+        {"trailing garbage", R"({"station.auth_token":"t"} x)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("preferences.json"));
+        writeFile(file, c.content);
+        DiagnosticCapture diagnostics;
+        PreferencesStore store(file);
+        ASSERT_EQ(openStore(store), &store);
+        EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+
+        const QStringList aside = QDir(here.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        if (c.keptAside) {
+            ASSERT_EQ(aside.size(), 1);
+            const QString asidePath = here.filePath(aside[0]);
+            EXPECT_EQ(readFile(asidePath), c.content);
+            ASSERT_EQ(diagnostics.lines.size(), 1);
+            EXPECT_TRUE(diagnostics.lines[0].contains(asidePath)) << diagnostics.lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(diagnostics.lines.isEmpty());
+        }
+        // The next write replaces the file with an object.
+        EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("new")));
+        EXPECT_EQ(readFile(file), QByteArray(R"({"station.auth_token":"new"})"));
+    }
+}
+
+TEST_F(PreferencesStoreTest, WriteFailuresSayWhyAndKeepTheNewStateInMemory)
+{
+    // The folder cannot be created: a plain file sits where it should be.
+    writeFile(dir.filePath(QStringLiteral("a")), "not a folder");
+    PreferencesStore store(path());
+    openStore(store);
+    DiagnosticCapture diagnostics;
+    EXPECT_FALSE(write(store, QStringLiteral("auth_token"), QStringLiteral("t")));
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
+    ASSERT_EQ(diagnostics.lines.size(), 1);
+    EXPECT_TRUE(diagnostics.lines[0].startsWith(QLatin1String("Error saving preferences to disk: ")));
+    EXPECT_FALSE(diagnostics.lines[0].contains(QLatin1String("t\""))); // never the value
+
+    PreferencesStore nowhere{QString()};
+    openStore(nowhere);
+    DiagnosticCapture more;
+    EXPECT_FALSE(write(nowhere, QStringLiteral("auth_token"), QStringLiteral("secret")));
+    EXPECT_FALSE(erase(nowhere, QStringLiteral("auth_token")));
+    EXPECT_EQ(more.lines, QStringList(2, QStringLiteral("Unable to determine where to write preferences.")));
+}
+
+TEST_F(PreferencesStoreTest, RewritesAFileThatWasWorldReadable)
+{
+    writeFile(path(), R"({"station.auth_token":"t"})");
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    PreferencesStore store(path());
+    openStore(store);
+    write(store, QStringLiteral("user"), QStringLiteral("{}"));
+    EXPECT_EQ(mode(path()), 0600);
+}
+
+TEST(PreferencesStoreLocation, FollowsXdgDataHome)
+{
+    QTemporaryDir home;
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    const QString oldOrg = QCoreApplication::organizationName();
+    const QString oldApp = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecot"));
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
+    const QString path = PreferencesStore::defaultFilePath();
+    qputenv("XDG_DATA_HOME", old);
+    QCoreApplication::setOrganizationName(oldOrg);
+    QCoreApplication::setApplicationName(oldApp);
+    EXPECT_EQ(path, home.path() + QStringLiteral("/Brindlecot/Brindlecot Printing Tool/preferences.json"));
+}
+
+} // namespace

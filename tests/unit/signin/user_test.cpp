@@ -1,0 +1,67 @@
+#include "signin/user.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct UserCase {
+    const char* name;
+    const char* body;
+    std::optional<qint64> id;          // nullopt: fromJson must throw
+    const char* errorMentions = "";
+};
+
+const UserCase Cases[] = {
+    {"Plain", R"({"id":7,"name":"Ada","email":"ada@example.org"})", 7},
+    {"ExtraMembersIgnored", R"({"created_at":"x","id":7,"team":{"a":1},"name":"Ada","email":"e"})", 7},
+    {"NegativeId", R"({"id":-3,"name":"","email":""})", -3},
+    {"LargestSignedId", R"({"id":9223372036854775807,"name":"n","email":"e"})", 9223372036854775807LL},
+    {"SmallestSignedId", R"({"id":-9223372036854775808,"name":"n","email":"e"})", std::numeric_limits<qint64>::min()},
+    {"IdAboveSignedRange", R"({"id":9223372036854775808,"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdBeyond64Bits", R"({"id":18446744073709551616,"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdWithFraction", R"({"id":7.0,"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdWithExponent", R"({"id":7e0,"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdAsString", R"({"id":"7","name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdMissing", R"({"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"IdNull", R"({"id":null,"name":"n","email":"e"})", std::nullopt, "\"id\""},
+    {"NameNumber", R"({"id":7,"name":5,"email":"e"})", std::nullopt, "\"name\""},
+    {"NameNull", R"({"id":7,"name":null,"email":"e"})", std::nullopt, "\"name\""},
+    {"EmailMissing", R"({"id":7,"name":"n"})", std::nullopt, "\"email\""},
+    {"IdCheckedBeforeName", R"({"id":"x","name":1})", std::nullopt, "\"id\""},
+    {"Array", R"([{"id":7,"name":"n","email":"e"}])", std::nullopt, "object"},
+    {"String", R"("user")", std::nullopt, "object"},
+};
+
+class UserFromJson : public ::testing::TestWithParam<UserCase> {};
+
+TEST_P(UserFromJson, AcceptsOnlyTheDocumentedTypes)
+{
+    const UserCase& c = GetParam();
+    const json value = json::parse(c.body);
+    if (c.id) {
+        const User user = User::fromJson(value);
+        EXPECT_EQ(user.id, *c.id);
+        EXPECT_EQ(user.name.toStdString(), value["name"].get<std::string>());
+    } else {
+        try {
+            User::fromJson(value);
+            ADD_FAILURE() << "accepted " << c.body;
+        } catch (const UserTypeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.errorMentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UserFromJson, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserToJson, WritesIdNameEmailInOrderAndRoundTrips)
+{
+    const User user{42, QString::fromUtf8("Zo\xC3\xAB"), QStringLiteral("z@example.org")};
+    EXPECT_EQ(user.toJson().dump(-1, ' ', false), "{\"id\":42,\"name\":\"Zo\xC3\xAB\",\"email\":\"z@example.org\"}");
+    EXPECT_EQ(User::fromJson(user.toJson()), user);
+}
+
+} // namespace
