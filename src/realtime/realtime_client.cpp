@@ -270,7 +270,7 @@ void RealtimeClient::onAuthorisation(const QString& channel, const QString& sock
     }
     auto outcome = interpretChannelAuthResponse(response);
     if (auto* failure = std::get_if<ChannelAuthFailure>(&outcome)) {
-        diag(QStringLiteral("no subscription to %1: the authorisation %2").arg(channel, failure->reason));
+        diag(QStringLiteral("no subscription to %1 (authorisation: %2)").arg(channel, failure->reason));
         if (failure->status != 0) {
             subscription.dispatch(QStringLiteral("pusher:error"),
                                   Json(QStringLiteral("Authorisation of %1 failed with status %2")

@@ -1,4 +1,5 @@
 #include "manual_timers.h"
+#include "qstring_printer.h"
 #include "realtime/realtime_socket.h"
 #include "scripted_transport.h"
 

@@ -1,0 +1,249 @@
+#include "client_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = RealtimeError::Kind;
+
+struct Situation {
+    const char* name;
+    std::function<void(ClientFixture&)> play;
+    QStringList expected;
+};
+
+QStringList repeated(const QStringList& group, int times)
+{
+    QStringList all;
+    for (int i = 0; i < times; ++i)
+        all << group;
+    return all;
+}
+
+const QStringList FailedByRefusal = {"connecting", "disconnected(-,-,error:connection refused)", "reconnecting",
+                                     "disconnected(1006,\"Connection refused\")"};
+
+} // namespace
+
+TEST(RealtimeClient, StateCallbacksSeeTheDocumentedSequenceInEachSituation)
+{
+    const std::vector<Situation> situations = {
+        {"start-up: creation, then connect() in the same step",
+         [](ClientFixture& f) {
+             f.create();
+             f.client->connect();
+             f.openLast();
+             EXPECT_TRUE(f.network.at(0).abandoned);
+         },
+         {"connecting", "connecting", "connected"}},
+        {"an opening fails with a transport error, every time",
+         [](ClientFixture& f) {
+             f.network.onOpen = [](ScriptedConnection& c) { c.refuse(K::ConnectionRefused, "Connection refused"); };
+             f.create();
+             f.timers.advance(10 * 60 * 1000);
+         },
+         repeated(FailedByRefusal, 7)},
+        {"an opening fails with another error",
+         [](ClientFixture& f) {
+             f.network.onOpen = [](ScriptedConnection& c) { c.refuse(K::Tls, "The certificate is self-signed"); };
+             f.create();
+             f.timers.advance(10 * 60 * 1000);
+         },
+         {"connecting", "disconnected(-,-,error:tls)", "reconnecting",
+          "disconnected(1006,\"The certificate is self-signed\")"}},
+        {"an open connection ends and comes back",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.conn().serverClose(4100, "restarting");
+             f.openLast();
+         },
+         {"connecting", "connected", "disconnected(4100,\"restarting\")", "reconnecting", "reconnected"}},
+        {"an open connection ends and does not come back within the waits",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.network.onOpen = [](ScriptedConnection& c) { c.refuse(K::ConnectionRefused, "Connection refused"); };
+             f.conn().serverClose(1006, "");
+             f.timers.advance(10 * 60 * 1000);
+         },
+         {"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
+          "disconnected(1006,\"connection timeout\")"}},
+        {"no pong",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.timers.advance(120000 + 30000);
+             EXPECT_EQ(f.errors, std::vector<Json>({Json("Activity timeout")}));
+             f.timers.advance(10 * 60 * 1000);
+             EXPECT_EQ(f.network.count(), 1) << "no new socket after an activity timeout";
+         },
+         {"connecting", "connected", "disconnecting", "disconnected(-,\"Activity timeout\")"}},
+        {"connect() while the current socket is open",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.client->connect();
+             f.openLast();
+         },
+         {"connecting", "connected", "disconnecting", "connecting", "disconnected", "connected"}},
+        {"connect() while the current socket is opening",
+         [](ClientFixture& f) {
+             f.create();
+             f.step();
+             f.client->connect();
+             f.openLast();
+         },
+         {"connecting", "disconnected", "connecting", "connected"}},
+        {"connect() while the current socket is reconnecting",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.conn().serverClose(1001, "bye");
+             f.step();
+             f.client->connect();
+             f.openLast();
+         },
+         {"connecting", "connected", "disconnected(1001,\"bye\")", "reconnecting", "disconnected", "connecting",
+          "connected"}},
+        {"connect() twice in one step",
+         [](ClientFixture& f) {
+             f.create();
+             f.step();
+             f.client->connect();
+             const int second = f.network.count() - 1;
+             f.client->connect();
+             f.network.at(second).accept();
+             f.openLast();
+             EXPECT_TRUE(f.network.at(second).abandoned);
+         },
+         {"connecting", "disconnected", "connecting", "connecting", "connected"}},
+        {"disconnect() while the current socket is open",
+         [](ClientFixture& f) {
+             f.create();
+             f.openLast();
+             f.client->disconnect();
+             f.timers.advance(60000);
+         },
+         {"connecting", "connected", "disconnecting", "disconnected"}},
+        {"disconnect() while the current socket is opening",
+         [](ClientFixture& f) {
+             f.create();
+             f.step();
+             f.client->disconnect();
+             f.timers.advance(60000);
+         },
+         {"connecting", "disconnected"}},
+    };
+    for (const Situation& s : situations) {
+        ClientFixture f;
+        s.play(f);
+        EXPECT_EQ(f.states, s.expected) << s.name;
+    }
+}
+
+TEST(RealtimeClient, ReconnectsAfterTwoSecondGapsAtMostSixTimesInARowUntilASocketOpens)
+{
+    ClientFixture f;
+    QList<qint64> clientOpenings;
+    bool refuse = true;
+    f.network.onOpen = [&](ScriptedConnection& c) {
+        if (refuse)
+            c.refuse(K::HostNotFound, "Host not found");
+        else
+            c.accept();
+    };
+    f.client = nullptr;
+    f.create();
+    f.client->onStateChange([&](const RealtimeState& s) {
+        if (s.kind == RealtimeState::Kind::Connecting)
+            clientOpenings << f.timers.nowMs();
+    });
+    f.timers.advance(10 * 60 * 1000);
+    EXPECT_EQ(clientOpenings, QList<qint64>({0, 2000, 4000, 6000, 8000, 10000, 12000}));
+    EXPECT_EQ(f.client->reconnectCount(), 6);
+    EXPECT_TRUE(f.diagnostics.anyStartsWith("Realtime: 6 reconnections in a row failed"));
+
+    // The count stays at six: a connect() that fails the same way is not retried.
+    clientOpenings.clear();
+    f.client->connect();
+    f.timers.advance(10 * 60 * 1000);
+    EXPECT_EQ(clientOpenings.size(), 1);
+
+    // An opening sets it back to zero, and the next failure gets six more.
+    refuse = false;
+    f.client->connect();
+    f.timers.advance(1000);
+    EXPECT_EQ(f.client->reconnectCount(), 0);
+    refuse = true;
+    clientOpenings.clear();
+    f.client->connect();
+    f.timers.advance(10 * 60 * 1000);
+    EXPECT_EQ(clientOpenings.size(), 7);
+}
+
+TEST(RealtimeClient, DisconnectDuringTheReconnectionGapPreventsTheNewSocket)
+{
+    ClientFixture f;
+    f.network.onOpen = [](ScriptedConnection& c) { c.refuse(K::ConnectionRefused, "Connection refused"); };
+    f.create();
+    f.timers.advance(1000);
+    EXPECT_TRUE(f.client->reconnectionPending());
+    const int sockets = f.network.count();
+    f.client->disconnect();
+    f.timers.advance(60000);
+    EXPECT_EQ(f.network.count(), sockets);
+    EXPECT_EQ(f.states, FailedByRefusal);
+    // A second disconnect() finds nothing to close.
+    f.client->disconnect();
+    f.timers.advance(60000);
+    EXPECT_EQ(f.states, FailedByRefusal);
+}
+
+TEST(RealtimeClient, KeepAlivePingsEvery120SecondsAndOnlyAPongRestartsTheWait)
+{
+    ClientFixture f;
+    f.connected();
+    const QString ping = R"({"event":"pusher:ping","data":null})";
+    f.timers.advance(60000);
+    f.conn().receive(R"({"event":"something","data":{}})"); // ordinary messages restart nothing
+    f.timers.advance(60000);
+    EXPECT_EQ(f.sent().count(ping), 1) << "ping at 120 s";
+    f.timers.advance(10000);
+    f.conn().receive(R"({"event":"pusher:pong","data":null})");
+    f.timers.advance(119999);
+    EXPECT_EQ(f.sent().count(ping), 1) << "the pong restarted the 120 s wait";
+    f.timers.advance(1);
+    EXPECT_EQ(f.sent().count(ping), 2);
+    // A pong that nobody asked for restarts the wait as well.
+    f.conn().receive(R"({"event":"pusher:pong","data":null})");
+    f.timers.advance(100000);
+    f.conn().receive(R"({"event":"pusher:pong","data":null})");
+    f.timers.advance(119999);
+    EXPECT_EQ(f.sent().count(ping), 2);
+    EXPECT_TRUE(f.errors.empty());
+    EXPECT_TRUE(f.states.isEmpty());
+}
+
+TEST(RealtimeClient, StateCallbacksMayReplaceOrDropTheSocketFromInsideTheirCall)
+{
+    ClientFixture f;
+    f.create();
+    int reconnects = 0;
+    f.client->onStateChange([&](const RealtimeState& s) {
+        if (s.kind == RealtimeState::Kind::Disconnected && reconnects++ < 3)
+            f.client->connect();
+        if (s.kind == RealtimeState::Kind::Reconnecting)
+            f.client->disconnect();
+    });
+    f.openLast();
+    f.conn().serverClose(1001, "bye");
+    f.timers.advance(1000);
+    f.openLast();
+    // The disconnect() made in the step of the second socket's creation
+    // silences it; the third socket, from the last disconnected, opens.
+    EXPECT_EQ(f.states, QStringList({"connecting", "connected", "disconnected(1001,\"bye\")", "reconnecting",
+                                     "disconnected", "connecting", "connecting", "connected"}));
+    EXPECT_TRUE(f.client->hasCurrentSocket());
+    EXPECT_TRUE(f.client->isConnected());
+}
