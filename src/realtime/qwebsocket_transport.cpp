@@ -118,10 +118,15 @@ void QWebSocketTransport::onError(QAbstractSocket::SocketError error)
 void QWebSocketTransport::onDisconnected()
 {
     if (m_phase == Phase::Opening) {
-        // Ended before the handshake completed without an error signal.
-        fail(m_tcpConnected ? RealtimeError::Kind::ConnectionReset : RealtimeError::Kind::Other,
-             m_ws->errorString().isEmpty() ? QStringLiteral("connection closed during the opening")
-                                           : m_ws->errorString());
+        // QWebSocket may report the end before (or instead of) the error; the
+        // underlying socket still holds the cause.
+        const QAbstractSocket::SocketError cause = m_ws->error();
+        if (cause != QAbstractSocket::UnknownSocketError)
+            fail(classify(cause), m_ws->errorString());
+        else
+            fail(m_tcpConnected ? RealtimeError::Kind::ConnectionReset : RealtimeError::Kind::Other,
+                 m_ws->errorString().isEmpty() ? QStringLiteral("connection closed during the opening")
+                                               : m_ws->errorString());
         return;
     }
     if (m_phase != Phase::Open && m_phase != Phase::Closing)
