@@ -1,10 +1,45 @@
 #include "app/commands.h"
 
+#include "platform/cups_print_service.h"
+#include "printers/printer_info.h"
+
+#include <QCoreApplication>
+
 #include <cstdio>
 
-// Placeholder until the command is built.
-int runPrintersCommand(const CommandContext&)
+// Lists the print service's printers as a JSON array of their records, with
+// the same type rules the station applies to a listing.
+int runPrintersCommand(const CommandContext& ctx)
 {
-    std::fprintf(stderr, "print-station: 'printers' is not available in this build\n");
-    return 2;
+    if (!ctx.args.isEmpty()) {
+        std::fprintf(stderr, "print-station: 'printers' takes no arguments\n");
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "print-station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    CupsPrintService service;
+    PrinterListing listing;
+    service.listPrinters(&app, [&](PrinterListing answer) {
+        listing = std::move(answer);
+        QCoreApplication::quit();
+    });
+    app.exec();
+
+    if (listing.error) {
+        std::fprintf(stderr, "print-station: cannot list printers: %s\n", qPrintable(*listing.error));
+        return 1;
+    }
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    try {
+        for (const auto& record : listing.records)
+            out.push_back(PrinterInfo::fromRecord(record).toRecord());
+    } catch (const PrinterRecordError& e) {
+        std::fprintf(stderr, "print-station: cannot list printers: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
 }

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import "../controls"
+
+// The home screen's "Printer Selection" card. It only shows `printerState`
+// (a PrinterState) and forwards the user's choices to it.
+M3Card {
+    id: card
+
+    required property var printerState
+    // A printer glyph for the dialog button; the home screen may give its own.
+    property url printerIcon: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAYAAADgdz34AAAAOklEQVR42mNgGAUUgP8k4lELhoAF/6mMh5YF2MwYWhYM/TigyAJykzf9LcClkVrqBs6CoVuajgIwAADWWfsFiBACAQAAAABJRU5ErkJggg=="
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        Label {
+            text: "Printer Selection"
+            font.pointSize: 20
+            font.bold: true
+        }
+
+        RowLayout {
+            objectName: "loadingLine"
+            visible: card.printerState.isLoadingPrinters
+            spacing: 8
+            BusyIndicator {
+                running: parent.visible
+                implicitWidth: 16
+                implicitHeight: 16
+                padding: 0
+                Material.accent: Theme.primary
+            }
+            Label { text: "Loading printers..." }
+        }
+
+        Label {
+            objectName: "noPrinters"
+            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length === 0
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: "red"
+            text: "No printers found. Please make sure you have printers connected."
+        }
+
+        ComboBox {
+            objectName: "printerDropDown"
+            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
+            Layout.fillWidth: true
+            model: card.printerState.printers
+            textRole: "name"
+            currentIndex: card.printerState.selectedIndex
+            onActivated: (index) => card.printerState._choosePrinter(index)
+        }
+
+        M3Button {
+            objectName: "showPrinterSelectionDialog"
+            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
+            variant: "text"
+            icon.source: card.printerIcon
+            text: "Show Printer Selection Dialog"
+            onClicked: card.printerState._showPrinterSelectionDialog()
+        }
+
+        Label {
+            objectName: "selectedLine"
+            visible: card.printerState.selectedPrinter !== undefined && card.printerState.selectedPrinter !== null
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: visible ? "Selected: " + card.printerState.selectedPrinter.name : ""
+            color: "green"
+            font.bold: true
+            font.pointSize: 12
+        }
+    }
+}

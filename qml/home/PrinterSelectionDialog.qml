@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The modal "Select Printer" dialog. It opens when `printerState` asks for it
+// and answers exactly once: with the entry clicked, or with none on "Cancel",
+// Escape or a click outside.
+Dialog {
+    id: dialog
+
+    required property var printerState
+    property bool answered: false
+
+    title: "Select Printer"
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    width: parent ? Math.min(parent.width - 32, 480) : 320
+    height: parent ? Math.min(parent.height - 64, 520) : 420
+    standardButtons: Dialog.Cancel
+
+    function answer(index) {
+        if (answered)
+            return
+        answered = true
+        printerState._closePrinterSelectionDialog(index)
+        close()
+    }
+
+    onAboutToShow: answered = false
+    onClosed: answer(-1)
+
+    Connections {
+        target: dialog.printerState
+        function onPrinterSelectionDialogRequested() { dialog.open() }
+    }
+
+    contentItem: ListView {
+        id: list
+        objectName: "printerList"
+        clip: true
+        model: dialog.printerState.printers
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: ItemDelegate {
+            required property int index
+            required property var modelData
+            width: ListView.view.width
+            // Re-evaluated whenever the choice changes.
+            highlighted: dialog.printerState.selectedPrinter, dialog.printerState._isShownSelected(index)
+            onClicked: dialog.answer(index)
+            contentItem: ColumnLayout {
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.name
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.url
+                    font.pixelSize: 12
+                    opacity: 0.7
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "home/notice_queue.h"
+
+NoticeQueue::NoticeQueue(Timers& timers, QObject* parent)
+    : QObject(parent)
+    , m_timers(timers)
+{
+}
+
+NoticeQueue::~NoticeQueue()
+{
+    m_timers.cancel(m_timer);
+}
+
+void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 durationMs)
+{
+    m_waiting.push_back(Notice{colour, text, durationMs});
+    if (m_showing) {
+        Q_EMIT pendingCountChanged();
+        return;
+    }
+    showNext();
+}
+
+void NoticeQueue::dismiss()
+{
+    if (!m_showing)
+        return;
+    m_timers.cancel(m_timer);
+    m_timer = Timers::None;
+    showNext();
+}
+
+void NoticeQueue::showNext()
+{
+    if (m_waiting.empty()) {
+        m_showing = false;
+        m_current = Notice{};
+        Q_EMIT currentChanged();
+        return;
+    }
+    m_current = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_showing = true;
+    m_timer = m_timers.start(m_current.durationMs, [this] {
+        m_timer = Timers::None;
+        showNext();
+    });
+    Q_EMIT currentChanged();
+    Q_EMIT pendingCountChanged();
+}
+
+QString NoticeQueue::colourName() const
+{
+    return m_showing ? nameOf(m_current.colour) : QString();
+}
+
+QString NoticeQueue::nameOf(NoticeColour colour)
+{
+    switch (colour) {
+    case NoticeColour::Orange:
+        return QStringLiteral("orange");
+    case NoticeColour::Green:
+        return QStringLiteral("green");
+    case NoticeColour::Red:
+        return QStringLiteral("red");
+    case NoticeColour::Blue:
+        return QStringLiteral("blue");
+    }
+    return {};
+}

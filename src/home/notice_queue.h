@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/timers.h"
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+
+// What a notice's background colour says.
+enum class NoticeColour { Orange, Green, Red, Blue };
+
+struct Notice {
+    NoticeColour colour = NoticeColour::Blue;
+    QString text;
+    qint64 durationMs = 4000;
+};
+
+// The notices at the bottom of the window: shown one at a time, in the order
+// they were raised, each for its own duration (timed through `Timers`).
+class NoticeQueue : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ isVisible NOTIFY currentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+    Q_PROPERTY(QString colour READ colourName NOTIFY currentChanged)
+    Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+public:
+    static constexpr qint64 DefaultDurationMs = 4000;
+
+    explicit NoticeQueue(Timers& timers, QObject* parent = nullptr);
+    ~NoticeQueue() override;
+
+    void raise(NoticeColour colour, const QString& text, qint64 durationMs = DefaultDurationMs);
+
+    // Ends the notice on show early (the user dismissed it); the next follows.
+    Q_INVOKABLE void dismiss();
+
+    bool isVisible() const { return m_showing; }
+    const Notice& current() const { return m_current; }
+    QString text() const { return m_showing ? m_current.text : QString(); }
+    QString colourName() const;
+    int durationMs() const { return m_showing ? int(m_current.durationMs) : 0; }
+    int pendingCount() const { return int(m_waiting.size()); }
+
+    static QString nameOf(NoticeColour colour);
+
+Q_SIGNALS:
+    void currentChanged();
+    void pendingCountChanged();
+
+private:
+    void showNext();
+
+    Timers& m_timers;
+    std::deque<Notice> m_waiting;
+    Notice m_current;
+    bool m_showing = false;
+    Timers::Id m_timer = Timers::None;
+};

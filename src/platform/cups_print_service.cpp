@@ -1,0 +1,345 @@
+#include "platform/cups_print_service.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cups/cups.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// What the station needs of one queue, as the scheduler reports it.
+struct Queue {
+    std::string name;
+    std::string uri;   // first printer-uri-supported value
+    std::string info;
+    std::string makeAndModel;
+    std::string location;
+    bool accepting = true;
+    int state = IPP_PSTATE_IDLE;
+};
+
+struct Connection {
+    QByteArray host;
+    int port;
+    http_encryption_t encryption;
+};
+
+using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
+
+// One connection per call: libcups connections are not shared between threads.
+HttpPtr connect(const Connection& c, std::string& error)
+{
+    // Created unconnected (timeout 0), then connected with its own time limit.
+    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
+                 &httpClose);
+    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0)
+        return http;
+    // libcups reports every failed connect alike ("Host is down"), so the
+    // text says what the user can act on.
+    error = "The print service at " + c.host.toStdString() +
+            (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port)) +
+            " is not running or cannot be reached";
+    return HttpPtr(nullptr, &httpClose);
+}
+
+// CUPS's own text for the last failure. A connection that ends without an
+// answer leaves the text of errno 0 ("Success"), which would read as nonsense
+// after "Error printing: ".
+std::string cupsErrorText()
+{
+    const char* text = cupsLastErrorString();
+    if (!text || !*text || !std::strcmp(text, std::strerror(0)))
+        return "The print service closed the connection without answering";
+    return text;
+}
+
+std::string text(ipp_attribute_t* attr)
+{
+    const char* value = ippGetString(attr, 0, nullptr);
+    return value ? value : "";
+}
+
+// Lists every queue with the attributes the station reads. Returns false with
+// CUPS's own error text when the scheduler refuses; no queues is no error.
+bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
+{
+    static const char* const attributes[] = {
+        "printer-name", "printer-uri-supported", "printer-info", "printer-make-and-model",
+        "printer-location", "printer-is-accepting-jobs", "printer-state",
+    };
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(std::size(attributes)), nullptr, attributes);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+        ippDelete(response);
+        return true;
+    }
+    if (!response || status > IPP_STATUS_OK_CONFLICTING) {
+        error = cupsErrorText();
+        ippDelete(response);
+        return false;
+    }
+
+    ipp_attribute_t* attr = ippFirstAttribute(response);
+    while (attr) {
+        while (attr && ippGetGroupTag(attr) != IPP_TAG_PRINTER)
+            attr = ippNextAttribute(response);
+        if (!attr)
+            break;
+        Queue q;
+        for (; attr && ippGetGroupTag(attr) == IPP_TAG_PRINTER; attr = ippNextAttribute(response)) {
+            const char* name = ippGetName(attr);
+            if (!name)
+                continue;
+            if (!std::strcmp(name, "printer-name"))
+                q.name = text(attr);
+            else if (!std::strcmp(name, "printer-uri-supported"))
+                q.uri = text(attr);
+            else if (!std::strcmp(name, "printer-info"))
+                q.info = text(attr);
+            else if (!std::strcmp(name, "printer-make-and-model"))
+                q.makeAndModel = text(attr);
+            else if (!std::strcmp(name, "printer-location"))
+                q.location = text(attr);
+            else if (!std::strcmp(name, "printer-is-accepting-jobs") && ippGetValueTag(attr) == IPP_TAG_BOOLEAN)
+                q.accepting = ippGetBoolean(attr, 0);
+            else if (!std::strcmp(name, "printer-state") && ippGetValueTag(attr) == IPP_TAG_ENUM)
+                q.state = ippGetInteger(attr, 0);
+        }
+        queues.push_back(std::move(q));
+    }
+    ippDelete(response);
+    return true;
+}
+
+// The destination libcups would print to by default (environment, lpoptions,
+// then the scheduler's own default), or empty.
+std::string defaultQueueName(http_t* http)
+{
+    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
+    std::string name = dest && dest->name ? dest->name : "";
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return name;
+}
+
+Json recordOf(const Queue& q, const std::string& defaultName)
+{
+    Json record = Json::object();
+    // A queue without a URI gives a record without "url", which the reader
+    // refuses: an unaddressable printer cannot be chosen.
+    if (!q.uri.empty())
+        record["url"] = q.uri;
+    if (!q.info.empty())
+        record["name"] = q.info;
+    else if (!q.name.empty())
+        record["name"] = q.name;
+    if (!q.makeAndModel.empty())
+        record["model"] = q.makeAndModel;
+    if (!q.location.empty())
+        record["location"] = q.location;
+    record["default"] = !q.name.empty() && q.name == defaultName;
+    record["available"] = q.accepting && q.state != IPP_PSTATE_STOPPED;
+    return record;
+}
+
+PrinterListing listOnWorker(const Connection& c)
+{
+    PrinterListing listing;
+    std::string error;
+    HttpPtr http = connect(c, error);
+    std::vector<Queue> queues;
+    if (!http || !fetchQueues(http.get(), queues, error)) {
+        listing.error = QString::fromStdString(error);
+        return listing;
+    }
+    const std::string defaultName = queues.empty() ? std::string() : defaultQueueName(http.get());
+    for (const Queue& q : queues)
+        listing.records.push_back(recordOf(q, defaultName));
+    return listing;
+}
+
+// "custom_72x200mm_72x200mm" for a 72 mm x 200 mm page: CUPS maps it onto the
+// queue's custom page size.
+std::string customMedia(const PageFormat& format)
+{
+    const auto mm = [](double points) {
+        const double value = std::round(points * 25.4 / 72.0 * 100.0) / 100.0;
+        QString s = QString::number(value, 'f', 2);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        return s.toStdString();
+    };
+    const std::string size = mm(format.width) + "x" + mm(format.height) + "mm";
+    return "custom_" + size + "_" + size;
+}
+
+struct DestGuard {
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+    cups_option_t* options = nullptr;
+    int optionCount = 0;
+    ~DestGuard()
+    {
+        cupsFreeOptions(optionCount, options);
+        cupsFreeDestInfo(info);
+        cupsFreeDests(dest ? 1 : 0, dest);
+    }
+};
+
+PrintOutcome failed(std::string error)
+{
+    return PrintOutcome{false, QString::fromStdString(error)};
+}
+
+PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, const QByteArray& pdf)
+{
+    std::string error;
+    HttpPtr http = connect(c, error);
+    std::vector<Queue> queues;
+    if (!http || !fetchQueues(http.get(), queues, error))
+        return failed(error);
+
+    // The URL is the printer's identity: only an exact match may take the job.
+    const std::string url = job.printerUrl.toStdString();
+    const Queue* queue = nullptr;
+    for (const Queue& q : queues)
+        if (q.uri == url) {
+            queue = &q;
+            break;
+        }
+    const std::string gone = "The printer " + url + " is no longer known to the print service";
+    if (!queue)
+        return failed(gone);
+
+    DestGuard d;
+    d.dest = cupsGetNamedDest(http.get(), queue->name.c_str(), nullptr);
+    if (!d.dest)
+        return failed(gone);
+    d.info = cupsCopyDestInfo(http.get(), d.dest);
+    if (!d.info)
+        return failed(cupsErrorText());
+    if (!job.usePrinterSettings && job.format.width > 0 && job.format.height > 0)
+        d.optionCount = cupsAddOption("media", customMedia(job.format).c_str(), d.optionCount, &d.options);
+
+    const std::string title = job.name.toStdString();
+    int jobId = 0;
+    if (cupsCreateDestJob(http.get(), d.dest, d.info, &jobId, title.c_str(), d.optionCount, d.options) >
+        IPP_STATUS_OK_CONFLICTING)
+        return failed(cupsErrorText());
+
+    const auto abandon = [&](std::string message) {
+        cupsCancelDestJob(http.get(), d.dest, jobId);
+        return failed(std::move(message));
+    };
+    if (cupsStartDestDocument(http.get(), d.dest, d.info, jobId, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+        HTTP_STATUS_CONTINUE)
+        return abandon(cupsErrorText());
+
+    constexpr qsizetype chunk = 64 * 1024;
+    for (qsizetype at = 0; at < pdf.size(); at += chunk) {
+        const size_t length = size_t(std::min(chunk, pdf.size() - at));
+        if (cupsWriteRequestData(http.get(), pdf.constData() + at, length) != HTTP_STATUS_CONTINUE) {
+            const std::string writeError = cupsErrorText();
+            cupsFinishDestDocument(http.get(), d.dest, d.info);
+            return abandon(writeError);
+        }
+    }
+    if (cupsFinishDestDocument(http.get(), d.dest, d.info) > IPP_STATUS_OK_CONFLICTING)
+        return abandon(cupsErrorText());
+    return PrintOutcome{true, std::nullopt};
+}
+
+} // namespace
+
+CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
+    : QObject(parent)
+{
+    // libcups keeps its settings per thread; read them once here so that every
+    // worker talks to the same scheduler.
+    if (server.isEmpty()) {
+        m_host = cupsServer();
+        m_port = ippPort();
+    } else {
+        m_host = server.toUtf8();
+        const int colon = m_host.lastIndexOf(':');
+        bool numeric = false;
+        const int port = colon > 0 ? m_host.mid(colon + 1).toInt(&numeric) : 0;
+        if (!m_host.startsWith('/') && numeric) {
+            m_port = port;
+            m_host.truncate(colon);
+        } else {
+            m_port = ippPort();
+        }
+    }
+    m_encryption = cupsEncryption();
+    m_pool.setMaxThreadCount(4);
+}
+
+CupsPrintService::~CupsPrintService()
+{
+    m_pool.waitForDone();
+}
+
+QString CupsPrintService::server() const
+{
+    const QString host = QString::fromUtf8(m_host);
+    return host.startsWith(QLatin1Char('/')) ? host : host + QLatin1Char(':') + QString::number(m_port);
+}
+
+template <typename Result>
+void CupsPrintService::deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work)
+{
+    QPointer<QObject> guard(context);
+    m_pool.start([this, guard, done = std::move(done), work = std::move(work)]() mutable {
+        Result result = work();
+        QMetaObject::invokeMethod(
+            this,
+            [guard, done = std::move(done), result = std::move(result)]() {
+                if (guard)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CupsPrintService::listPrinters(QObject* context, ListCallback done)
+{
+    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
+    deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
+}
+
+void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
+                                PrintCallback done)
+{
+    // The document is prepared here, on the caller's loop, for the page this
+    // service will ask CUPS for; the worker only streams it.
+    QByteArray pdf;
+    std::optional<QString> prepareError;
+    try {
+        pdf = document(job.format);
+    } catch (const std::exception& e) {
+        prepareError = QString::fromUtf8(e.what());
+    } catch (...) {
+        prepareError = QStringLiteral("The document could not be prepared");
+    }
+    if (prepareError) {
+        const PrintOutcome outcome{false, prepareError};
+        deliver<PrintOutcome>(context, std::move(done), [outcome] { return outcome; });
+        return;
+    }
+    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
+    deliver<PrintOutcome>(context, std::move(done),
+                          [c, job, pdf] { return printOnWorker(c, job, pdf); });
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A page format in PDF points: the paper size and its four margins.
+struct PageFormat {
+    double width = 0;
+    double height = 0;
+    double marginLeft = 0;
+    double marginTop = 0;
+    double marginRight = 0;
+    double marginBottom = 0;
+};
+
+// One job as the station hands it to the print service.
+struct PrintJobRequest {
+    QString printerUrl;              // the printer's identity, as listed
+    QString name;                    // job name the service shows
+    PageFormat format;
+    bool dynamicLayout = true;       // the document may be asked for again for another format
+    bool usePrinterSettings = false; // the printer's own page settings replace `format`
+    QString outputType = QStringLiteral("generic");
+    bool forceCustomPaper = false;
+};
+
+// The answer to a listing: the printers as records ("url", "name", "model",
+// "location", "comment", "default", "available"), in the service's order, or
+// an error text. The records are checked by whoever reads them.
+struct PrinterListing {
+    std::optional<QString> error;
+    std::vector<nlohmann::ordered_json> records;
+};
+
+// The answer to a print job: either an error text, or whether the service took
+// the whole document.
+struct PrintOutcome {
+    bool printed = false;
+    std::optional<QString> error;
+};
+
+// The operating system's print service. Answers always arrive later, on the
+// event loop of the thread that made the call, and never once `context` has
+// been destroyed.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+
+    using ListCallback = std::function<void(PrinterListing)>;
+    virtual void listPrinters(QObject* context, ListCallback done) = 0;
+
+    // Asked on the event loop, possibly more than once, for the document laid
+    // out for the service's page format. May throw std::exception; the job then
+    // ends with the exception's text as its error.
+    using DocumentProvider = std::function<QByteArray(const PageFormat& format)>;
+    using PrintCallback = std::function<void(PrintOutcome)>;
+    virtual void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
+                          PrintCallback done) = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+// Thrown by PrinterInfo::fromRecord when a record breaks the listing's types.
+class PrinterRecordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One local printer as the print service reports it. `url` is its identity
+// (stored, matched, printed to); `name` is what the user sees.
+struct PrinterInfo {
+    QString url;
+    QString name;
+    std::optional<QString> model;
+    std::optional<QString> location;
+    std::optional<QString> comment;
+    bool isDefault = false;
+    bool isAvailable = true;
+
+    // `record` must be an object; a missing or null entry takes its default,
+    // any other type than the entry's own throws PrinterRecordError.
+    static PrinterInfo fromRecord(const nlohmann::ordered_json& record);
+
+    // The record again with all seven entries, null for an absent optional.
+    nlohmann::ordered_json toRecord() const;
+
+    // For QML: the same entries under the field names.
+    QVariantMap toVariantMap() const;
+
+    bool operator==(const PrinterInfo&) const = default;
+};

@@ -1,0 +1,200 @@
+#include "printers/printer_state.h"
+
+#include "app/diagnostics.h"
+#include "signin/preferences_store.h"
+
+#include <QPointer>
+
+const QString PrinterState::SelectedPrinterKey = QStringLiteral("selected_printer_url");
+
+PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
+                           QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_preferences(preferences)
+    , m_notices(notices)
+    , m_pipeline(service)
+    , m_sampleGame(Game::sample())
+{
+}
+
+QVariantList PrinterState::printersForView() const
+{
+    QVariantList list;
+    list.reserve(qsizetype(m_printers.size()));
+    for (const PrinterInfo& printer : m_printers)
+        list.append(printer.toVariantMap());
+    return list;
+}
+
+QVariant PrinterState::selectedPrinterForView() const
+{
+    return m_selected ? QVariant(m_selected->toVariantMap()) : QVariant();
+}
+
+int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
+{
+    if (printers.empty())
+        return -1;
+    if (storedUrl) {
+        for (size_t i = 0; i < printers.size(); ++i)
+            if (printers[i].url == *storedUrl)
+                return int(i);
+    }
+    return 0;
+}
+
+void PrinterState::_loadPrinters()
+{
+    const quint64 generation = ++m_listingGeneration;
+    if (++m_listingsUnderway == 1)
+        Q_EMIT isLoadingPrintersChanged();
+
+    m_preferences.open(this, [this, generation](PreferencesStore* store, const QString& error) {
+        if (!error.isEmpty()) {
+            endListing(QStringLiteral("preferences: ") + error);
+            return;
+        }
+        list(store->readText(SelectedPrinterKey), generation);
+    });
+}
+
+void PrinterState::list(const std::optional<QString>& storedUrl, quint64 generation)
+{
+    m_service.listPrinters(this, [this, storedUrl, generation](PrinterListing listing) {
+        if (listing.error) {
+            endListing(listing.error);
+            return;
+        }
+        std::vector<PrinterInfo> printers;
+        printers.reserve(listing.records.size());
+        try {
+            for (const auto& record : listing.records)
+                printers.push_back(PrinterInfo::fromRecord(record));
+        } catch (const PrinterRecordError& e) {
+            endListing(QString::fromUtf8(e.what()));
+            return;
+        }
+        // A listing overtaken by a newer one is stale: only the newest counts.
+        if (m_live && generation == m_listingGeneration)
+            applyListing(std::move(printers), storedUrl);
+        endListing(std::nullopt);
+    });
+}
+
+void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl)
+{
+    m_printers = std::move(printers);
+    const int choice = choiceOnLoad(m_printers, storedUrl);
+    if (choice >= 0)
+        m_selected = m_printers[size_t(choice)];
+    // An empty list keeps the earlier choice in force, though it is no entry.
+    m_selectedIndex = choice;
+    Q_EMIT printersChanged();
+    Q_EMIT selectedPrinterChanged();
+}
+
+void PrinterState::endListing(const std::optional<QString>& failure)
+{
+    if (!m_live)
+        return;
+    if (failure)
+        Diagnostics::line(QStringLiteral("Failed to load printers: ") + *failure);
+    if (--m_listingsUnderway == 0)
+        Q_EMIT isLoadingPrintersChanged();
+    Q_EMIT printersLoaded();
+}
+
+void PrinterState::_showPrinterSelectionDialog()
+{
+    if (m_printers.empty()) {
+        m_notices.raise(NoticeColour::Orange, QStringLiteral("No printers available. Please refresh the printer list."));
+        return;
+    }
+    Q_EMIT printerSelectionDialogRequested();
+}
+
+void PrinterState::_closePrinterSelectionDialog(int index)
+{
+    if (index < 0 || size_t(index) >= m_printers.size()) {
+        Q_EMIT printerSelectionDialogFinished();
+        return;
+    }
+    select(index);
+    _saveSelectedPrinter(m_printers[size_t(index)], [self = QPointer<PrinterState>(this)] {
+        if (self)
+            Q_EMIT self->printerSelectionDialogFinished();
+    });
+}
+
+bool PrinterState::_isShownSelected(int index) const
+{
+    return m_selected && index >= 0 && size_t(index) < m_printers.size() &&
+           m_printers[size_t(index)].name == m_selected->name;
+}
+
+void PrinterState::_choosePrinter(int index)
+{
+    if (index < 0 || size_t(index) >= m_printers.size())
+        return;
+    select(index);
+    _saveSelectedPrinter(m_printers[size_t(index)]);
+}
+
+void PrinterState::select(int index)
+{
+    m_selected = m_printers[size_t(index)];
+    m_selectedIndex = index;
+    Q_EMIT selectedPrinterChanged();
+}
+
+void PrinterState::_saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
+{
+    const QString url = printer.url;
+    m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store, const QString& error) {
+        if (!error.isEmpty()) {
+            // The choice stands for this run; the next start falls back.
+            Diagnostics::line(QStringLiteral("Could not save the selected printer: ") + error);
+            if (done)
+                done();
+            return;
+        }
+        store->writeText(SelectedPrinterKey, url, store, [done](bool) {
+            if (done)
+                done();
+        });
+    });
+}
+
+void PrinterState::_printGameDocument(const Game& game)
+{
+    if (!m_selected) {
+        m_notices.raise(NoticeColour::Orange, QStringLiteral("Please select a printer first"));
+        return;
+    }
+    setPrinting(true);
+    // The notice names the printer the job went to, even if the choice has
+    // changed while it printed.
+    const PrinterInfo printer = *m_selected;
+    m_pipeline.print(game, printer, this, [this, name = printer.name](PrintOutcome outcome) {
+        if (!m_live)
+            return;
+        const Notice notice = PrintPipeline::noticeFor(outcome, name);
+        m_notices.raise(notice.colour, notice.text, notice.durationMs);
+        setPrinting(false);
+        Q_EMIT printFinished();
+    });
+}
+
+void PrinterState::_printDocument()
+{
+    _printGameDocument(m_sampleGame);
+}
+
+void PrinterState::setPrinting(bool printing)
+{
+    if (m_printing == printing)
+        return;
+    m_printing = printing;
+    Q_EMIT isPrintingChanged();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "home/notice_queue.h"
+#include "platform/print_service.h"
+#include "printers/printer_info.h"
+#include "scorecard/game.h"
+#include "scorecard/print_pipeline.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PreferencesStore;
+
+// The home screen's printers and printing: the list and the choice (kept by
+// URL in the preferences), and the print pipeline's busy mark. Everything runs
+// on the event loop; once disposed, late answers change nothing and raise no
+// notice.
+class PrinterState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoadingPrinters READ isLoadingPrinters NOTIFY isLoadingPrintersChanged)
+    Q_PROPERTY(QVariantList printers READ printersForView NOTIFY printersChanged)
+    Q_PROPERTY(QVariant selectedPrinter READ selectedPrinterForView NOTIFY selectedPrinterChanged)
+    // Index of the chosen entry in `printers`, -1 when the choice is not listed.
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedPrinterChanged)
+    Q_PROPERTY(bool isPrinting READ isPrinting NOTIFY isPrintingChanged)
+public:
+    static const QString SelectedPrinterKey;
+
+    PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
+                 QObject* parent = nullptr);
+
+    bool isLoadingPrinters() const { return m_listingsUnderway > 0; }
+    const std::vector<PrinterInfo>& printers() const { return m_printers; }
+    const std::optional<PrinterInfo>& selectedPrinter() const { return m_selected; }
+    int selectedIndex() const { return m_selectedIndex; }
+    bool isPrinting() const { return m_printing; }
+    const Game& sampleGame() const { return m_sampleGame; }
+
+    QVariantList printersForView() const;
+    QVariant selectedPrinterForView() const;
+
+    // Lists the printers again and chooses one; `printersLoaded` when done.
+    Q_INVOKABLE void _loadPrinters();
+
+    // With printers listed, asks the view to open the dialog
+    // (`printerSelectionDialogRequested`); the view answers with
+    // `_closePrinterSelectionDialog`.
+    Q_INVOKABLE void _showPrinterSelectionDialog();
+    // The dialog closed with the entry at `index`, or with none (-1: cancelled
+    // or dismissed). `printerSelectionDialogFinished` once any choice is stored.
+    Q_INVOKABLE void _closePrinterSelectionDialog(int index);
+    // An entry is shown as selected when it has the chosen printer's name.
+    Q_INVOKABLE bool _isShownSelected(int index) const;
+
+    // The drop-down's choice; -1 (no entry) changes nothing.
+    Q_INVOKABLE void _choosePrinter(int index);
+
+    void _saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done = {});
+
+    // Prints `game` on the chosen printer; `printFinished` when the job ends.
+    void _printGameDocument(const Game& game);
+    Q_INVOKABLE void _printDocument();
+
+    // The screen is gone: nothing changes any more.
+    void dispose() { m_live = false; }
+    bool isLive() const { return m_live; }
+
+    // The choice rule on a fresh list: the first printer with exactly the
+    // stored URL, else the first printer; -1 for an empty list.
+    static int choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl);
+
+Q_SIGNALS:
+    void isLoadingPrintersChanged();
+    void printersChanged();
+    void selectedPrinterChanged();
+    void isPrintingChanged();
+    void printersLoaded();
+    void printerSelectionDialogRequested();
+    void printerSelectionDialogFinished();
+    void printFinished();
+
+private:
+    void list(const std::optional<QString>& storedUrl, quint64 generation);
+    void endListing(const std::optional<QString>& failure);
+    void applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl);
+    void select(int index);
+    void setPrinting(bool printing);
+
+    PrintService& m_service;
+    PreferencesStore& m_preferences;
+    NoticeQueue& m_notices;
+    PrintPipeline m_pipeline;
+    const Game m_sampleGame;
+
+    std::vector<PrinterInfo> m_printers;
+    std::optional<PrinterInfo> m_selected;
+    int m_selectedIndex = -1;
+    int m_listingsUnderway = 0;
+    quint64 m_listingGeneration = 0;
+    bool m_printing = false;
+    bool m_live = true;
+};

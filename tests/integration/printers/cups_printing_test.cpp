@@ -1,0 +1,299 @@
+#include "platform/cups_print_service.h"
+#include "printers/printer_state.h"
+
+#include "cups_server.h"
+#include "diagnostic_capture.h"
+#include "manual_timers.h"
+#include "../../unit/printers/shown_notices.h"
+#include "signin/preferences_store.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The event loop keeps turning while CUPS works: a timer ticks throughout.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++ticks; });
+        m_timer.start(2);
+    }
+    int ticks = 0;
+
+private:
+    QTimer m_timer;
+};
+
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
+            const QByteArray& input = {}, QString* errors = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!input.isNull()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One station (printer state, preferences, notices) on a CUPS service.
+struct Station {
+    explicit Station(const QString& server)
+        : service(server)
+        , prefs(dir.filePath("preferences.json"))
+        , state(service, prefs, notices)
+    {
+    }
+
+    void load()
+    {
+        QSignalSpy loaded(&state, &PrinterState::printersLoaded);
+        state._loadPrinters();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 30000));
+        EXPECT_FALSE(state.isLoadingPrinters());
+    }
+
+    int indexOf(const QString& queue) const
+    {
+        for (size_t i = 0; i < state.printers().size(); ++i)
+            if (state.printers()[i].url.endsWith("/printers/" + queue))
+                return int(i);
+        return -1;
+    }
+
+    // Prints `game` on `queue` through the station; returns the notices.
+    QStringList print(const QString& queue, const Game& game = Game::sample())
+    {
+        const int index = indexOf(queue);
+        EXPECT_GE(index, 0) << qPrintable(queue);
+        state._choosePrinter(index);
+        QSignalSpy finished(&state, &PrinterState::printFinished);
+        state._printGameDocument(game);
+        EXPECT_TRUE(state.isPrinting());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+        EXPECT_FALSE(state.isPrinting());
+        return drainNotices();
+    }
+
+    QStringList drainNotices() { return ::drainNotices(notices, timers); }
+
+    QTemporaryDir dir;
+    ManualTimers timers;
+    NoticeQueue notices{timers};
+    CupsPrintService service;
+    PreferencesStore prefs;
+    PrinterState state;
+};
+
+class CupsPrinting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cups = new CupsServer;
+        if (!cups->start() || !cups->addPdfQueue("station_a", "Roll Printer A") || !cups->addPdfQueue("station_b"))
+            setupError = cups->error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete cups;
+        cups = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(setupError.isEmpty()) << qPrintable(setupError);
+        station = std::make_unique<Station>(cups->address());
+    }
+
+    static CupsServer* cups;
+    static QString setupError;
+    std::unique_ptr<Station> station;
+};
+
+CupsServer* CupsPrinting::cups = nullptr;
+QString CupsPrinting::setupError;
+
+TEST_F(CupsPrinting, ListsTheQueuesWithTheirUrlsNamesAndStates)
+{
+    station->load();
+    const int a = station->indexOf("station_a");
+    const int b = station->indexOf("station_b");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const PrinterInfo& pa = station->state.printers()[size_t(a)];
+    const PrinterInfo& pb = station->state.printers()[size_t(b)];
+    EXPECT_TRUE(pa.url.startsWith("ipp://")) << qPrintable(pa.url);
+    EXPECT_EQ(pa.name, "Roll Printer A");
+    EXPECT_EQ(pb.name, "station_b");   // no description: the queue's name
+    EXPECT_TRUE(pa.model && pa.model->contains("CUPS-PDF")) << qPrintable(pa.model.value_or("(none)"));
+    EXPECT_TRUE(pa.isAvailable);
+    EXPECT_FALSE(pa.isDefault);
+    EXPECT_FALSE(pa.location);
+    EXPECT_EQ(station->state.selectedIndex(), 0);
+
+    // The command line gives the same listing as JSON with all seven entries.
+    int status = -1;
+    const QString out = run(STATION_BINARY_DIR "/print-station", {"printers"}, &status);
+    ASSERT_EQ(status, 0);
+    const auto list = nlohmann::ordered_json::parse(out.toStdString());
+    ASSERT_EQ(list.size(), station->state.printers().size()) << qPrintable(out);
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list[i], station->state.printers()[i].toRecord()) << qPrintable(out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : list[size_t(a)].items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"url", "name", "model", "location", "comment", "default", "available"}));
+}
+
+TEST_F(CupsPrinting, PrintsTheCardAsOneSeventyTwoByTwoHundredMillimetrePage)
+{
+    station->load();
+    const int before = int(cups->outputs("station_a").size());
+    EXPECT_EQ(station->print("station_a"), QStringList{"green: Document printed successfully to Roll Printer A!"});
+    ASSERT_TRUE(cups->waitForOutputs("station_a", before + 1)) << qPrintable(cups->error());
+    const QString pdf = cups->outputs("station_a").last();
+
+    const QString info = run("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << qPrintable(info);
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    ASSERT_TRUE(size.hasMatch()) << qPrintable(info);
+    EXPECT_NEAR(size.captured(1).toDouble(), 204.094, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 566.929, 1.0);
+
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    const Game sample = Game::sample();
+    for (const QString& expected : {sample.tournamentName, sample.board, sample.writer})
+        EXPECT_TRUE(text.contains(expected)) << qPrintable(expected) << "\n" << qPrintable(text);
+}
+
+TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
+{
+    station->load();
+    const QString url = station->state.printers()[size_t(station->indexOf("station_b"))].url;
+    const int before = int(cups->outputs("station_b").size());
+    int status = -1;
+    QString errors;
+    run(STATION_BINARY_DIR "/print-station", {"print", "--sample", "--printer", url}, &status, {}, &errors);
+    EXPECT_EQ(status, 0) << qPrintable(errors);
+    EXPECT_TRUE(cups->waitForOutputs("station_b", before + 1)) << qPrintable(cups->error());
+
+    // A URL of no queue, and one that differs in letter case only: refused, nothing printed.
+    for (const QString& wrong : {url + "_gone", url.toUpper()}) {
+        run(STATION_BINARY_DIR "/print-station", {"print", "--sample", "--printer", wrong}, &status, {}, &errors);
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(errors.contains("Error printing: The printer " + wrong + " is no longer known to the print service"))
+            << qPrintable(errors);
+    }
+    run(STATION_BINARY_DIR "/print-station", {"print", "-", "--printer", url}, &status, "[1,2]", &errors);
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(errors.contains("not a JSON object")) << qPrintable(errors);
+    EXPECT_EQ(cups->outputs("station_b").size(), before + 1);
+}
+
+TEST_F(CupsPrinting, StoppedAndRejectingQueues)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_paused", "Paused"));
+    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_paused"}));
+    station->load();
+    const int paused = station->indexOf("station_paused");
+    ASSERT_GE(paused, 0);
+    EXPECT_FALSE(station->state.printers()[size_t(paused)].isAvailable);
+
+    // A stopped queue still takes the job and keeps it until it is resumed.
+    EXPECT_EQ(station->print("station_paused"), QStringList{"green: Document printed successfully to Paused!"});
+    EXPECT_TRUE(cups->outputs("station_paused").isEmpty());
+    ASSERT_TRUE(cups->runTool("cupsenable", {"station_paused"}));
+    EXPECT_TRUE(cups->waitForOutputs("station_paused", 1)) << qPrintable(cups->error());
+
+    // A queue that rejects jobs: CUPS's own text after "Error printing: ".
+    ASSERT_TRUE(cups->runTool("cupsreject", {"station_paused"}));
+    const QStringList notices = station->print("station_paused");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("red: Error printing: ")) << qPrintable(notices[0]);
+    EXPECT_TRUE(notices[0].contains("not accepting jobs")) << qPrintable(notices[0]);
+    station->load();
+    EXPECT_FALSE(station->state.printers()[size_t(station->indexOf("station_paused"))].isAvailable);
+    ASSERT_TRUE(cups->deleteQueue("station_paused"));
+}
+
+TEST_F(CupsPrinting, AQueueDeletedAfterListingIsAnErrorAndNothingPrintsElsewhere)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_doomed", "Doomed"));
+    station->load();
+    const QString url = station->state.printers()[size_t(station->indexOf("station_doomed"))].url;
+    ASSERT_TRUE(cups->deleteQueue("station_doomed"));
+    const int beforeA = int(cups->outputs("station_a").size());
+    const int beforeB = int(cups->outputs("station_b").size());
+    EXPECT_EQ(station->print("station_doomed"),
+              QStringList{"red: Error printing: The printer " + url + " is no longer known to the print service"});
+    QTest::qWait(500);
+    EXPECT_EQ(cups->outputs("station_a").size(), beforeA);
+    EXPECT_EQ(cups->outputs("station_b").size(), beforeB);
+}
+
+TEST(CupsDown, ListingAndPrintingFailWithTheirNoticesAndTheLoopKeepsTurning)
+{
+    auto gone = std::make_unique<CupsServer>();
+    ASSERT_TRUE(gone->start() && gone->addPdfQueue("station_lost", "Lost")) << qPrintable(gone->error());
+    Station station(gone->address());
+    station.load();
+    ASSERT_EQ(station.state.printers().size(), 1u);
+    gone->stop();
+
+    const QString refused = "The print service at " + gone->address() + " is not running or cannot be reached";
+    EXPECT_EQ(station.print("station_lost"), QStringList{"red: Error printing: " + refused});
+
+    DiagnosticCapture diagnostics;
+    station.load();
+    EXPECT_EQ(diagnostics.lines, QStringList{"Failed to load printers: " + refused});
+    ASSERT_EQ(station.state.printers().size(), 1u);
+    EXPECT_EQ(station.state.selectedPrinter()->name, "Lost");
+}
+
+TEST(CupsDown, ASchedulerThatNeverAnswersDoesNotFreezeTheLoop)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held << s;
+    });
+    Station station(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    DiagnosticCapture diagnostics;
+    QSignalSpy loaded(&station.state, &PrinterState::printersLoaded);
+    LoopWatch watch;
+    station.state._loadPrinters();
+    QTest::qWait(300);
+    EXPECT_GE(watch.ticks, 20);
+    EXPECT_TRUE(station.state.isLoadingPrinters());
+    EXPECT_EQ(loaded.count(), 0);
+
+    // The scheduler goes away: the listing fails and the refresh is free again.
+    silent.close();
+    qDeleteAll(held);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 60000));
+    EXPECT_FALSE(station.state.isLoadingPrinters());
+    ASSERT_EQ(diagnostics.lines.size(), 1);
+    EXPECT_TRUE(diagnostics.lines[0].startsWith("Failed to load printers: The print service closed the connection without answering"))
+        << qPrintable(diagnostics.lines[0]);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A private CUPS scheduler for tests: its own configuration, spool, cache and
+// log folders, listening on a free loopback port, with PDF queues whose
+// output lands in folders of its own. The machine's own cupsd is left alone.
+// cupsd is killed when this object goes away, and also if the test process
+// dies without running destructors.
+//
+// cups-pdf reads its settings only from /etc/cups; each queue here gets a
+// configuration file there under a name unique to this process, removed again
+// on stop (and swept on the next start if a crashed run left it behind).
+class CupsServer {
+public:
+    CupsServer();
+    ~CupsServer();
+    CupsServer(const CupsServer&) = delete;
+    CupsServer& operator=(const CupsServer&) = delete;
+
+    // Starts cupsd and points CUPS_SERVER of this process at it. False with
+    // `error()` when it cannot.
+    bool start();
+    void stop();
+    bool isRunning() const;
+
+    // "127.0.0.1:<port>".
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+    // Adds an enabled PDF queue `name` with the description `info`.
+    bool addPdfQueue(const QString& name, const QString& info = {});
+    bool deleteQueue(const QString& name);
+    // Runs a CUPS command-line tool against this scheduler (-h is added).
+    bool runTool(const QString& tool, const QStringList& args);
+
+    // The PDFs cups-pdf has finished for `queue`, oldest first.
+    QStringList outputs(const QString& queue) const;
+    // Waits until `queue` has no job left to process and at least `count` PDFs.
+    bool waitForOutputs(const QString& queue, int count, int timeoutMs = 30000);
+
+    QString error() const { return m_error; }
+    QString logTail() const;
+
+private:
+    QString outputDir(const QString& queue) const;
+    QString backendConfig(const QString& queue) const;
+    bool writeConfig();
+    bool waitUntilListening(int timeoutMs);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QProcess> m_cupsd;
+    QStringList m_queues;
+    int m_port = 0;
+    QString m_error;
+};

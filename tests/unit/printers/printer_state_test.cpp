@@ -1,0 +1,301 @@
+#include "printers/printer_state.h"
+
+#include "diagnostic_capture.h"
+#include "manual_timers.h"
+#include "shown_notices.h"
+#include "recording_print_service.h"
+#include "scorecard/scorecard_renderer.h"
+#include "signin/preferences_store.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json record(const char* url, const char* name = nullptr)
+{
+    Json r{{"url", url}};
+    if (name)
+        r["name"] = name;
+    return r;
+}
+
+class PrinterStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        prefs = std::make_unique<PreferencesStore>(prefsFile());
+        state = std::make_unique<PrinterState>(service, *prefs, notices);
+    }
+
+    QString prefsFile() const { return dir.filePath("preferences.json"); }
+
+    void storeUrl(const QString& url)
+    {
+        bool done = false;
+        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+            s->writeText(PrinterState::SelectedPrinterKey, url, nullptr, [&](bool) { done = true; });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    }
+
+    // What a fresh start would read from the file.
+    std::optional<QString> storedUrl()
+    {
+        PreferencesStore fresh(prefsFile());
+        std::optional<QString> value;
+        bool done = false;
+        fresh.open(nullptr, [&](PreferencesStore* s, const QString&) {
+            value = s->readText(PrinterState::SelectedPrinterKey);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+        return value;
+    }
+
+    // Starts a listing and waits until it reaches the print service.
+    size_t startListing()
+    {
+        const size_t before = service.listings.size();
+        state->_loadPrinters();
+        EXPECT_TRUE(state->isLoadingPrinters());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.listings.size() > before; }));
+        return before;
+    }
+
+    void load(std::vector<Json> records)
+    {
+        service.answerListing(startListing(), PrinterListing{std::nullopt, std::move(records)});
+        EXPECT_FALSE(state->isLoadingPrinters());
+    }
+
+    QStringList drainNotices() { return ::drainNotices(notices, timers); }
+
+    QString selectedUrl() const { return state->selectedPrinter() ? state->selectedPrinter()->url : QString(); }
+
+    QTemporaryDir dir;
+    ManualTimers timers;
+    NoticeQueue notices{timers};
+    RecordingPrintService service;
+    std::unique_ptr<PreferencesStore> prefs;
+    std::unique_ptr<PrinterState> state;
+};
+
+struct ChoiceCase {
+    const char* what;
+    std::optional<QString> stored;
+    const char* expected;
+};
+
+TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
+{
+    const std::vector<ChoiceCase> cases = {
+        {"nothing stored: the first", std::nullopt, "ipp://h/printers/a"},
+        {"stored URL listed: that printer", QString("ipp://h/printers/b"), "ipp://h/printers/b"},
+        {"stored URL differs in letter case only: the first", QString("ipp://h/printers/B"), "ipp://h/printers/a"},
+        {"stored URL of a removed printer: the first", QString("ipp://h/printers/gone"), "ipp://h/printers/a"},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(prefsFile());
+        SetUp();
+        if (c.stored)
+            storeUrl(*c.stored);
+        load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B"), record("ipp://h/printers/c")});
+        ASSERT_EQ(state->printers().size(), 3u);
+        EXPECT_EQ(state->printers()[2].name, "ipp://h/printers/c");
+        EXPECT_EQ(selectedUrl(), c.expected);
+        EXPECT_EQ(state->printers()[size_t(state->selectedIndex())].url, c.expected);
+        EXPECT_EQ(storedUrl(), c.stored);
+    }
+}
+
+TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
+{
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
+    state->_choosePrinter(1);
+    load({});
+    EXPECT_TRUE(state->printers().empty());
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+    EXPECT_EQ(state->selectedIndex(), -1);
+    EXPECT_EQ(state->selectedPrinterForView().toMap().value("name"), "B");
+
+    state->_showPrinterSelectionDialog();
+    EXPECT_EQ(drainNotices(), QStringList{"orange: No printers available. Please refresh the printer list."});
+
+    state->_printDocument();
+    ASSERT_EQ(service.jobs.size(), 1u);
+    EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/b");
+}
+
+TEST_F(PrinterStateTest, FailedListingKeepsTheListEndsLoadingAndSaysWhy)
+{
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
+    state->_choosePrinter(1);
+
+    const std::vector<std::pair<PrinterListing, QString>> failures = {
+        {PrinterListing{QString("Connection refused"), {}}, "Failed to load printers: Connection refused"},
+        {PrinterListing{std::nullopt, {record("ipp://h/printers/x"), Json{{"url", "u"}, {"name", 7}}}},
+         "Failed to load printers: printer record: \"name\" is not a text"},
+    };
+    for (const auto& [listing, line] : failures) {
+        DiagnosticCapture diagnostics;
+        QSignalSpy loaded(state.get(), &PrinterState::printersLoaded);
+        service.answerListing(startListing(), listing);
+        EXPECT_FALSE(state->isLoadingPrinters());
+        EXPECT_EQ(loaded.count(), 1);
+        EXPECT_EQ(diagnostics.lines, QStringList{line});
+        ASSERT_EQ(state->printers().size(), 2u);
+        EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+        EXPECT_EQ(state->selectedIndex(), 1);
+    }
+}
+
+TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
+{
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
+    QSignalSpy requested(state.get(), &PrinterState::printerSelectionDialogRequested);
+    QSignalSpy finished(state.get(), &PrinterState::printerSelectionDialogFinished);
+
+    state->_showPrinterSelectionDialog();
+    EXPECT_EQ(requested.count(), 1);
+    state->_closePrinterSelectionDialog(-1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/a");
+    EXPECT_EQ(storedUrl(), std::nullopt);
+
+    state->_showPrinterSelectionDialog();
+    state->_closePrinterSelectionDialog(1);
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+    // Finished only once the choice is on disk.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }));
+    EXPECT_EQ(storedUrl(), QString("ipp://h/printers/b"));
+    EXPECT_TRUE(drainNotices().isEmpty());
+
+    // The drop-down: no entry does nothing; an entry is chosen and stored.
+    state->_choosePrinter(-1);
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+    state->_choosePrinter(0);
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/a");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedUrl() == QString("ipp://h/printers/a"); }));
+}
+
+TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesTheChosenUrl)
+{
+    load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"), record("ipp://h/printers/c", "Other")});
+    state->_closePrinterSelectionDialog(1);
+    EXPECT_TRUE(state->_isShownSelected(0));
+    EXPECT_TRUE(state->_isShownSelected(1));
+    EXPECT_FALSE(state->_isShownSelected(2));
+    EXPECT_FALSE(state->_isShownSelected(3));
+    state->_printDocument();
+    ASSERT_EQ(service.jobs.size(), 1u);
+    EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/b");
+}
+
+TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
+{
+    QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
+    state->_printDocument();
+    state->_printGameDocument(Game::sample());
+    EXPECT_TRUE(service.jobs.empty());
+    EXPECT_EQ(printing.count(), 0);
+    EXPECT_EQ(drainNotices(), (QStringList{"orange: Please select a printer first", "orange: Please select a printer first"}));
+}
+
+TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
+{
+    load({record("ipp://h/printers/a", "A")});
+    state->_printDocument();
+    ASSERT_EQ(service.jobs.size(), 1u);
+    const PrintJobRequest& job = service.jobs[0].request;
+    EXPECT_EQ(job.printerUrl, "ipp://h/printers/a");
+    EXPECT_EQ(job.name, "Document");
+    EXPECT_DOUBLE_EQ(job.format.width, 204.0944881889764);
+    EXPECT_DOUBLE_EQ(job.format.height, 566.9291338582677);
+    EXPECT_EQ(job.format.marginLeft + job.format.marginTop + job.format.marginRight + job.format.marginBottom, 0.0);
+    EXPECT_TRUE(job.dynamicLayout);
+    EXPECT_FALSE(job.usePrinterSettings);
+    EXPECT_FALSE(job.forceCustomPaper);
+    EXPECT_EQ(job.outputType, "generic");
+
+    const PageFormat a4{595.28, 841.89, 72, 72, 72, 72};
+    const QByteArray pdf = service.jobs[0].document(a4);
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    static const QRegularExpression mediaBox(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])");
+    const auto m = mediaBox.match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_NEAR(m.captured(1).toDouble(), 204.094, 0.01);
+    EXPECT_NEAR(m.captured(2).toDouble(), 566.929, 0.01);
+    EXPECT_EQ(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 1);
+}
+
+TEST_F(PrinterStateTest, EachAnswerGivesItsNoticeAndClearsTheBusyMark)
+{
+    load({record("ipp://h/printers/a", "Roll A")});
+    const std::vector<std::pair<PrintOutcome, QString>> answers = {
+        {PrintOutcome{true, std::nullopt}, "green: Document printed successfully to Roll A!"},
+        {PrintOutcome{false, QString("client-error-not-possible")}, "red: Error printing: client-error-not-possible"},
+        {PrintOutcome{false, std::nullopt}, "red: Error printing: The printer did not accept the document"},
+    };
+    for (size_t i = 0; i < answers.size(); ++i) {
+        QSignalSpy finished(state.get(), &PrinterState::printFinished);
+        state->_printDocument();
+        EXPECT_TRUE(state->isPrinting());
+        service.answerJob(i, answers[i].first);
+        EXPECT_FALSE(state->isPrinting());
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(drainNotices(), QStringList{answers[i].second});
+    }
+}
+
+TEST_F(PrinterStateTest, BackToBackJobsReachTheServiceInOrderAndTheFirstAnswerClearsTheMark)
+{
+    load({record("ipp://h/printers/a", "Roll A"), record("ipp://h/printers/b", "Roll B")});
+    Game first = Game::sample();
+    first.name = "First";
+    state->_printGameDocument(first);
+    state->_choosePrinter(1);
+    state->_printGameDocument(Game::sample());
+    ASSERT_EQ(service.jobs.size(), 2u);
+    EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/a");
+    EXPECT_EQ(service.jobs[1].request.printerUrl, "ipp://h/printers/b");
+
+    service.answerJob(0, PrintOutcome{true, std::nullopt});
+    EXPECT_FALSE(state->isPrinting());
+    // The notice names the printer the job went to, not the one chosen since.
+    EXPECT_EQ(drainNotices(), QStringList{"green: Document printed successfully to Roll A!"});
+    service.answerJob(1, PrintOutcome{true, std::nullopt});
+    EXPECT_EQ(drainNotices(), QStringList{"green: Document printed successfully to Roll B!"});
+    EXPECT_FALSE(state->isPrinting());
+}
+
+TEST_F(PrinterStateTest, LateAnswersAfterDisposalChangeNothing)
+{
+    load({record("ipp://h/printers/a", "Roll A")});
+    state->_printDocument();
+    const size_t listing = startListing();
+    state->dispose();
+
+    QSignalSpy printers(state.get(), &PrinterState::printersChanged);
+    QSignalSpy loading(state.get(), &PrinterState::isLoadingPrintersChanged);
+    QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
+    DiagnosticCapture diagnostics;
+    service.answerJob(0, PrintOutcome{false, QString("late")});
+    service.answerListing(listing, {record("ipp://h/printers/z", "Z")});
+    EXPECT_EQ(printers.count() + loading.count() + printing.count(), 0);
+    EXPECT_TRUE(state->isPrinting());
+    EXPECT_EQ(state->printers().size(), 1u);
+    EXPECT_TRUE(drainNotices().isEmpty());
+    EXPECT_TRUE(diagnostics.lines.isEmpty());
+}
+
+} // namespace
