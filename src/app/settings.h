@@ -1,24 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // The six start-up settings, loaded once from the settings file and
 // read-only afterwards. The process environment is never consulted.
+// One instance is made at start-up and handed to whoever reads it.
 class Settings {
 public:
     using Pairs = std::vector<std::pair<QString, QString>>;
+    using WarningSink = std::function<void(const QString&)>;
 
     Settings() = default;
     explicit Settings(Pairs pairs) : m_pairs(std::move(pairs)) {}
 
     // Reads the file as UTF-8 and parses it. A missing, unreadable or empty
-    // file writes the one warning line and yields no pairs. Never fails.
+    // file (or one that is not UTF-8) writes the one warning line and yields
+    // no pairs. Never fails. The warning goes to the diagnostics sink unless
+    // another sink is given.
     static Settings load(const QString& path);
+    static Settings load(const QString& path, const WarningSink& warn);
+
+    static const QString MissingFileWarning;
 
     const Pairs& pairs() const { return m_pairs; }
+    // The text stored for the key; nothing when the file does not define it.
     std::optional<QString> raw(const QString& key) const;
 
     QString apiBaseUrl() const;
@@ -29,9 +38,18 @@ public:
     bool useTls() const;             // exactly "https"
     QString pusherCluster() const;
 
+    // Optional sign, then decimal digits only, within the range of int.
+    static std::optional<int> parseWholeNumber(const QString& text);
+
     static const QString DefaultApiBaseUrl;
     static const QString DefaultPusherAppKey;
+    static const QString DefaultPusherHost;
+    static constexpr int DefaultPusherPort = 6001;
+    static const QString DefaultPusherScheme;
+    static const QString DefaultPusherCluster;
 
 private:
+    QString valueOr(const QString& key, const QString& fallback) const;
+
     Pairs m_pairs;
 };

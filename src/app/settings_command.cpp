@@ -1,10 +1,46 @@
 #include "app/commands.h"
+#include "app/settings.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <string>
 
-// Placeholder until the command is built.
-int runSettingsCommand(const CommandContext&)
+// Prints the pairs the parser kept and the six settings as their readers take
+// them, as one JSON object. Standard output carries the JSON only, so that it
+// can be piped into a JSON reader; the missing-file warning goes to standard
+// error here.
+int runSettingsCommand(const CommandContext& ctx)
 {
-    std::fprintf(stderr, "print-station: 'settings' is not available in this build\n");
-    return 2;
+    if (!ctx.args.isEmpty()) {
+        std::fprintf(stderr, "print-station: 'settings' takes no arguments (got '%s')\n",
+                     qPrintable(ctx.args.first()));
+        return 2;
+    }
+
+    const Settings settings = Settings::load(ctx.envPath, [](const QString& line) {
+        const QByteArray bytes = line.toUtf8();
+        std::fprintf(stderr, "%s\n", bytes.constData());
+    });
+
+    const auto utf8 = [](const QString& s) { return s.toStdString(); };
+    nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+    for (const auto& [key, value] : settings.pairs())
+        pairs.push_back(nlohmann::ordered_json::array({utf8(key), utf8(value)}));
+
+    nlohmann::ordered_json effective;
+    effective["API_BASE_URL"] = utf8(settings.apiBaseUrl());
+    effective["NUXT_PUBLIC_PUSHER_APP_KEY"] = utf8(settings.pusherAppKey());
+    effective["NUXT_PUBLIC_PUSHER_HOST"] = utf8(settings.pusherHost());
+    effective["NUXT_PUBLIC_PUSHER_PORT"] = settings.pusherPort();
+    effective["NUXT_PUBLIC_PUSHER_SCHEME"] = utf8(settings.pusherScheme());
+    effective["NUXT_PUBLIC_PUSHER_APP_CLUSTER"] = utf8(settings.pusherCluster());
+    effective["useTls"] = settings.useTls();
+
+    nlohmann::ordered_json out;
+    out["pairs"] = std::move(pairs);
+    out["effective"] = std::move(effective);
+    const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+
+// A Material 3 common button: pill-shaped, label in sentence case, optional
+// leading icon. `variant` picks the emphasis:
+//   "filled" (raised, the default), "tonal", "outlined", "text" (flat).
+// A button with no action should be given `enabled: false`.
+Button {
+    id: control
+
+    property string variant: "filled"
+
+    readonly property bool filledLike: variant === "filled" || variant === "tonal"
+    readonly property color containerColor: !enabled
+        ? (filledLike ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12) : "transparent")
+        : variant === "filled" ? Theme.primary
+        : variant === "tonal" ? Theme.secondaryContainer
+        : "transparent"
+    readonly property color labelColor: !enabled
+        ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+        : variant === "filled" ? Theme.onPrimary
+        : variant === "tonal" ? Theme.onSecondaryContainer
+        : Theme.primary
+
+    implicitHeight: 40
+    topInset: 0
+    bottomInset: 0
+    leftPadding: variant === "text" ? 12 : (icon.source.toString() !== "" || icon.name !== "" ? 16 : 24)
+    rightPadding: variant === "text" ? 12 : 24
+    spacing: 8
+
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    font.letterSpacing: 0.1
+
+    icon.width: 18
+    icon.height: 18
+    icon.color: labelColor
+
+    Material.elevation: 0
+
+    contentItem: IconLabel {
+        spacing: control.spacing
+        mirrored: control.mirrored
+        display: control.display
+        icon: control.icon
+        text: control.text
+        font: control.font
+        color: control.labelColor
+    }
+
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: height / 2
+        color: control.containerColor
+        border.width: control.variant === "outlined" ? 1 : 0
+        border.color: control.enabled ? Theme.outline
+                                      : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+
+        Ripple {
+            clipRadius: height / 2
+            width: parent.width
+            height: parent.height
+            pressed: control.pressed
+            anchor: control
+            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            color: Qt.rgba(control.labelColor.r, control.labelColor.g, control.labelColor.b, 0.12)
+        }
+    }
+}

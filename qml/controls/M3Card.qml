@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A Material 3 card: a rounded container (12 px corners) for one group of
+// content. `variant`: "elevated" (default), "filled" or "outlined".
+Pane {
+    id: control
+
+    property string variant: "elevated"
+
+    padding: 16
+    Material.elevation: 0
+
+    background: Rectangle {
+        radius: 12
+        color: control.variant === "filled" ? Theme.surfaceContainerHighest
+             : control.variant === "outlined" ? Theme.surface
+             : Theme.surfaceContainerLow
+        border.width: control.variant === "outlined" ? 1 : 0
+        border.color: Theme.outlineVariant
+
+        // A soft key shadow for the elevated card, drawn without a layer so
+        // that an idle window costs nothing to redraw.
+        Rectangle {
+            visible: control.variant === "elevated"
+            z: -1
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: -1
+            radius: parent.radius
+            color: Qt.rgba(Theme.shadow.r, Theme.shadow.g, Theme.shadow.b, 0.15)
+        }
+    }
+}

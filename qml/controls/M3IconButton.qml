@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+
+// A Material 3 standard icon button: a 40 px round target with a 24 px icon
+// and a tooltip that says what it does. Give it `icon.source`, or a `glyph`
+// (one character drawn in the label's font) where no image is at hand.
+ToolButton {
+    id: control
+
+    property string toolTipText
+    property string glyph
+    property color contentColor: Theme.onSurfaceVariant
+
+    readonly property color effectiveColor: enabled
+        ? contentColor
+        : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+
+    implicitWidth: 48
+    implicitHeight: 48
+    padding: 12
+    display: AbstractButton.IconOnly
+    icon.width: 24
+    icon.height: 24
+    icon.color: effectiveColor
+    Accessible.name: toolTipText
+
+    ToolTip.visible: hovered && toolTipText.length > 0
+    ToolTip.delay: 500
+    ToolTip.text: toolTipText
+
+    contentItem: Item {
+        implicitWidth: 24
+        implicitHeight: 24
+        IconImage {
+            anchors.centerIn: parent
+            visible: control.glyph.length === 0
+            source: control.icon.source
+            name: control.icon.name
+            sourceSize.width: control.icon.width
+            sourceSize.height: control.icon.height
+            color: control.effectiveColor
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: control.glyph.length > 0
+            text: control.glyph
+            font.pixelSize: 22
+            color: control.effectiveColor
+        }
+    }
+
+    background: Ripple {
+        implicitWidth: 40
+        implicitHeight: 40
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        width: 40
+        height: 40
+        clipRadius: 20
+        pressed: control.pressed
+        anchor: control
+        active: control.enabled && (control.down || control.visualFocus || control.hovered)
+        color: Qt.rgba(control.effectiveColor.r, control.effectiveColor.g, control.effectiveColor.b, 0.12)
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A Material 3 filled text field: a tinted container with rounded top
+// corners, an active indicator along the bottom, and a `label` that sits in
+// the field while it is empty and moves up once it has focus or text.
+// `errorText` (when not empty) colours the field and shows below it.
+TextField {
+    id: control
+
+    property string label
+    property string errorText
+    readonly property bool hasError: errorText.length > 0
+    readonly property bool floated: activeFocus || length > 0 || preeditText.length > 0
+
+    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + 4 : 0)
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: label.length > 0 ? 24 : 16
+    bottomPadding: (label.length > 0 ? 8 : 16) + (hasError ? errorLine.implicitHeight + 4 : 0)
+    verticalAlignment: TextInput.AlignVCenter
+
+    font.pixelSize: 16
+    color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+    selectionColor: Theme.primary
+    selectedTextColor: Theme.onPrimary
+    placeholderTextColor: Theme.onSurfaceVariant
+    Material.accent: hasError ? Theme.error : Theme.primary
+
+    Accessible.name: label
+
+    background: Item {
+        implicitWidth: 240
+        implicitHeight: 56
+
+        Rectangle {
+            id: container
+            width: parent.width
+            height: 56
+            radius: 4
+            color: control.enabled ? Theme.surfaceContainerHighest
+                                   : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.04)
+            // Square off the bottom corners under the indicator.
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.radius
+                color: parent.color
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: control.activeFocus ? 2 : 1
+                color: control.hasError ? Theme.error
+                     : control.activeFocus ? Theme.primary
+                     : Theme.onSurfaceVariant
+            }
+        }
+
+        Text {
+            x: 16
+            y: control.floated ? 8 : (container.height - height) / 2
+            visible: control.label.length > 0
+            text: control.label
+            font.pixelSize: control.floated ? 12 : 16
+            color: control.hasError ? Theme.error
+                 : control.activeFocus ? Theme.primary
+                 : Theme.onSurfaceVariant
+            Behavior on y { NumberAnimation { duration: 100 } }
+        }
+
+        Text {
+            id: errorLine
+            x: 16
+            y: container.height + 4
+            width: parent.width - 32
+            visible: control.hasError
+            text: control.errorText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.error
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome runSettings(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), args);
+    Outcome r;
+    if (!p.waitForFinished(30000)) {
+        ADD_FAILURE() << "print-station did not finish: " << p.errorString().toStdString();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+class SettingsCommand : public ::testing::Test {
+protected:
+    QString write(const QByteArray& text)
+    {
+        const QString path = dir.filePath(QStringLiteral(".env"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsCommand, PrintsPairsAndEffectiveValues)
+{
+    const QString env = write("# station settings\r\n"
+                              "export API_BASE_URL=\"https://api.example.test\" # the API\r\n"
+                              "NUXT_PUBLIC_PUSHER_PORT=6001abc\r\n"
+                              "NUXT_PUBLIC_PUSHER_SCHEME=HTTPS\r\n"
+                              "GREETING=\"h\xC3\xA9llo\\nworld from ${API_BASE_URL}\"\r\n"
+                              "API_BASE_URL=http://ignored.example.test\r\n");
+    const Outcome r = runSettings({"--env", env, "settings"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Json got = Json::parse(r.out);
+    const Json want = Json::parse(R"({
+        "pairs": [["API_BASE_URL", "https://api.example.test"],
+                  ["NUXT_PUBLIC_PUSHER_PORT", "6001abc"],
+                  ["NUXT_PUBLIC_PUSHER_SCHEME", "HTTPS"],
+                  ["GREETING", "h\u00e9llo\nworld from https://api.example.test"]],
+        "effective": {"API_BASE_URL": "https://api.example.test",
+                      "NUXT_PUBLIC_PUSHER_APP_KEY": "brindle-dkey",
+                      "NUXT_PUBLIC_PUSHER_HOST": "127.0.0.1",
+                      "NUXT_PUBLIC_PUSHER_PORT": 6001,
+                      "NUXT_PUBLIC_PUSHER_SCHEME": "HTTPS",
+                      "NUXT_PUBLIC_PUSHER_APP_CLUSTER": "eu",
+                      "useTls": false}})");
+    EXPECT_EQ(got, want) << got.dump(2);
+    // One JSON object on one line.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST_F(SettingsCommand, TlsAndPortAsTheReadersTakeThem)
+{
+    const Outcome r = runSettings({"settings", "--env", write("NUXT_PUBLIC_PUSHER_SCHEME=https\n"
+                                                          "NUXT_PUBLIC_PUSHER_PORT=443\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Json effective = Json::parse(r.out)["effective"];
+    EXPECT_EQ(effective["NUXT_PUBLIC_PUSHER_PORT"], 443);
+    EXPECT_TRUE(effective["NUXT_PUBLIC_PUSHER_PORT"].is_number_integer());
+    EXPECT_EQ(effective["useTls"], true);
+}
+
+TEST_F(SettingsCommand, MissingFileKeepsStandardOutputPureJson)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("API_BASE_URL", "https://from-the-environment.example.test");
+    const Outcome r = runSettings({"--env", dir.filePath("missing.env"), "settings"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Warning: .env file not found, using default API URL\n");
+    const Json got = Json::parse(r.out);
+    EXPECT_EQ(got["pairs"], Json::array());
+    EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://api.dev.brindlecot.com");
+    EXPECT_EQ(got["effective"]["NUXT_PUBLIC_PUSHER_PORT"], 6001);
+    EXPECT_EQ(got["effective"]["useTls"], false);
+}
+
+TEST_F(SettingsCommand, RejectsExtraArguments)
+{
+    const Outcome r = runSettings({"--env", write("A=1\n"), "settings", "extra"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("extra"), std::string::npos);
+}
+
+} // namespace
