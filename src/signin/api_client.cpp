@@ -49,8 +49,10 @@ std::optional<ApiResult> checkUrl(const QString& text, QUrl* url)
 {
     *url = QUrl(text, QUrl::StrictMode);
     if (!url->isValid())
+        // Qt appends a dump of the parser state after "; source was".
         return ApiResult::fromFailure(ApiResult::Failure::InvalidUrl,
-                                      QStringLiteral("Invalid URL \"%1\": %2").arg(text, url->errorString()));
+                                      QStringLiteral("Invalid URL \"%1\": %2")
+                                          .arg(text, url->errorString().section(QStringLiteral("; source was"), 0, 0)));
     const QString scheme = url->scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         if (url->scheme().isEmpty())

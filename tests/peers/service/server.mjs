@@ -98,7 +98,8 @@ function serveDefault(req, res, body, route) {
       } catch {
         return sendJson(res, 422, { message: 'The request body is not JSON.' });
       }
-      if (typeof creds?.email !== 'string' || typeof creds?.password !== 'string')
+      // Like the real service's validation: both present and not empty.
+      if (typeof creds?.email !== 'string' || typeof creds?.password !== 'string' || !creds.email || !creds.password)
         return sendJson(res, 422, { message: 'The email and password fields are required.' });
       if (creds.email === config.email && creds.password === config.password)
         return sendJson(res, 200, { token: config.token });

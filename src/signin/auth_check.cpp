@@ -1,0 +1,60 @@
+#include "signin/auth_check.h"
+
+#include "signin/api_client.h"
+#include "signin/json_text.h"
+#include "signin/preferences_store.h"
+
+AuthCheck::AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_api(api)
+{
+}
+
+void AuthCheck::_checkLoginStatus()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_preferences->open(this, [this](PreferencesStore* store, const QString& error) {
+        const auto token = error.isEmpty() ? store->readText(QStringLiteral("auth_token")) : std::nullopt;
+        if (!token) {
+            Q_EMIT showLogin();
+            return;
+        }
+        m_api->getCurrentUser(*token, this, [this](const ApiResult& result) { onUserAnswer(result); });
+    });
+}
+
+void AuthCheck::onUserAnswer(const ApiResult& result)
+{
+    // A base URL that is no URL at all is a settings problem, not a verdict
+    // on the token: keep it, and let the login screen say what is wrong.
+    if (result.failure == ApiResult::Failure::InvalidUrl) {
+        Q_EMIT showLogin();
+        return;
+    }
+    if (!result.ok() || result.response->status != 200) {
+        refuse();
+        return;
+    }
+    const auto text = result.response->bodyText();
+    const auto value = text ? parseJsonText(*text, nullptr) : std::nullopt;
+    if (!value) {
+        refuse();
+        return;
+    }
+    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, value = *value](bool) {
+        try {
+            const User user = User::fromJson(value);
+            Q_EMIT showHome(user);
+        } catch (const UserTypeError&) {
+            refuse();
+        }
+    });
+}
+
+void AuthCheck::refuse()
+{
+    m_preferences->erase(QStringLiteral("auth_token"), this, [this](bool) {
+        m_preferences->erase(QStringLiteral("user"), this, [this](bool) { Q_EMIT showLogin(); });
+    });
+}

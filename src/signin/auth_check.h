@@ -1,0 +1,34 @@
+#pragma once
+
+#include "signin/user.h"
+
+#include <QObject>
+
+class ApiClient;
+class PreferencesStore;
+struct ApiResult;
+
+// The start-up gate (AuthCheck): decides, without asking anything, whether
+// the stored token still belongs to an account, and leaves for the home
+// screen or the login screen. Its page only shows a progress indicator.
+class AuthCheck : public QObject {
+    Q_OBJECT
+public:
+    AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+
+    // Started once, when the gate is first shown; ends with exactly one of
+    // the two signals.
+    Q_INVOKABLE void _checkLoginStatus();
+
+Q_SIGNALS:
+    void showHome(const User& user);
+    void showLogin();
+
+private:
+    void onUserAnswer(const ApiResult& result);
+    void refuse();
+
+    PreferencesStore* m_preferences;
+    ApiClient* m_api;
+    bool m_started = false;
+};

@@ -1,0 +1,160 @@
+#include "signin/login_screen.h"
+
+#include "app/diagnostics.h"
+#include "signin/api_client.h"
+#include "signin/json_text.h"
+#include "signin/preferences_store.h"
+
+using json = nlohmann::ordered_json;
+
+LoginScreen::LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_api(api)
+{
+}
+
+void LoginScreen::setEmailField(const QString& text)
+{
+    if (text == m_email)
+        return;
+    m_email = text;
+    Q_EMIT emailFieldChanged();
+}
+
+void LoginScreen::setPasswordField(const QString& text)
+{
+    if (text == m_password)
+        return;
+    m_password = text;
+    Q_EMIT passwordFieldChanged();
+}
+
+void LoginScreen::_login()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    const bool hadMessage = m_error.has_value();
+    m_error.reset();
+    Q_EMIT busyChanged();
+    if (hadMessage)
+        Q_EMIT errorMessageChanged();
+
+    Diagnostics::line(QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
+    m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
+}
+
+void LoginScreen::onLoginAnswer(const ApiResult& result)
+{
+    if (!result.ok()) {
+        generalError(result.error);
+        return;
+    }
+    const ApiResponse& response = *result.response;
+    QString error;
+    if (response.status == 200) {
+        const auto text = response.bodyText(&error);
+        const auto value = text ? parseJsonText(*text, &error) : std::nullopt;
+        if (!value) {
+            generalError(error);
+            return;
+        }
+        if (!value->is_object()) {
+            generalError(QStringLiteral("The login answer is not a JSON object"));
+            return;
+        }
+        const auto token = value->find("token");
+        if (token == value->end() || token->is_null()) {
+            fail(QStringLiteral("Invalid response: no token received"));
+            return;
+        }
+        if (!token->is_string()) {
+            generalError(QStringLiteral("The token in the login answer is not a string"));
+            return;
+        }
+        const QString tokenText = QString::fromStdString(token->get<std::string>());
+        m_preferences->open(this, [this, tokenText](PreferencesStore* store, const QString& openError) {
+            if (!openError.isEmpty()) {
+                generalError(openError);
+                return;
+            }
+            store->writeText(QStringLiteral("auth_token"), tokenText, this, [this, tokenText](bool) { onTokenStored(tokenText); });
+        });
+        return;
+    }
+    if (response.status == 403) {
+        fail(QStringLiteral("Invalid email or password"));
+        return;
+    }
+    // Any other status: the server may explain itself in "message".
+    const auto text = response.bodyText();
+    const auto value = text ? parseJsonText(*text, nullptr) : std::nullopt;
+    if (value && value->is_object()) {
+        const auto message = value->find("message");
+        if (message == value->end() || message->is_null()) {
+            fail(QStringLiteral("Login failed"));
+            return;
+        }
+        if (message->is_string()) {
+            fail(QString::fromStdString(message->get<std::string>()));
+            return;
+        }
+    }
+    fail(QStringLiteral("Login failed: ") + QString::number(response.status));
+}
+
+void LoginScreen::onTokenStored(const QString& token)
+{
+    m_api->getCurrentUser(token, this, [this](const ApiResult& result) { onUserAnswer(result); });
+}
+
+void LoginScreen::onUserAnswer(const ApiResult& result)
+{
+    if (!result.ok()) {
+        generalError(result.error);
+        return;
+    }
+    if (result.response->status != 200) {
+        fail(QStringLiteral("Failed to fetch user data."));
+        return;
+    }
+    const auto parseFailed = [this](const QString& error) {
+        Diagnostics::line(QStringLiteral("Error parsing user data: ") + error);
+        fail(QStringLiteral("Failed to parse user data: ") + error);
+    };
+    QString error;
+    const auto text = result.response->bodyText(&error);
+    const auto value = text ? parseJsonText(*text, &error) : std::nullopt;
+    if (!value) {
+        parseFailed(error);
+        return;
+    }
+    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, value = *value, parseFailed](bool) {
+        try {
+            const User user = User::fromJson(value);
+            Q_EMIT showHome(user);
+            finish();
+        } catch (const UserTypeError& e) {
+            parseFailed(QString::fromStdString(e.what()));
+        }
+    });
+}
+
+void LoginScreen::generalError(const QString& error)
+{
+    Diagnostics::line(QStringLiteral("General error: ") + error);
+    fail(QStringLiteral("An error occurred: ") + error);
+}
+
+void LoginScreen::fail(const QString& message)
+{
+    m_error = message;
+    Q_EMIT errorMessageChanged();
+    finish();
+}
+
+void LoginScreen::finish()
+{
+    m_busy = false;
+    Q_EMIT busyChanged();
+    Q_EMIT loginFinished();
+}

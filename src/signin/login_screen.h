@@ -1,0 +1,65 @@
+#pragma once
+
+#include "signin/user.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class ApiClient;
+class PreferencesStore;
+struct ApiResult;
+
+// The login screen's state (LoginScreen): the two fields, the busy mark and
+// the message of the last failed attempt. The page binds to it and forwards
+// the button; `_login` signs in, stores the token and the user object, and
+// asks for the home screen.
+class LoginScreen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString emailField READ emailField WRITE setEmailField NOTIFY emailFieldChanged)
+    Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY passwordFieldChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // An empty message is still a message (a server may send ""), so its
+    // presence is a property of its own.
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+public:
+    LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+
+    QString emailField() const { return m_email; }
+    void setEmailField(const QString& text);
+    QString passwordField() const { return m_password; }
+    void setPasswordField(const QString& text);
+    bool busy() const { return m_busy; }
+    std::optional<QString> errorMessage() const { return m_error; }
+    bool hasErrorMessage() const { return m_error.has_value(); }
+    QString errorMessageText() const { return m_error.value_or(QString()); }
+
+    // One sign-in attempt with the fields as they are now. Ignored while an
+    // attempt is under way (the page shows no button then).
+    Q_INVOKABLE void _login();
+
+Q_SIGNALS:
+    void emailFieldChanged();
+    void passwordFieldChanged();
+    void busyChanged();
+    void errorMessageChanged();
+    void showHome(const User& user);
+    // The attempt is over, whichever way it ended.
+    void loginFinished();
+
+private:
+    void onLoginAnswer(const ApiResult& result);
+    void onTokenStored(const QString& token);
+    void onUserAnswer(const ApiResult& result);
+    void fail(const QString& message);
+    void generalError(const QString& error);
+    void finish();
+
+    PreferencesStore* m_preferences;
+    ApiClient* m_api;
+    QString m_email;
+    QString m_password;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+};
