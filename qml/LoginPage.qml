@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "controls"
+
+// The login screen: binds to its LoginScreen state and forwards the button.
+// Enter in a field submits nothing; only the button starts an attempt.
+Page {
+    id: page
+    objectName: "LoginScreen"
+
+    signal showHome(var user)
+
+    readonly property var screen: SignInScreens.newLoginScreen(page)
+
+    header: TitleBar { title: "Login" }
+    background: Rectangle { color: Theme.surface }
+
+    Connections {
+        target: page.screen
+        function onShowHome(user) { page.showHome(user) }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.margins: 24
+        spacing: 16
+
+        M3TextField {
+            objectName: "emailField"
+            Layout.fillWidth: true
+            label: "Email"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            text: page.screen.emailField
+            onTextChanged: page.screen.emailField = text
+        }
+
+        M3TextField {
+            objectName: "passwordField"
+            Layout.fillWidth: true
+            label: "Password"
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            passwordMaskDelay: 0
+            inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            text: page.screen.passwordField
+            onTextChanged: page.screen.passwordField = text
+        }
+
+        // The button and, while an attempt runs, the indicator in its place.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 48
+
+            M3Button {
+                objectName: "loginButton"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !page.screen.busy
+                text: "Login"
+                onClicked: page.screen._login()
+            }
+
+            BusyIndicator {
+                objectName: "loginProgress"
+                anchors.centerIn: parent
+                height: parent.height
+                width: height
+                visible: page.screen.busy
+                running: page.screen.busy
+            }
+        }
+
+        Label {
+            objectName: "errorMessage"
+            Layout.fillWidth: true
+            visible: page.screen.hasErrorMessage
+            text: page.screen.errorMessage
+            color: Theme.error
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+}

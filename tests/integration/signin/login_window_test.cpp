@@ -1,0 +1,125 @@
+#include "signin_fixture.h"
+
+#include "app/theme.h"
+#include "signin/sign_in_screens.h"
+#include "signin/user.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+// The real window, as the station builds it, on the sign-in services.
+class Window {
+public:
+    Window(PreferencesStore* preferences, ApiClient* api)
+        : m_signIn(preferences, api), m_theme(Theme::stationScheme())
+    {
+        m_theme.exposeTo(m_engine.rootContext());
+        m_engine.rootContext()->setContextProperty(QStringLiteral("SignInScreens"), &m_signIn);
+        m_engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        if (!m_engine.rootObjects().isEmpty())
+            m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
+    }
+
+    QQuickWindow* window() const { return m_window; }
+
+    // The page on top of the stack, once it is `objectName`.
+    QQuickItem* waitForPage(const char* objectName)
+    {
+        QQuickItem* page = nullptr;
+        (void)QTest::qWaitFor([&] {
+            auto* stack = m_window->findChild<QQuickItem*>(QStringLiteral("stack"));
+            page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+            return page && page->objectName() == QLatin1String(objectName)
+                && !stack->property("busy").toBool();
+        }, 20000);
+        return page && page->objectName() == QLatin1String(objectName) ? page : nullptr;
+    }
+
+    QQuickItem* item(QQuickItem* page, const char* objectName) const
+    {
+        return page->findChild<QQuickItem*>(QLatin1String(objectName));
+    }
+
+    void type(QQuickItem* field, const QString& text)
+    {
+        QMetaObject::invokeMethod(field, "forceActiveFocus");
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
+    void click(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private:
+    SignInScreens m_signIn;
+    Theme m_theme;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+class LoginWindowTest : public SignInFixture {
+protected:
+    static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+};
+
+TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
+{
+    {
+        Window w(&preferences(), &api());
+        ASSERT_TRUE(w.window());
+        QQuickItem* login = w.waitForPage("LoginScreen");
+        ASSERT_TRUE(login);
+        QQuickItem* email = w.item(login, "emailField");
+        QQuickItem* password = w.item(login, "passwordField");
+        QQuickItem* button = w.item(login, "loginButton");
+        QQuickItem* message = w.item(login, "errorMessage");
+        ASSERT_TRUE(email && password && button && message);
+        EXPECT_FALSE(message->isVisible());
+
+        w.type(email, service->options().email);
+        w.type(password, QStringLiteral("wrong"));
+        EXPECT_EQ(password->property("displayText").toString(), QString(5, QChar(0x2022)));
+
+        // Enter submits nothing.
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        QTest::qWait(200);
+        EXPECT_TRUE(service->requests().isEmpty());
+
+        w.click(button);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 10000));
+        EXPECT_EQ(message->property("text").toString(), QStringLiteral("Invalid email or password"));
+        EXPECT_TRUE(button->isVisible());
+        ASSERT_EQ(service->requests().size(), 1);
+        EXPECT_EQ(service->requests()[0].body, R"({"email":"demo@brindlecot.test","password":"wrong"})");
+
+        // Fix the password and try again.
+        QMetaObject::invokeMethod(password, "selectAll");
+        w.type(password, service->options().password);
+        w.click(button);
+        QQuickItem* home = w.waitForPage("HomePlaceholder");
+        ASSERT_TRUE(home);
+        const auto* header = home->property("header").value<QQuickItem*>();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->property("title").toString(), QStringLiteral("Welcome, Ada Lovelace"));
+    }
+    EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+
+    service->reset();
+    Window next(&restart(), &api());
+    QQuickItem* home = next.waitForPage("HomePlaceholder");
+    ASSERT_TRUE(home);
+    const auto requests = service->requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].url, "/api/user");
+}
+
+} // namespace
