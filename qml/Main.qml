@@ -2,20 +2,47 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
+// PrinterApp: the station's one window. It sets the title, the look (the
+// Material 3 light scheme of `Theme`) and the first screen, the start-up
+// gate. Every later change of screen replaces the current one on `stack`;
+// there is no way back.
 ApplicationWindow {
     id: window
     objectName: "PrinterApp"
-    width: 420
-    height: 720
+    width: 480
+    height: 760
+    minimumWidth: 360
+    minimumHeight: 480
     visible: true
     title: "Brindlecot Printing Tool"
+    color: Theme.surface
+
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+
+    // Sentence case everywhere: Qt's Material style would set button labels
+    // in capitals.
+    font.capitalization: Font.MixedCase
 
     StackView {
         id: stack
+        objectName: "stack"
         anchors.fill: parent
-        initialItem: Page {
+        initialItem: authCheck
+    }
+
+    Component {
+        id: authCheck
+        Page {
             objectName: "AuthCheck"
-            BusyIndicator { anchors.centerIn: parent; running: true }
+            background: Rectangle { color: Theme.surface }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
         }
     }
 }

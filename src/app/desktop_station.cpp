@@ -1,21 +1,115 @@
 #include "app/commands.h"
+#include "app/settings.h"
+#include "app/theme.h"
+#include "signin/api_client.h"
+#include "signin/preferences_store.h"
+#include "signin/sign_in_screens.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 
-int runDesktopStation(int& argc, char** argv, const CommandContext&)
+#include <cstdio>
+
+namespace {
+
+const QUrl MainQml(QStringLiteral("qrc:/qml/Main.qml"));
+
+// --self-test: every warning that QML writes while the window loads and
+// draws its first frame is a failure, so a broken binding or a missing type
+// fails the build's smoke test instead of only cluttering the console.
+struct QmlWarningCount {
+    static inline int count = 0;
+    static inline QtMessageHandler previous = nullptr;
+
+    static bool fromQml(const QMessageLogContext& context, const QString& message)
+    {
+        const QLatin1String category(context.category ? context.category : "");
+        return message.contains(QLatin1String("qrc:/")) || category == QLatin1String("qml")
+            || category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml"));
+    }
+
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && fromQml(context, message))
+            ++count;
+        if (previous)
+            previous(type, context, message);
+    }
+};
+
+int runSelfTest(QGuiApplication& app, QQmlApplicationEngine& engine)
 {
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "Self-test failed: %s did not load\n", qPrintable(MainQml.toString()));
+        return 1;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) {
+        std::fprintf(stderr, "Self-test failed: the root object is not a window\n");
+        return 1;
+    }
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        if (drawn)
+            return;
+        drawn = true;
+        // Let bindings and deferred loads that follow the first frame settle.
+        QTimer::singleShot(300, &app, &QCoreApplication::quit);
+    });
+    QTimer::singleShot(15000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    if (!drawn) {
+        std::fprintf(stderr, "Self-test failed: the window drew no frame\n");
+        return 1;
+    }
+    if (QmlWarningCount::count > 0) {
+        std::fprintf(stderr, "Self-test failed: %d QML warning(s) while loading\n", QmlWarningCount::count);
+        return 1;
+    }
+    std::printf("Self-test passed: %s loaded and drawn without warnings\n", qPrintable(MainQml.toString()));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
+{
+    const bool selfTest = ctx.args.contains(QLatin1String("--self-test"));
+    if (selfTest)
+        QmlWarningCount::previous = qInstallMessageHandler(&QmlWarningCount::handler);
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Brindlecot"));
     QGuiApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    // Loaded once, before any window exists, and read-only from here on; the
+    // screens' states are handed this instance.
+    [[maybe_unused]] const Settings settings = Settings::load(ctx.envPath);
+
+    // The one preferences store of the process and the service's client;
+    // both outlive the engine and every screen that uses them.
+    PreferencesStore preferences(PreferencesStore::defaultFilePath());
+    ApiClient api(settings.apiBaseUrl());
+    SignInScreens signIn(&preferences, &api);
+
+    Theme theme(Theme::stationScheme());
     QQmlApplicationEngine engine;
+    theme.exposeTo(engine.rootContext());
+    engine.rootContext()->setContextProperty(QStringLiteral("SignInScreens"), &signIn);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    engine.load(MainQml);
+
+    if (selfTest)
+        return runSelfTest(app, engine);
     if (engine.rootObjects().isEmpty())
         return 1;
     return app.exec();
