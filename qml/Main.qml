@@ -34,15 +34,27 @@ ApplicationWindow {
         initialItem: authCheck
     }
 
+    // Leaving a screen replaces it; the replaced page and its state end.
+    function showLogin() { stack.replace(loginScreen) }
+    function showHome(user) { stack.replace(homeScreen, { "user": user }) }
+
     Component {
         id: authCheck
-        Page {
-            objectName: "AuthCheck"
-            background: Rectangle { color: Theme.surface }
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: true
-            }
+        AuthCheckPage {
+            onShowHome: user => window.showHome(user)
+            onShowLogin: window.showLogin()
         }
+    }
+
+    Component {
+        id: loginScreen
+        LoginPage {
+            onShowHome: user => window.showHome(user)
+        }
+    }
+
+    Component {
+        id: homeScreen
+        HomePlaceholderPage {}
     }
 }
