@@ -92,7 +92,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
 
     // Loaded once, before any window exists, and read-only from here on; the
     // screens' states are handed this instance.
-    [[maybe_unused]] const Settings settings = Settings::load(ctx.envPath);
+    const Settings settings = Settings::load(ctx.envPath);
 
     // The one preferences store of the process and the service's client;
     // both outlive the engine and every screen that uses them.
