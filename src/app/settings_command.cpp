@@ -12,6 +12,14 @@
 // error here.
 int runSettingsCommand(const CommandContext& ctx)
 {
+    if (ctx.args == QStringList{QStringLiteral("--help")} || ctx.args == QStringList{QStringLiteral("-h")}) {
+        std::fputs("Usage: print-station [--env FILE] settings\n"
+                   "\n"
+                   "Prints, as one JSON object, the pairs the settings file defines (\"pairs\")\n"
+                   "and the six settings as the station takes them (\"effective\").\n",
+                   stdout);
+        return 0;
+    }
     if (!ctx.args.isEmpty()) {
         std::fprintf(stderr, "print-station: 'settings' takes no arguments (got '%s')\n",
                      qPrintable(ctx.args.first()));

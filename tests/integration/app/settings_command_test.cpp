@@ -97,12 +97,16 @@ TEST_F(SettingsCommand, MissingFileKeepsStandardOutputPureJson)
     EXPECT_EQ(got["effective"]["useTls"], false);
 }
 
-TEST_F(SettingsCommand, RejectsExtraArguments)
+TEST_F(SettingsCommand, HelpAndExtraArguments)
 {
-    const Outcome r = runSettings({"--env", write("A=1\n"), "settings", "extra"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("extra"), std::string::npos);
+    const Outcome extra = runSettings({"--env", write("A=1\n"), "settings", "extra"});
+    EXPECT_EQ(extra.exitCode, 2);
+    EXPECT_EQ(extra.out, "");
+    EXPECT_NE(extra.err.find("extra"), std::string::npos);
+
+    const Outcome help = runSettings({"settings", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: print-station [--env FILE] settings", 0), 0u) << help.out;
 }
 
 } // namespace
