@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "signin/http_body.h"
+#include "signin/preferences_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,15 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#pragma comment(lib, "version")
+#pragma comment(lib, "shell32")
+#pragma comment(lib, "ole32")
+#endif
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -27,6 +37,13 @@ constexpr QFile::Permissions OwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOw
 // Creates the folder and any missing parents, each new one for its owner alone.
 bool ensureFolder(const QString& folder, QString* error)
 {
+#ifdef Q_OS_WIN
+    // The classic path limit: a longer folder is not created.
+    if (!QFileInfo(folder).isDir() && folder.size() > WindowsMaxPath) {
+        *error = QStringLiteral("The folder %1 is longer than %2 characters").arg(folder).arg(WindowsMaxPath);
+        return false;
+    }
+#endif
     QStringList missing;
     QFileInfo probe(folder);
     while (!probe.exists()) {
@@ -85,12 +102,66 @@ PreferencesStore::PreferencesStore(QString filePath, QObject* parent) : QObject(
 
 PreferencesStore::~PreferencesStore() { delete d; }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// A string value of the program's own version information, language 0409,
+// code page 04e4 first and 04b0 second.
+std::optional<QString> versionString(const wchar_t* name)
+{
+    wchar_t exe[MAX_PATH];
+    const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    if (len == 0 || len >= MAX_PATH)
+        return std::nullopt;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe, &ignored);
+    if (size == 0)
+        return std::nullopt;
+    std::vector<char> data(size);
+    if (!GetFileVersionInfoW(exe, 0, size, data.data()))
+        return std::nullopt;
+    for (const wchar_t* codePage : {L"04e4", L"04b0"}) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\0409") + codePage + L"\\" + name;
+        void* value = nullptr;
+        UINT valueLen = 0;
+        if (VerQueryValueW(data.data(), query.c_str(), &value, &valueLen) && value && valueLen > 0)
+            return QString::fromWCharArray(static_cast<const wchar_t*>(value));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> roamingAppData()
+{
+    PWSTR path = nullptr;
+    std::optional<QString> out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)))
+        out = QString::fromWCharArray(path);
+    CoTaskMemFree(path);
+    return out;
+}
+
+} // namespace
+#endif
+
 QString PreferencesStore::defaultFilePath()
 {
+#ifdef Q_OS_WIN
+    wchar_t exe[MAX_PATH];
+    const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const auto folder = windowsPreferencesFolder({roamingAppData(), versionString(L"CompanyName"),
+                                                  versionString(L"ProductName"),
+                                                  len > 0 ? QString::fromWCharArray(exe, int(len)) : QString()});
+    if (!folder)
+        return {};
+    return folder->path + QStringLiteral("\\preferences.json");
+#else
+    // The per-user data folder (XDG_DATA_HOME moves it), under the
+    // organisation and application names that main sets.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
         return {};
     return QDir(folder).filePath(QStringLiteral("preferences.json"));
+#endif
 }
 
 QString PreferencesStore::filePath() const { return d->filePath; }
