@@ -20,6 +20,21 @@ std::optional<QUrl> readHost(const QString& host, bool useTls)
     return url;
 }
 
+// The fallback host is made from the cluster setting; characters that would
+// end the host part are escaped so that they cannot move the port, path or
+// query (such a host then fails to resolve instead of going elsewhere).
+QString escapeHostText(const QString& host)
+{
+    QString out;
+    for (const QChar c : host) {
+        if (c.unicode() < 0x21 || QStringLiteral("/?#@:[]\\%").contains(c))
+            out += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString decodeQueryText(QString text)
 {
     text.replace(QLatin1Char('+'), QLatin1Char(' '));
@@ -63,8 +78,8 @@ RealtimeUrl buildRealtimeUrl(const RealtimeOptions& options)
 
     QString host = parsed ? parsed->host(QUrl::FullyEncoded) : QString();
     if (host.isEmpty())
-        host = QStringLiteral("ws-") + options.cluster + QLatin1String(HostedServiceDomain);
-    if (host.contains(QLatin1Char(':')))
+        host = escapeHostText(QStringLiteral("ws-") + options.cluster + QLatin1String(HostedServiceDomain));
+    else if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']'); // IPv6 literal
 
     int port = parsed ? parsed->port() : -1;

@@ -42,6 +42,15 @@ TEST(RealtimeUrl, IsBuiltFromTheHostSettingAndTheOptions)
     }
 }
 
+TEST(RealtimeUrl, AClusterCannotMoveThePortPathOrQuery)
+{
+    RealtimeOptions o;
+    o.appKey = "k";
+    o.cluster = "eu/x?y#z";
+    o.wsPort = 6001;
+    EXPECT_TRUE(buildRealtimeUrl(o).url.startsWith("ws://ws-eu%2Fx%3Fy%23z.pusher.com:6001/app/k?client="));
+}
+
 TEST(RealtimeUrl, EncodesNamesAndValuesAsQueryComponents)
 {
     EXPECT_EQ(encodeQueryComponent("a b&c=d/é~-._+"), "a+b%26c%3Dd%2F%C3%A9~-._%2B");
