@@ -140,23 +140,31 @@ void QWebSocketTransport::onDisconnected()
     } else {
         code = int(QWebSocketProtocol::CloseCodeAbnormalDisconnection);
     }
-    if (m_listener.closed)
-        m_listener.closed(code, reason);
+    // QWebSocket may say `disconnected` from inside close().
+    later([this, code, reason] {
+        if (m_listener.closed)
+            m_listener.closed(code, reason);
+    });
 }
 
 void QWebSocketTransport::fail(RealtimeError::Kind kind, const QString& message)
 {
     m_phase = Phase::Done;
-    // QWebSocket reports some failures from inside open(); the contract says
-    // never from inside a call.
+    // QWebSocket reports some failures from inside open().
+    later([this, kind, message] {
+        if (m_listener.failed)
+            m_listener.failed(kind, message);
+    });
+}
+
+void QWebSocketTransport::later(std::function<void()> report)
+{
     std::weak_ptr<bool> alive = m_alive;
     QMetaObject::invokeMethod(
         m_ws,
-        [this, alive, kind, message] {
-            if (alive.expired() || !*alive.lock())
-                return;
-            if (m_listener.failed)
-                m_listener.failed(kind, message);
+        [alive, report = std::move(report)] {
+            if (!alive.expired())
+                report();
         },
         Qt::QueuedConnection);
 }

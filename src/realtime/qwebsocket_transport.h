@@ -5,6 +5,7 @@
 #include <QAbstractSocket>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWebSocket;
@@ -40,6 +41,9 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void fail(RealtimeError::Kind kind, const QString& message);
+    // Reports from a later step, and never after destruction: the contract
+    // says never from inside a call.
+    void later(std::function<void()> report);
     RealtimeError::Kind classify(QAbstractSocket::SocketError error) const;
 
     Listener m_listener;
