@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import "../controls"
@@ -60,9 +61,20 @@ M3Card {
             objectName: "showPrinterSelectionDialog"
             visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
             variant: "text"
-            icon.source: card.printerIcon
             text: "Show Printer Selection Dialog"
             onClicked: card.printerState._showPrinterSelectionDialog()
+            // The icon is drawn beside the label rather than through
+            // icon.source: an inline image there makes the button's width
+            // depend on itself while the image loads.
+            leftPadding: 12 + 18 + 8
+            IconImage {
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                source: card.printerIcon
+                sourceSize.width: 18
+                sourceSize.height: 18
+                color: parent.labelColor
+            }
         }
 
         Label {

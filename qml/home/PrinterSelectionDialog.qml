@@ -17,8 +17,17 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: parent ? Math.min(parent.width - 32, 480) : 320
-    height: parent ? Math.min(parent.height - 64, 520) : 420
+    // As tall as the list needs, scrolling once the window is too short.
+    height: parent ? Math.min(implicitHeight, parent.height - 64) : implicitHeight
     standardButtons: Dialog.Cancel
+
+    // A plain surface: the style's elevated background is drawn through a
+    // layer effect that some renderers leave blank.
+    Material.background: Theme.surfaceContainerHigh
+    background: Rectangle {
+        radius: 28
+        color: Theme.surfaceContainerHigh
+    }
 
     function answer(index) {
         if (answered)
@@ -40,6 +49,7 @@ Dialog {
         id: list
         objectName: "printerList"
         clip: true
+        implicitHeight: contentHeight
         model: dialog.printerState.printers
         ScrollBar.vertical: ScrollBar {}
 

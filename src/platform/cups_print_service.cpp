@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -185,19 +186,6 @@ std::string customMedia(const PageFormat& format)
     return "custom_" + size + "_" + size;
 }
 
-struct DestGuard {
-    cups_dest_t* dest = nullptr;
-    cups_dinfo_t* info = nullptr;
-    cups_option_t* options = nullptr;
-    int optionCount = 0;
-    ~DestGuard()
-    {
-        cupsFreeOptions(optionCount, options);
-        cupsFreeDestInfo(info);
-        cupsFreeDests(dest ? 1 : 0, dest);
-    }
-};
-
 PrintOutcome failed(std::string error)
 {
     return PrintOutcome{false, QString::fromStdString(error)};
@@ -211,40 +199,42 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     if (!http || !fetchQueues(http.get(), queues, error))
         return failed(error);
 
-    // The URL is the printer's identity: only an exact match may take the job.
+    // The URL is the printer's identity: only an exact match may take the job
+    // (the scheduler itself would also take a queue name in another case).
     const std::string url = job.printerUrl.toStdString();
-    const Queue* queue = nullptr;
-    for (const Queue& q : queues)
-        if (q.uri == url) {
-            queue = &q;
-            break;
-        }
-    const std::string gone = "The printer " + url + " is no longer known to the print service";
-    if (!queue)
-        return failed(gone);
+    const auto queue = std::find_if(queues.begin(), queues.end(), [&](const Queue& q) { return q.uri == url; });
+    if (queue == queues.end())
+        return failed("The printer " + url + " is no longer known to the print service");
+    const char* const name = queue->name.c_str();
 
-    DestGuard d;
-    d.dest = cupsGetNamedDest(http.get(), queue->name.c_str(), nullptr);
-    if (!d.dest)
-        return failed(gone);
-    d.info = cupsCopyDestInfo(http.get(), d.dest);
-    if (!d.info)
-        return failed(cupsErrorText());
-    if (!job.usePrinterSettings && job.format.width > 0 && job.format.height > 0)
-        d.optionCount = cupsAddOption("media", customMedia(job.format).c_str(), d.optionCount, &d.options);
-
+    // Create-Job goes straight to the queue found above. cupsCreateJob and the
+    // destination API would first fetch the queue's whole capability set,
+    // which costs more than the job itself.
+    std::string resource = "/printers/" + queue->name;
+    char scheme[32], user[256], host[256], path[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, url.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                        &port, path, sizeof path) >= HTTP_URI_STATUS_OK)
+        resource = path;
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, url.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     const std::string title = job.name.toStdString();
-    int jobId = 0;
-    if (cupsCreateDestJob(http.get(), d.dest, d.info, &jobId, title.c_str(), d.optionCount, d.options) >
-        IPP_STATUS_OK_CONFLICTING)
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    if (!job.usePrinterSettings && job.format.width > 0 && job.format.height > 0)
+        ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, customMedia(job.format).c_str());
+    ipp_t* response = cupsDoRequest(http.get(), request, resource.c_str());
+    ipp_attribute_t* idAttr = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
+    ippDelete(response);
+    if (jobId <= 0)
         return failed(cupsErrorText());
 
     const auto abandon = [&](std::string message) {
-        cupsCancelDestJob(http.get(), d.dest, jobId);
+        cupsCancelJob2(http.get(), name, jobId, 0);
         return failed(std::move(message));
     };
-    if (cupsStartDestDocument(http.get(), d.dest, d.info, jobId, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
-        HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http.get(), name, jobId, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
         return abandon(cupsErrorText());
 
     constexpr qsizetype chunk = 64 * 1024;
@@ -252,11 +242,11 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
         const size_t length = size_t(std::min(chunk, pdf.size() - at));
         if (cupsWriteRequestData(http.get(), pdf.constData() + at, length) != HTTP_STATUS_CONTINUE) {
             const std::string writeError = cupsErrorText();
-            cupsFinishDestDocument(http.get(), d.dest, d.info);
+            cupsFinishDocument(http.get(), name);
             return abandon(writeError);
         }
     }
-    if (cupsFinishDestDocument(http.get(), d.dest, d.info) > IPP_STATUS_OK_CONFLICTING)
+    if (cupsFinishDocument(http.get(), name) > IPP_STATUS_OK_CONFLICTING)
         return abandon(cupsErrorText());
     return PrintOutcome{true, std::nullopt};
 }

@@ -3,7 +3,7 @@
 #include "diagnostic_capture.h"
 #include "manual_timers.h"
 #include "shown_notices.h"
-#include "recording_print_service.h"
+#include "printer_state_on_fake.h"
 #include "scorecard/scorecard_renderer.h"
 #include "signin/preferences_store.h"
 
@@ -27,16 +27,9 @@ Json record(const char* url, const char* name = nullptr)
     return r;
 }
 
-class PrinterStateTest : public ::testing::Test {
+class PrinterStateTest : public ::testing::Test, protected PrinterStateOnFake {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        prefs = std::make_unique<PreferencesStore>(prefsFile());
-        state = std::make_unique<PrinterState>(service, *prefs, notices);
-    }
-
-    QString prefsFile() const { return dir.filePath("preferences.json"); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     void storeUrl(const QString& url)
     {
@@ -80,13 +73,6 @@ protected:
     QStringList drainNotices() { return ::drainNotices(notices, timers); }
 
     QString selectedUrl() const { return state->selectedPrinter() ? state->selectedPrinter()->url : QString(); }
-
-    QTemporaryDir dir;
-    ManualTimers timers;
-    NoticeQueue notices{timers};
-    RecordingPrintService service;
-    std::unique_ptr<PreferencesStore> prefs;
-    std::unique_ptr<PrinterState> state;
 };
 
 struct ChoiceCase {
@@ -106,7 +92,7 @@ TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(prefsFile());
-        SetUp();
+        reset();
         if (c.stored)
             storeUrl(*c.stored);
         load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B"), record("ipp://h/printers/c")});
