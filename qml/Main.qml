@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import "home"
 
 // PrinterApp: the station's one window. It sets the title, the look (the
 // Material 3 light scheme of `Theme`) and the first screen, the start-up
@@ -55,6 +56,15 @@ ApplicationWindow {
 
     Component {
         id: homeScreen
-        HomePlaceholderPage {}
+        HomePage {
+            onShowLogin: window.showLogin()
+        }
+    }
+
+    // Notices sit over whichever screen is shown, one at a time.
+    NoticeBar {
+        objectName: "noticeBar"
+        noticeQueue: Notices
+        z: 10
     }
 }

@@ -1,9 +1,5 @@
 #include "app/commands.h"
-#include "app/settings.h"
-#include "app/theme.h"
-#include "signin/api_client.h"
-#include "signin/preferences_store.h"
-#include "signin/sign_in_screens.h"
+#include "app/station.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -90,20 +86,11 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     QGuiApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    // Loaded once, before any window exists, and read-only from here on; the
-    // screens' states are handed this instance.
-    const Settings settings = Settings::load(ctx.envPath);
-
-    // The one preferences store of the process and the service's client;
-    // both outlive the engine and every screen that uses them.
-    PreferencesStore preferences(PreferencesStore::defaultFilePath());
-    ApiClient api(settings.apiBaseUrl());
-    SignInScreens signIn(&preferences, &api);
-
-    Theme theme(Theme::stationScheme());
+    // Settings are loaded once, before any window exists, and read-only from
+    // here on; every service is wired once and outlives the engine.
+    Station station({ctx.envPath, QString()});
     QQmlApplicationEngine engine;
-    theme.exposeTo(engine.rootContext());
-    engine.rootContext()->setContextProperty(QStringLiteral("SignInScreens"), &signIn);
+    station.exposeTo(engine.rootContext());
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(MainQml);

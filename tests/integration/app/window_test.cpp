@@ -1,3 +1,4 @@
+#include "app/station.h"
 #include "app/theme.h"
 #include "signin/api_client.h"
 #include "signin/preferences_store.h"
@@ -48,12 +49,14 @@ protected:
         });
         preferences = std::make_unique<PreferencesStore>(prefs.fileName());
         api = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(silentApi.serverPort()));
-        signIn = std::make_unique<SignInScreens>(preferences.get(), api.get());
+        Station::Overrides overrides;
+        overrides.preferences = preferences.get();
+        overrides.api = api.get();
+        station = std::make_unique<Station>(Station::Paths{dir.filePath("missing.env"), {}}, std::move(overrides));
 
         theme = std::make_unique<Theme>(Theme::stationScheme());
         engine = std::make_unique<QQmlApplicationEngine>();
-        theme->exposeTo(engine->rootContext());
-        engine->rootContext()->setContextProperty(QStringLiteral("SignInScreens"), signIn.get());
+        station->exposeTo(engine->rootContext());
         QObject::connect(engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& e : list)
                 warnings << e.toString();
@@ -63,7 +66,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        signIn.reset();
+        station.reset();
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
 
@@ -110,7 +113,7 @@ protected:
     QTcpServer silentApi;
     std::unique_ptr<PreferencesStore> preferences;
     std::unique_ptr<ApiClient> api;
-    std::unique_ptr<SignInScreens> signIn;
+    std::unique_ptr<Station> station;
     std::unique_ptr<Theme> theme;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QStringList warnings;

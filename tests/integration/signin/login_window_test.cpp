@@ -1,6 +1,6 @@
 #include "signin_fixture.h"
 
-#include "app/theme.h"
+#include "app/station.h"
 #include "signin/sign_in_screens.h"
 #include "signin/user.h"
 
@@ -17,10 +17,9 @@ namespace {
 class Window {
 public:
     Window(PreferencesStore* preferences, ApiClient* api)
-        : m_signIn(preferences, api), m_theme(Theme::stationScheme())
+        : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}}, overrides(preferences, api))
     {
-        m_theme.exposeTo(m_engine.rootContext());
-        m_engine.rootContext()->setContextProperty(QStringLiteral("SignInScreens"), &m_signIn);
+        m_station.exposeTo(m_engine.rootContext());
         m_engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
         if (!m_engine.rootObjects().isEmpty())
             m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
@@ -60,8 +59,15 @@ public:
     }
 
 private:
-    SignInScreens m_signIn;
-    Theme m_theme;
+    static Station::Overrides overrides(PreferencesStore* preferences, ApiClient* api)
+    {
+        Station::Overrides o;
+        o.preferences = preferences;
+        o.api = api;
+        return o;
+    }
+
+    Station m_station;
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
 };
@@ -105,7 +111,7 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
         QMetaObject::invokeMethod(password, "selectAll");
         w.type(password, service->options().password);
         w.click(button);
-        QQuickItem* home = w.waitForPage("HomePlaceholder");
+        QQuickItem* home = w.waitForPage("PrinterHomePage");
         ASSERT_TRUE(home);
         const auto* header = home->property("header").value<QQuickItem*>();
         ASSERT_TRUE(header);
@@ -115,7 +121,7 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
 
     service->reset();
     Window next(&restart(), &api());
-    QQuickItem* home = next.waitForPage("HomePlaceholder");
+    QQuickItem* home = next.waitForPage("PrinterHomePage");
     ASSERT_TRUE(home);
     const auto requests = service->requests();
     ASSERT_EQ(requests.size(), 1);

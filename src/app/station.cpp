@@ -1,0 +1,71 @@
+#include "app/station.h"
+
+#include "app/theme.h"
+#include "home/home_screens.h"
+#include "home/notice_queue.h"
+#include "platform/cups_print_service.h"
+#include "platform/qt_timers.h"
+#include "realtime/network_channel_auth_http.h"
+#include "realtime/qwebsocket_transport.h"
+#include "realtime/realtime_client.h"
+#include "signin/api_client.h"
+#include "signin/preferences_store.h"
+#include "signin/sign_in_screens.h"
+
+#include <QQmlContext>
+
+Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
+    : QObject(parent)
+    , m_settings(Settings::load(paths.envFile))
+    , m_timers(std::make_unique<QtTimers>())
+    , m_notices(std::make_unique<NoticeQueue>(*m_timers))
+    , m_printService(overrides.printService ? std::move(overrides.printService)
+                                            : std::make_unique<CupsPrintService>())
+    , m_authHttp(std::make_unique<NetworkChannelAuthHttp>())
+    , m_theme(std::make_unique<Theme>(Theme::stationScheme()))
+{
+    m_preferences = overrides.preferences;
+    if (!m_preferences) {
+        m_ownPreferences = std::make_unique<PreferencesStore>(
+            paths.preferencesFile.isEmpty() ? PreferencesStore::defaultFilePath() : paths.preferencesFile);
+        m_preferences = m_ownPreferences.get();
+    }
+    m_api = overrides.api;
+    if (!m_api) {
+        m_ownApi = std::make_unique<ApiClient>(m_settings.apiBaseUrl());
+        m_api = m_ownApi.get();
+    }
+    m_signIn = std::make_unique<SignInScreens>(m_preferences, m_api);
+
+    HomeServices home;
+    home.timers = m_timers.get();
+    home.preferences = m_preferences;
+    home.settings = &m_settings;
+    home.printService = m_printService.get();
+    home.notices = m_notices.get();
+    Timers* timers = m_timers.get();
+    ChannelAuthHttp* authHttp = m_authHttp.get();
+    home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
+        RealtimeClient::Services services;
+        services.timers = timers;
+        services.transportFactory = QWebSocketTransport::factory();
+        services.authHttp = authHttp;
+        return std::make_unique<RealtimeClient>(options, services);
+    };
+    m_home = std::make_unique<HomeScreens>(home);
+}
+
+// Screens (and the real-time clients they own) go before the services they use.
+Station::~Station()
+{
+    m_home.reset();
+    m_signIn.reset();
+}
+
+void Station::exposeTo(QQmlContext* context)
+{
+    m_theme->exposeTo(context);
+    context->setContextProperty(QStringLiteral("SignInScreens"), m_signIn.get());
+    context->setContextProperty(QStringLiteral("HomeScreens"), m_home.get());
+    context->setContextProperty(QStringLiteral("Notices"), m_notices.get());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/settings.h"
+#include "platform/print_service.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ApiClient;
+class HomeScreens;
+class NetworkChannelAuthHttp;
+class NoticeQueue;
+class PreferencesStore;
+class QQmlContext;
+class QtTimers;
+class SignInScreens;
+class Theme;
+
+// Services a test brings of its own; whatever is left empty is created as in
+// production. Borrowed objects must outlive the station.
+struct StationOverrides {
+    PreferencesStore* preferences = nullptr;
+    ApiClient* api = nullptr;
+    std::unique_ptr<PrintService> printService;
+};
+
+// Every service of the desktop station, created and wired once: the settings
+// (loaded before anything else), the one preferences store, the API client,
+// the timers, the notices, the print service and the real-time client's
+// transport. The window's QML receives them through `exposeTo`.
+class Station : public QObject {
+    Q_OBJECT
+public:
+    struct Paths {
+        QString envFile;          // the settings file
+        QString preferencesFile;  // empty: the user's own data folder
+    };
+
+    using Overrides = StationOverrides;
+
+    explicit Station(const Paths& paths, Overrides overrides = Overrides(), QObject* parent = nullptr);
+    ~Station() override;
+
+    void exposeTo(QQmlContext* context);
+
+    const Settings& settings() const { return m_settings; }
+    PreferencesStore& preferences() const { return *m_preferences; }
+    NoticeQueue& notices() const { return *m_notices; }
+    PrintService& printService() const { return *m_printService; }
+
+private:
+    const Settings m_settings;
+    std::unique_ptr<QtTimers> m_timers;
+    std::unique_ptr<PreferencesStore> m_ownPreferences;
+    std::unique_ptr<ApiClient> m_ownApi;
+    PreferencesStore* m_preferences = nullptr;
+    ApiClient* m_api = nullptr;
+    std::unique_ptr<NoticeQueue> m_notices;
+    std::unique_ptr<PrintService> m_printService;
+    std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
+    std::unique_ptr<SignInScreens> m_signIn;
+    std::unique_ptr<HomeScreens> m_home;
+    std::unique_ptr<Theme> m_theme;
+};

@@ -1,0 +1,194 @@
+#include "home/connection_supervisor.h"
+
+#include "app/diagnostics.h"
+#include "app/settings.h"
+#include "signin/preferences_store.h"
+
+#include <exception>
+
+ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& preferences,
+                                           const Settings& settings, ClientFactory clientFactory,
+                                           Subscriber subscriber, QObject* parent)
+    : QObject(parent)
+    , m_timers(timers)
+    , m_preferences(preferences)
+    , m_settings(settings)
+    , m_clientFactory(std::move(clientFactory))
+    , m_subscriber(std::move(subscriber))
+{
+}
+
+ConnectionSupervisor::~ConnectionSupervisor()
+{
+    *m_alive = false;
+    if (m_reconnectTimer != Timers::None)
+        m_timers.cancel(m_reconnectTimer);
+}
+
+RealtimeOptions ConnectionSupervisor::optionsFor(const Settings& settings, const QString& token)
+{
+    RealtimeOptions options;
+    options.appKey = settings.pusherAppKey();
+    options.host = settings.pusherHost();
+    options.wsPort = settings.pusherPort();
+    options.wssPort = options.wsPort;
+    options.useTls = settings.useTls();
+    options.cluster = settings.pusherCluster();
+    options.authEndpoint = settings.apiBaseUrl() + QStringLiteral("/api/broadcasting/auth");
+    options.authHeaders = {
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
+        {QStringLiteral("x-is-printer"), QStringLiteral("true")},
+    };
+    return options;
+}
+
+QString ConnectionSupervisor::errorMessageOf(const Json& data)
+{
+    if (data.is_object()) {
+        const auto it = data.find("message");
+        if (it != data.end())
+            return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                   : QString::fromStdString(it->dump());
+    }
+    // The client's own "Activity timeout" arrives as plain text; anything
+    // else is shown as its compact JSON so the status stays one short line.
+    if (data.is_string())
+        return QString::fromStdString(data.get<std::string>());
+    return QString::fromStdString(data.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void ConnectionSupervisor::_initEcho()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_preferences.open(this, [this, alive](PreferencesStore* store, const QString& error) {
+        if (alive.expired() || !*alive.lock())
+            return;
+        // A screen that went away while the token was being read builds no
+        // client: its teardown has already run and would never stop it.
+        if (!m_live)
+            return;
+        const std::optional<QString> token = (store && error.isEmpty()) ? store->readText(QStringLiteral("auth_token"))
+                                                                       : std::nullopt;
+        if (!token)
+            return;
+        try {
+            auto client = m_clientFactory(optionsFor(m_settings, *token));
+            if (!client)
+                throw std::runtime_error("the real-time client could not be created");
+            m_client = std::move(client);
+            Q_EMIT hasClientChanged();
+            _connectEcho();
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            Diagnostics::line(QStringLiteral("Error initializing Echo: ") + text);
+            if (m_live)
+                setStatus(m_isConnected, QStringLiteral("Error: ") + text);
+        }
+    });
+}
+
+void ConnectionSupervisor::_connectEcho()
+{
+    if (!m_client)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_client->onStateChange([this, alive](const RealtimeState& state) {
+        if (auto a = alive.lock(); a && *a)
+            onState(state);
+    });
+    m_client->onError([this, alive](const Json& data) {
+        if (auto a = alive.lock(); a && *a)
+            onError(data);
+    });
+    m_client->connect();
+    if (m_subscriber)
+        m_subscriber(*m_client);
+}
+
+void ConnectionSupervisor::onState(const RealtimeState& state)
+{
+    if (!m_live)
+        return;
+    using K = RealtimeState::Kind;
+    switch (state.kind) {
+    case K::Connecting:
+        setStatus(false, QStringLiteral("Connecting..."));
+        break;
+    case K::Connected:
+        setStatus(true, QStringLiteral("Connected"));
+        break;
+    case K::Reconnecting:
+        setStatus(false, QStringLiteral("Reconnecting..."));
+        break;
+    case K::Reconnected:
+        setStatus(true, QStringLiteral("Reconnected"));
+        break;
+    case K::Disconnected:
+        setStatus(false, QStringLiteral("Disconnected. Retrying..."));
+        _reconnectWithDelay();
+        break;
+    case K::Disconnecting:
+        break;
+    }
+}
+
+void ConnectionSupervisor::onError(const Json& data)
+{
+    if (!m_live)
+        return;
+    const QString message = errorMessageOf(data);
+    Diagnostics::line(QStringLiteral("WebSocket: Error: ") + message);
+    setStatus(false, QStringLiteral("Error: ") + message + QStringLiteral(". Retrying..."));
+    _reconnectWithDelay();
+}
+
+void ConnectionSupervisor::_reconnectWithDelay()
+{
+    if (m_reconnectTimer != Timers::None)
+        m_timers.cancel(m_reconnectTimer);
+    std::weak_ptr<bool> alive = m_alive;
+    m_reconnectTimer = m_timers.start(ReconnectDelayMs, [this, alive] {
+        if (auto a = alive.lock(); a && *a)
+            onTimerExpired();
+    });
+}
+
+void ConnectionSupervisor::onTimerExpired()
+{
+    m_reconnectTimer = Timers::None;
+    if (m_isConnected || !m_client)
+        return;
+    Diagnostics::line(QStringLiteral("WebSocket: Attempting to reconnect..."));
+    m_client->connect();
+}
+
+void ConnectionSupervisor::reconnectNow()
+{
+    if (m_client)
+        m_client->connect();
+}
+
+void ConnectionSupervisor::teardown()
+{
+    if (m_reconnectTimer != Timers::None) {
+        m_timers.cancel(m_reconnectTimer);
+        m_reconnectTimer = Timers::None;
+    }
+    if (m_client)
+        m_client->disconnect();
+}
+
+void ConnectionSupervisor::dispose()
+{
+    teardown();
+    m_live = false;
+}
+
+void ConnectionSupervisor::setStatus(bool connected, const QString& status)
+{
+    if (m_isConnected == connected && m_connectionStatus == status)
+        return;
+    m_isConnected = connected;
+    m_connectionStatus = status;
+    Q_EMIT statusChanged();
+}

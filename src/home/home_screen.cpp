@@ -1,0 +1,79 @@
+#include "home/home_screen.h"
+
+#include "home/print_job_subscription.h"
+#include "signin/preferences_store.h"
+
+HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* parent)
+    : QObject(parent)
+    , m_userId(user.id)
+    , m_userName(user.name)
+    , m_services(services)
+{
+    m_printers = new PrinterState(*services.printService, *services.preferences, *services.notices, this);
+
+    QPointer<HomeScreen> self(this);
+    PrintJobHooks hooks;
+    hooks.isLive = [self] { return self && self->m_live; };
+    hooks.showBlueNotice = [self](const QString& text, qint64 durationMs) {
+        if (self)
+            self->m_services.notices->raise(NoticeColour::Blue, text, durationMs);
+    };
+    hooks.printGame = [self](const Game& game) {
+        if (self)
+            self->m_printers->_printGameDocument(game);
+    };
+    const qint64 id = user.id;
+    m_connection = new ConnectionSupervisor(
+        *services.timers, *services.preferences, *services.settings, services.clientFactory,
+        [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
+}
+
+HomeScreen::~HomeScreen()
+{
+    dispose();
+}
+
+void HomeScreen::start()
+{
+    if (m_started || !m_live)
+        return;
+    m_started = true;
+    m_printers->_loadPrinters();
+    m_connection->_initEcho();
+}
+
+void HomeScreen::_logout()
+{
+    if (m_loggingOut || !m_live)
+        return;
+    m_loggingOut = true;
+    m_connection->teardown();
+    QPointer<HomeScreen> self(this);
+    m_services.preferences->open(this, [self](PreferencesStore* store, const QString& error) {
+        if (!self)
+            return;
+        if (!store || !error.isEmpty()) {
+            // Nothing to erase from; signing out must still leave the screen.
+            Q_EMIT self->loggedOut();
+            return;
+        }
+        store->erase(QStringLiteral("auth_token"), self, [self, store](bool) {
+            if (!self)
+                return;
+            store->erase(QStringLiteral("user"), self, [self](bool) {
+                if (self)
+                    Q_EMIT self->loggedOut();
+            });
+        });
+    });
+}
+
+void HomeScreen::dispose()
+{
+    if (!m_live)
+        return;
+    m_live = false;
+    m_printers->dispose();
+    m_connection->dispose();
+    Q_EMIT isLiveChanged();
+}

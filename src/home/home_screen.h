@@ -1,0 +1,71 @@
+#pragma once
+
+#include "home/connection_supervisor.h"
+#include "home/notice_queue.h"
+#include "printers/printer_state.h"
+#include "signin/user.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class PreferencesStore;
+class PrintService;
+class Settings;
+
+// What the home screen is built from; main wires these once.
+struct HomeServices {
+    Timers* timers = nullptr;
+    PreferencesStore* preferences = nullptr;
+    const Settings* settings = nullptr;
+    PrintService* printService = nullptr;
+    NoticeQueue* notices = nullptr;
+    ConnectionSupervisor::ClientFactory clientFactory;
+};
+
+// The state of the station's main screen (PrinterHomePage): the signed-in
+// account, the printers and printing, and the live connection. QML binds to
+// it; it owns everything it holds, and all of it ends with the screen.
+class HomeScreen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString userName READ userName CONSTANT)
+    Q_PROPERTY(NoticeQueue* notices READ notices CONSTANT)
+    Q_PROPERTY(PrinterState* printerState READ printerState CONSTANT)
+    Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
+public:
+    HomeScreen(const User& user, const HomeServices& services, QObject* parent = nullptr);
+    ~HomeScreen() override;
+
+    QString title() const { return QStringLiteral("Welcome, ") + m_userName; }
+    QString userName() const { return m_userName; }
+    qint64 userId() const { return m_userId; }
+    PrinterState* printerState() const { return m_printers; }
+    ConnectionSupervisor* connection() const { return m_connection; }
+    bool isLive() const { return m_live; }
+    NoticeQueue* notices() const { return m_services.notices; }
+
+    // Runs once, when the screen is first shown: the printer listing and the
+    // connection set-up, neither waiting for the other.
+    Q_INVOKABLE void start();
+    // Sign-out: teardown, erase the sign-in, then `loggedOut` asks the window
+    // to replace this screen by a new login screen.
+    Q_INVOKABLE void _logout();
+    // The screen has been removed: teardown again; nothing changes any more.
+    Q_INVOKABLE void dispose();
+
+Q_SIGNALS:
+    void loggedOut();
+    void isLiveChanged();
+
+private:
+    const qint64 m_userId;
+    const QString m_userName;
+    HomeServices m_services;
+    PrinterState* m_printers = nullptr;
+    ConnectionSupervisor* m_connection = nullptr;
+    bool m_started = false;
+    bool m_live = true;
+    bool m_loggingOut = false;
+};
