@@ -41,8 +41,12 @@ HttpPtr connect(const Connection& c, std::string& error)
     // Created unconnected (timeout 0), then connected with its own time limit.
     HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
                  &httpClose);
-    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0)
+    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) {
+        // A scheduler that stops answering ends the call instead of holding a
+        // worker (and the busy mark) for ever.
+        httpSetTimeout(http.get(), 60.0, nullptr, nullptr);
         return http;
+    }
     // libcups reports every failed connect alike ("Host is down"), so the
     // text says what the user can act on.
     error = "The print service at " + c.host.toStdString() +

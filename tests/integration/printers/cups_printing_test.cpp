@@ -148,6 +148,13 @@ TEST_F(CupsPrinting, ListsTheQueuesWithTheirUrlsNamesAndStates)
     EXPECT_FALSE(pa.location);
     EXPECT_EQ(station->state.selectedIndex(), 0);
 
+    // The system's default is reported, but the choice still takes the first listed.
+    ASSERT_TRUE(cups->runTool("lpadmin", {"-d", "station_b"}));
+    station->load();
+    EXPECT_FALSE(station->state.printers()[size_t(a)].isDefault);
+    EXPECT_TRUE(station->state.printers()[size_t(b)].isDefault);
+    EXPECT_EQ(station->state.selectedIndex(), 0);
+
     // The command line gives the same listing as JSON with all seven entries.
     int status = -1;
     const QString out = run(STATION_BINARY_DIR "/print-station", {"printers"}, &status);
