@@ -7,13 +7,15 @@
 #include "realtime/realtime_socket.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // The station's end of the live connection: Pusher Channels protocol 7 over
 // one RealtimeSocket at a time. Everything runs on the one event loop; the
-// callbacks may call connect() and disconnect().
+// callbacks may call connect() and disconnect(), but must not destroy the
+// client.
 class RealtimeClient {
 public:
     using StateCallback = std::function<void(const RealtimeState&)>;
