@@ -44,10 +44,12 @@ struct LiveSocket {
 
 // A WebSocket server in this process; each accepted connection is kept.
 struct Server {
-    QWebSocketServer server{QStringLiteral("test"), QWebSocketServer::NonSecureMode};
     QList<QWebSocket*> connections;
     QList<int> closeCodesSeen;
     QStringList closeReasonsSeen;
+    // Last, so that it goes first: its connections, deleted with it, still
+    // report their end to the lists above.
+    QWebSocketServer server;
 
     explicit Server(QWebSocketServer::SslMode mode = QWebSocketServer::NonSecureMode)
         : server(QStringLiteral("test"), mode)
