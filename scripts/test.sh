@@ -4,5 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+# A bounded fuzzing pass over the real-time message handling and the URL
+# building (clang, libFuzzer); it runs first so CTest's summary closes the run.
+if [[ "${SKIP_FUZZ:-}" != 1 ]]; then
+  FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh
+fi
 cd build
 ctest --output-on-failure --timeout 900 "$@"
