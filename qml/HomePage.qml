@@ -74,7 +74,11 @@ Page {
                     width: parent.width
                     spacing: 12
 
+                    // Wraps on a narrow window: an unwrapped title would
+                    // widen the card's whole column past the window's edge.
                     Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: "Live Connection Status"
                         font.pointSize: 20
                         font.bold: true
@@ -129,6 +133,8 @@ Page {
                     spacing: 12
 
                     Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: "Print Sample Game Scorecard"
                         font.pointSize: 20
                         font.bold: true

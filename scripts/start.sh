@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the print station. Without a
-# display it runs under Xvfb and says so.
+# Installs what is missing, builds, and starts the print station.
+#
+#   scripts/start.sh              the local demo stack and the station against
+#                                 it (scripts/demo.sh: demo account, soketi, a
+#                                 CUPS PDF queue); send it games with scripts/whisper.sh
+#   scripts/start.sh --env FILE   the station against the service that FILE names
+#
+# Without a display the station runs under Xvfb and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} != --env && ${1:-} != --env=* ]]; then
+  exec bash scripts/demo.sh "$@"
+fi
 bash scripts/install-deps.sh
 bash scripts/build.sh
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

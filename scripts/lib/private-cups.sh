@@ -1,5 +1,6 @@
 # Starts a private CUPS scheduler with one PDF queue, leaving the machine's own
-# CUPS alone. Sourced by the demo; expects DEMO_DIR and QUEUE_NAME.
+# CUPS alone. Sourced by the demo; expects DEMO_DIR and QUEUE_NAME, and
+# free_port (demo-stack.sh).
 #   start_private_cups -> sets CUPS_PORT, CUPS_SERVER, PDF_OUT, CUPSD_PID
 start_private_cups() {
   local root="$DEMO_DIR/cups"
@@ -38,6 +39,10 @@ DefaultAuthType None
   Allow 127.0.0.1
 </Location>
 <Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
   <Limit All>
     Order deny,allow
   </Limit>
@@ -46,9 +51,23 @@ CONF
   /usr/sbin/cupsd -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" &
   CUPSD_PID=$!
   CUPS_SERVER="127.0.0.1:$CUPS_PORT"
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$CUPS_PORT") 2>/dev/null && break
+  local listening=0
+  for _ in $(seq 1 150); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$CUPS_PORT") 2>/dev/null; then listening=1; break; fi
+    kill -0 "$CUPSD_PID" 2>/dev/null || break
     sleep 0.1
+  done
+  if ((!listening)); then
+    echo "The private cupsd did not start:" >&2
+    tail -n 20 "$root/log/error_log" >&2 2>/dev/null || true
+    return 1
+  fi
+  # Configurations left by a demo that was killed outright: their cupsd is gone.
+  local stale port
+  for stale in /etc/cups/cups-pdf-brindlecot-demo-*.conf; do
+    [[ -e $stale ]] || continue
+    port=${stale##*-}; port=${port%.conf}
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || rm -f "$stale"
   done
   # cups-pdf reads the configuration named by its device URI's path.
   local instance="brindlecot-demo-$CUPS_PORT"
@@ -60,8 +79,14 @@ Log $root/log
 Label 2
 CONF
   CUPS_PDF_CONF="/etc/cups/cups-pdf-$instance.conf"
-  lpadmin -h "$CUPS_SERVER" -p "$QUEUE_NAME" -E -v "cups-pdf:/$instance" -P "$ppd" \
-    -D "Brindlecot demo roll printer"
+  # lpadmin warns that PPD drivers are deprecated on every call; show its
+  # output only when it fails.
+  local said
+  if ! said=$(lpadmin -h "$CUPS_SERVER" -p "$QUEUE_NAME" -E -v "cups-pdf:/$instance" -P "$ppd" \
+    -D "Brindlecot demo roll printer" 2>&1); then
+    echo "$said" >&2
+    return 1
+  fi
   PDF_OUT="$DEMO_DIR/pdf"
 }
 

@@ -1,0 +1,80 @@
+#include "e2e_stack.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+QString peersDir() { return QStringLiteral(STATION_PEERS_DIR); }
+
+} // namespace
+
+ServiceDouble::Options E2eStack::account()
+{
+    ServiceDouble::Options o;
+    o.email = QStringLiteral("scorer@brindlecot.test");
+    o.password = QStringLiteral("oche-171 pass");
+    o.token = QStringLiteral("7|e2e-station-token");
+    o.userId = 7;
+    o.userName = QStringLiteral("Ada Lovelace");
+    return o;
+}
+
+E2eStack::E2eStack() = default;
+
+QString E2eStack::startAll()
+{
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary folder");
+    m_service = std::make_unique<ServiceDouble>(account());
+    if (!m_service->started())
+        return m_service->startError();
+    if (QString e = startSoketi(); !e.isEmpty())
+        return e;
+    if (!m_cups.start() || !m_cups.addPdfQueue(Queue, QStringLiteral("Brindlecot roll printer")))
+        return m_cups.error();
+    return writeEnv();
+}
+
+QString E2eStack::startSoketi(int port)
+{
+    if (!m_soketi.start({QStringLiteral("realtime/soketi.mjs"), QStringLiteral("--port"), QString::number(port)},
+                        peersDir()))
+        return QStringLiteral("cannot start soketi");
+    const auto m = m_soketi.waitForLine(QRegularExpression(QStringLiteral("^soketi ready (\\d+)$")), 30000);
+    if (!m.hasMatch())
+        return QStringLiteral("soketi did not start: ") + m_soketi.output();
+    m_soketiPort = m.captured(1).toInt();
+    return {};
+}
+
+QString E2eStack::writeEnv() const
+{
+    QFile env(envFile());
+    if (!env.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write ") + envFile();
+    env.write(QStringLiteral("API_BASE_URL=%1\n"
+                             "NUXT_PUBLIC_PUSHER_APP_KEY=app-key\n"
+                             "NUXT_PUBLIC_PUSHER_HOST=127.0.0.1\n"
+                             "NUXT_PUBLIC_PUSHER_PORT=%2\n"
+                             "NUXT_PUBLIC_PUSHER_SCHEME=http\n"
+                             "NUXT_PUBLIC_PUSHER_APP_CLUSTER=eu\n")
+                  .arg(m_service->baseUrl())
+                  .arg(m_soketiPort)
+                  .toUtf8());
+    return {};
+}
+
+QString E2eStack::startMember(NodePeer& member) const
+{
+    const QStringList args{QStringLiteral("realtime/member.mjs"),
+                           QStringLiteral("--port"), QString::number(m_soketiPort),
+                           QStringLiteral("--channel"), QStringLiteral("presence-user.%1").arg(account().userId),
+                           QStringLiteral("--auth-url"), m_service->baseUrl() + QStringLiteral("/api/broadcasting/auth"),
+                           QStringLiteral("--token"), account().token};
+    if (!member.start(args, peersDir()))
+        return QStringLiteral("cannot start the pusher-js member");
+    if (!member.waitForLine(QRegularExpression(QStringLiteral("^member ready "))).hasMatch())
+        return QStringLiteral("the member did not join: ") + member.output();
+    return {};
+}

@@ -1,0 +1,313 @@
+// The station as a user meets it: the real window, signed in by typing and
+// clicking, printing the games that a pusher-js member whispers on the
+// account's channel to a real CUPS queue, across a restart of the real-time
+// server and past requests it must drop. Screenshots of the screens go to
+// <build>/artifacts/e2e for people to look at.
+#include "diagnostic_capture.h"
+#include "e2e_stack.h"
+
+#include "app/station.h"
+#include "app/theme.h"
+#include "home/notice_queue.h"
+#include "signin/preferences_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QRegularExpression Whispered(QStringLiteral("^whispered (\\d+)$"));
+const QRegularExpression MemberReady(QStringLiteral("^member ready "));
+
+QString artifactsDir()
+{
+    const QString dir = QStringLiteral(STATION_BINARY_DIR "/artifacts/e2e");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The text of a PDF with its whitespace folded, so that a name broken over
+// two lines by the layout still reads as one.
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+struct GameCase {
+    const char* json;
+    QStringList printed; // what its scorecard must show
+    QString name;
+};
+
+const GameCase QuarterFinal{
+    R"({"id":301,"name":"Quarter-final 3","legs_to_play":5,"tournament_name":"Brindlecot Open",)"
+    R"("event_name":"Mixed Pairs","board":"Board 4","player1":"Quill & Pell","player2":"Varga & Orr",)"
+    R"("writer":"Mara Lind","track_180":true})",
+    {"Brindlecot Open", "Mixed Pairs", "Quarter-final 3", "Board 4", "Quill & Pell", "Varga & Orr", "Mara Lind"},
+    "Quarter-final 3"};
+const GameCase SemiFinal{
+    R"({"name":"Semi-final 1","legs":"7","tournament_name":"Harbour Cup","event_name":"Singles",)"
+    R"("board":"Board 2","player1":"Ingrid Hale","player2":"Tobias Wren","writer":"Olu Ade"})",
+    {"Harbour Cup", "Singles", "Semi-final 1", "Ingrid Hale", "Tobias Wren", "Olu Ade", "Best of 7 legs"},
+    "Semi-final 1"};
+const GameCase Final{
+    R"({"name":"Final","legs_to_play":9,"tournament_name":"Harbour Cup","event_name":"Singles",)"
+    R"("player1":"Ingrid Hale","player2":"Keld Amsel","writer":"Olu Ade","track_high_checkout":true})",
+    {"Harbour Cup", "Final", "Ingrid Hale", "Keld Amsel", "Play 9 legs", "High Checkouts"},
+    "Final"};
+
+class StationE2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    void SetUp() override
+    {
+        const QString error = stack.startAll();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile()});
+        QObject::connect(&station->notices(), &NoticeQueue::currentChanged, &station->notices(), [this] {
+            if (station->notices().isVisible())
+                notices << station->notices().text();
+        });
+        engine = std::make_unique<QQmlApplicationEngine>();
+        station->exposeTo(engine->rootContext());
+        engine->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        ASSERT_FALSE(engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
+    }
+
+    void TearDown() override
+    {
+        engine.reset(); // the pages and their states go before the services
+        station.reset();
+    }
+
+    QQuickItem* waitForPage(const char* objectName)
+    {
+        QQuickItem* page = nullptr;
+        auto shown = [&] {
+            auto* stackView = window->findChild<QQuickItem*>(QStringLiteral("stack"));
+            page = stackView ? stackView->property("currentItem").value<QQuickItem*>() : nullptr;
+            return page && page->objectName() == QLatin1String(objectName) && !stackView->property("busy").toBool();
+        };
+        return QTest::qWaitFor(shown, 20000) ? page : nullptr;
+    }
+
+    static QQuickItem* item(QQuickItem* page, const char* objectName)
+    {
+        return page->findChild<QQuickItem*>(QLatin1String(objectName));
+    }
+
+    void type(QQuickItem* field, const QString& text)
+    {
+        QMetaObject::invokeMethod(field, "forceActiveFocus");
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    void click(QQuickItem* target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QImage screenshot(const QString& name)
+    {
+        QImage image = window->grabWindow();
+        EXPECT_FALSE(image.isNull()) << name.toStdString();
+        const QString file = artifactsDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        return image;
+    }
+
+    QString status() const { return connection->property("connectionStatus").toString(); }
+    bool connected() const { return connection->property("isConnected").toBool(); }
+
+    int linesStartingWith(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& line : diagnostics.lines)
+            n += line.startsWith(prefix);
+        return n;
+    }
+
+    void whisper(NodePeer& member, const QString& json)
+    {
+        member.write(QStringLiteral("whisper ") + json);
+        ASSERT_TRUE(member.waitForLine(Whispered).hasMatch()) << member.output().toStdString();
+    }
+
+    // Waits for the `count`-th scorecard out of the queue and checks it is `game`'s.
+    void expectPrinted(int count, const GameCase& game)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(E2eStack::Queue).size() >= count; }, 60000))
+            << "no PDF from the queue\n" << diagnostics.lines.join('\n').toStdString() << "\n"
+            << stack.cups().logTail().toStdString();
+        ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, count, 30000)) << stack.cups().error().toStdString();
+        const QStringList outputs = stack.cups().outputs(E2eStack::Queue);
+        ASSERT_EQ(outputs.size(), count) << outputs.join('\n').toStdString();
+        const QString text = pdfText(outputs.last());
+        for (const QString& expected : game.printed)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in: " << text.toStdString();
+    }
+
+    DiagnosticCapture diagnostics;
+    E2eStack stack;
+    std::unique_ptr<Station> station;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+    QObject* connection = nullptr;
+    QStringList notices;
+};
+
+TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastBadRequests)
+{
+    // Sign in through the window.
+    QQuickItem* login = waitForPage("LoginScreen");
+    ASSERT_TRUE(login);
+    QQuickItem* email = item(login, "emailField");
+    QQuickItem* password = item(login, "passwordField");
+    QQuickItem* loginButton = item(login, "loginButton");
+    ASSERT_TRUE(email && password && loginButton);
+    type(email, E2eStack::account().email);
+    type(password, E2eStack::account().password);
+    screenshot(QStringLiteral("login"));
+    click(loginButton);
+
+    QQuickItem* home = waitForPage("PrinterHomePage");
+    ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
+    QObject* homeState = home->property("home").value<QObject*>();
+    ASSERT_TRUE(homeState);
+    connection = homeState->property("connection").value<QObject*>();
+    QObject* printers = homeState->property("printerState").value<QObject*>();
+    ASSERT_TRUE(connection && printers);
+
+    // Connected, joined, and the CUPS queue listed and chosen.
+    QQuickItem* statusLabel = item(home, "connectionStatus");
+    QQuickItem* reconnectNow = item(home, "reconnectNow");
+    QQuickItem* selectedLine = item(home, "selectedLine");
+    ASSERT_TRUE(statusLabel && reconnectNow && selectedLine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("Connected"); }, 30000))
+        << status().toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+    EXPECT_EQ(statusLabel->property("text").toString(), QStringLiteral("Connected"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linesStartingWith(QStringLiteral("Users: ")) == 1; }, 20000))
+        << diagnostics.lines.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedLine->isVisible(); }, 30000));
+    EXPECT_TRUE(selectedLine->property("text").toString().startsWith(QStringLiteral("Selected: ")));
+    EXPECT_FALSE(printers->property("isLoadingPrinters").toBool());
+    EXPECT_FALSE(reconnectNow->isVisible());
+    EXPECT_EQ(station->preferences().readText(QStringLiteral("auth_token")), E2eStack::account().token);
+
+    // The user chooses the queue in the dialog: that choice is stored.
+    EXPECT_FALSE(station->preferences().readText(QStringLiteral("selected_printer_url")).has_value());
+    click(item(home, "showPrinterSelectionDialog"));
+    auto* dialog = home->findChild<QObject*>(QStringLiteral("printerSelectionDialog"));
+    auto* list = item(home, "printerList");
+    ASSERT_TRUE(dialog && list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0)));
+    ASSERT_TRUE(entry);
+    screenshot(QStringLiteral("printer-dialog"));
+    click(entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return station->preferences().readText(QStringLiteral("selected_printer_url")).has_value()
+            && !dialog->property("visible").toBool();
+    }, 10000));
+
+    // The title bar is drawn in the scheme's inverse primary.
+    const QImage connectedShot = screenshot(QStringLiteral("home-connected"));
+    auto* titleBar = home->property("header").value<QQuickItem*>();
+    ASSERT_TRUE(titleBar);
+    EXPECT_EQ(titleBar->objectName(), QStringLiteral("homeTitleBar"));
+    EXPECT_EQ(titleBar->property("title").toString(), QStringLiteral("Welcome, Ada Lovelace"));
+    const QColor expected = Theme(Theme::stationScheme()).color(QStringLiteral("inversePrimary"));
+    // Left of the title text, in the middle of the bar's height.
+    const QPointF spot = titleBar->mapToScene(QPointF(6, titleBar->height() / 2));
+    const qreal dpr = connectedShot.devicePixelRatio();
+    const QColor sampled = connectedShot.pixelColor(int(spot.x() * dpr), int(spot.y() * dpr));
+    EXPECT_EQ(sampled.rgb(), expected.rgb()) << sampled.name().toStdString() << " != " << expected.name().toStdString();
+
+    // The web app's member whispers a game: it prints with nobody at the station.
+    NodePeer member;
+    ASSERT_EQ(stack.startMember(member), QString());
+    whisper(member, QString::fromUtf8(QuarterFinal.json));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains("Printing game: " + QuarterFinal.name); }, 20000))
+        << notices.join('\n').toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+    EXPECT_TRUE(station->notices().isVisible());
+    screenshot(QStringLiteral("notice"));
+    expectPrinted(1, QuarterFinal);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return notices.filter(QRegularExpression("^Document printed successfully to .+!$")).size() == 1;
+    }, 20000)) << notices.join('\n').toStdString();
+
+    // The real-time server dies and comes back on the same port.
+    stack.killSoketi();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnectNow->isVisible(); }, 5000));
+    screenshot(QStringLiteral("home-disconnected"));
+    EXPECT_NE(status(), QStringLiteral("Connected"));
+    ASSERT_EQ(stack.startSoketi(stack.soketiPort()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(); }, 60000))
+        << status().toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+    EXPECT_TRUE(status() == QLatin1String("Connected") || status() == QLatin1String("Reconnected"))
+        << status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linesStartingWith(QStringLiteral("Users: ")) == 2; }, 30000))
+        << diagnostics.lines.join('\n').toStdString();
+    EXPECT_FALSE(reconnectNow->isVisible());
+    // pusher-js finds its way back by itself.
+    ASSERT_TRUE(member.waitForLine(MemberReady, 60000).hasMatch()) << member.output().toStdString();
+    whisper(member, QString::fromUtf8(SemiFinal.json));
+    expectPrinted(2, SemiFinal);
+
+    // Requests the station cannot print are dropped; the next good one prints.
+    whisper(member, QStringLiteral(R"([{"name":"Not a game"}])"));
+    whisper(member, QStringLiteral(R"({"name":12,"player1":"Nobody"})"));
+    whisper(member, QString::fromUtf8(Final.json));
+    expectPrinted(3, Final);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("Print-game whisper received: ")), 5);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("Print request dropped: ")), 2)
+        << diagnostics.lines.join('\n').toStdString();
+    // Notices queue up behind one another; the last game's shows in its turn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains("Printing game: " + Final.name); }, 30000))
+        << notices.join('\n').toStdString();
+    EXPECT_EQ(notices.filter(QRegularExpression("^Printing game: ")),
+              QStringList({"Printing game: " + QuarterFinal.name, "Printing game: " + SemiFinal.name,
+                           "Printing game: " + Final.name}));
+    EXPECT_TRUE(notices.filter(QRegularExpression("^Error printing")).isEmpty()) << notices.join('\n').toStdString();
+
+    // Sign out through the window: the sign-in is forgotten, the printer kept.
+    const auto chosen = station->preferences().readText(QStringLiteral("selected_printer_url"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(chosen->endsWith(QLatin1Char('/') + E2eStack::Queue)) << chosen->toStdString();
+    click(item(home, "logout"));
+    QQuickItem* again = waitForPage("LoginScreen");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(item(again, "emailField")->property("text").toString(), QString());
+    EXPECT_FALSE(station->preferences().readText(QStringLiteral("auth_token")).has_value());
+    EXPECT_FALSE(station->preferences().readText(QStringLiteral("user")).has_value());
+    EXPECT_EQ(station->preferences().readText(QStringLiteral("selected_printer_url")), chosen);
+
+    for (const QString& line : diagnostics.lines) {
+        EXPECT_FALSE(line.contains(E2eStack::account().token)) << line.toStdString();
+        EXPECT_FALSE(line.contains(E2eStack::account().password)) << line.toStdString();
+    }
+}
+
+} // namespace
