@@ -1,0 +1,253 @@
+#include "home_fixture.h"
+
+#include "home/connection_supervisor.h"
+
+#include <functional>
+
+namespace {
+
+using K = RealtimeError::Kind;
+
+// What the screen shows after each report of the client, and the lines the
+// supervision writes, for one situation played from a started screen.
+struct Situation {
+    const char* name;
+    std::function<void(HomeFixture&)> play;
+    QStringList trail;
+    QStringList lines;
+};
+
+const QString Attempt = QStringLiteral("WebSocket: Attempting to reconnect...");
+
+} // namespace
+
+TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisconnected)
+{
+    const std::vector<Situation> situations = {
+        {"start-up: the client is created and connect() asked in the same step",
+         [](HomeFixture& f) {
+             f.openLast();
+             EXPECT_TRUE(f.network.at(0).abandoned);
+             EXPECT_FALSE(f.connection().reconnectTimerPending());
+             f.timers.advance(60000);
+         },
+         {"- Connecting...", "- Connecting...", "+ Connected"},
+         {}},
+        {"a failed opening, then a server that never completes one",
+         [](HomeFixture& f) {
+             // The opening is refused; later ones hang.
+             f.step();
+             f.socket().refuse(K::ConnectionRefused, QStringLiteral("Connection refused"));
+             f.step();
+             EXPECT_TRUE(f.connection().reconnectTimerPending());
+             const int sockets = f.network.count();
+             f.timers.advance(9999);
+             EXPECT_EQ(f.network.count(), sockets + 1) << "only the client's own reconnection";
+             f.timers.advance(1);
+             EXPECT_EQ(f.network.count(), sockets + 2) << "the expiry replaces the socket still opening";
+             f.timers.advance(10000);
+             EXPECT_EQ(f.network.count(), sockets + 3);
+         },
+         {"- Connecting...", "- Connecting...", "- Disconnected. Retrying...", "- Reconnecting...",
+          "- Disconnected. Retrying...",
+          // the client's own attempt, 2 s later
+          "- Connecting...",
+          // each expiry: the opening socket is dropped, a new one opens
+          "- Disconnected. Retrying...", "- Connecting...", "- Disconnected. Retrying...", "- Connecting..."},
+         {"10000 " + Attempt, "20000 " + Attempt}},
+        {"an open connection that the server closes, and the socket's own recovery",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.socket().serverClose(4100, QStringLiteral("restarting"));
+             f.openLast();
+             EXPECT_TRUE(f.connection().reconnectTimerPending());
+             const int sockets = f.network.count();
+             f.timers.advance(10000);
+             EXPECT_FALSE(f.connection().reconnectTimerPending());
+             EXPECT_EQ(f.network.count(), sockets) << "the expiry finds it connected";
+         },
+         {"- Disconnected. Retrying...", "- Reconnecting...", "+ Reconnected"},
+         {}},
+        {"a \"pusher:error\" from the server",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.timers.advance(1000);
+             f.receive(QStringLiteral(R"({"event":"pusher:error","data":{"message":"Over quota","code":4004}})"));
+             const int sockets = f.network.count();
+             f.timers.advance(9999);
+             EXPECT_EQ(f.network.count(), sockets);
+             f.timers.advance(1);
+             EXPECT_EQ(f.network.count(), sockets + 1) << "a new socket at the expiry";
+             f.openLast();
+         },
+         {"- Error: Over quota. Retrying...",
+          // connect() replaces the open socket
+          "- Error: Over quota. Retrying...", "- Connecting...", "- Disconnected. Retrying...", "+ Connected"},
+         {"1000 WebSocket: Error: Over quota", "11000 " + Attempt}},
+        {"an error whose data is JSON text, decoded before it arrives",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.receive(QStringLiteral(R"({"event":"pusher:error","data":"{\"message\":\"Bad key\",\"code\":4001}"})"));
+         },
+         {"- Error: Bad key. Retrying..."},
+         {"0 WebSocket: Error: Bad key"}},
+        {"an error without a \"message\": the data stands for it on one line",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.receive(QStringLiteral(R"({"event":"pusher:error","data":{"code":4201}})"));
+         },
+         {R"(- Error: {"code":4201}. Retrying...)"},
+         {R"(0 WebSocket: Error: {"code":4201})"}},
+        {"\"Activity timeout\": the client's own text is the message",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.timers.advance(120000 + 30000);
+             EXPECT_EQ(f.trail.value(0), "- Error: Activity timeout. Retrying...");
+             f.timers.advance(10000);
+         },
+         {"- Error: Activity timeout. Retrying...", "- Error: Activity timeout. Retrying...",
+          "- Disconnected. Retrying...", "- Connecting..."},
+         {"150000 WebSocket: Error: Activity timeout", "160000 " + Attempt}},
+        {"two arming reports 4 s apart give one expiry, 10 s after the second",
+         [](HomeFixture& f) {
+             f.openLast();
+             f.trail.clear();
+             f.pusherError("first");
+             f.timers.advance(4000);
+             f.pusherError("second");
+             f.timers.advance(9999);
+             EXPECT_TRUE(f.connection().reconnectTimerPending());
+             f.timers.advance(1);
+             f.openLast();
+             f.timers.advance(60000);
+         },
+         {"- Error: first. Retrying...", "- Error: second. Retrying...", "- Error: second. Retrying...",
+          "- Connecting...", "- Disconnected. Retrying...", "+ Connected"},
+         {"0 WebSocket: Error: first", "4000 WebSocket: Error: second", "14000 " + Attempt}},
+    };
+    for (const Situation& s : situations) {
+        SCOPED_TRACE(s.name);
+        HomeFixture f;
+        f.signedIn();
+        f.createAndStart();
+        ASSERT_TRUE(f.client());
+        s.play(f);
+        EXPECT_EQ(f.trail, s.trail);
+        EXPECT_EQ(f.supervisorLines(), s.lines);
+    }
+}
+
+TEST(ConnectionSupervision, ReconnectNowCallsConnectAtOnceAndLeavesThePendingTimer)
+{
+    HomeFixture f;
+    f.connectedThenError();
+    f.trail.clear();
+    f.timers.advance(3000);
+
+    const int sockets = f.network.count();
+    f.connection().reconnectNow();
+    EXPECT_EQ(f.network.count(), sockets + 1) << "a new socket at once";
+    EXPECT_EQ(f.shownStatus(), "- Error: Over quota. Retrying...");
+    EXPECT_TRUE(f.connection().reconnectTimerPending());
+    EXPECT_EQ(f.supervisorLines(), QStringList{"0 WebSocket: Error: Over quota"});
+
+    // The replaced socket's disconnected state restarts the timer.
+    f.step();
+    EXPECT_TRUE(f.trail.contains("- Disconnected. Retrying..."));
+    f.timers.advance(12000);
+    EXPECT_EQ(f.supervisorLines(), QStringList({"0 WebSocket: Error: Over quota", "13000 " + Attempt}));
+}
+
+TEST(ConnectionSupervision, WithoutAStoredTokenThereIsNoClientAndNothingEverChanges)
+{
+    HomeFixture f;
+    f.store(QStringLiteral("selected_printer_url"), QStringLiteral("ipp://localhost/printers/roll-a"));
+    QFile file(f.prefsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    f.createAndStart();
+    EXPECT_FALSE(f.connection().hasClient());
+    EXPECT_TRUE(f.builtWith.empty());
+    f.connection().reconnectNow();
+    f.timers.advance(10 * 60 * 1000);
+    f.connection().reconnectNow();
+    EXPECT_EQ(f.network.count(), 0);
+    EXPECT_EQ(f.shownStatus(), "- Disconnected");
+    EXPECT_FALSE(f.connection().reconnectTimerPending());
+    EXPECT_TRUE(f.lines.isEmpty()) << f.lines.join('\n').toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+namespace {
+
+struct OptionsCase {
+    const char* what;
+    Settings::Pairs pairs;
+    const char* host;
+    int port;
+    bool tls;
+    const char* authEndpoint;
+};
+
+} // namespace
+
+TEST(ConnectionSupervision, OptionsComeFromTheSettingsAndTheStoredToken)
+{
+    const std::vector<OptionsCase> cases = {
+        {"defaults", {}, "127.0.0.1", 6001, false, "https://api.dev.brindlecot.com/api/broadcasting/auth"},
+        {"base URL ending in a slash: plain joining",
+         {{"API_BASE_URL", "http://127.0.0.1:8000/"}},
+         "127.0.0.1", 6001, false, "http://127.0.0.1:8000//api/broadcasting/auth"},
+        {"scheme in capitals: plain",
+         {{"NUXT_PUBLIC_PUSHER_SCHEME", "HTTPS"}, {"NUXT_PUBLIC_PUSHER_PORT", "443"}},
+         "127.0.0.1", 443, false, "https://api.dev.brindlecot.com/api/broadcasting/auth"},
+        {"port that is a word", {{"NUXT_PUBLIC_PUSHER_PORT", "sixty"}}, "127.0.0.1", 6001, false,
+         "https://api.dev.brindlecot.com/api/broadcasting/auth"},
+        {"https on 443: TLS, both ports 443",
+         {{"NUXT_PUBLIC_PUSHER_SCHEME", "https"}, {"NUXT_PUBLIC_PUSHER_PORT", "443"},
+          {"NUXT_PUBLIC_PUSHER_HOST", "ws.example.org"}, {"API_BASE_URL", "https://api.example.org"}},
+         "ws.example.org", 443, true, "https://api.example.org/api/broadcasting/auth"},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RealtimeOptions o = ConnectionSupervisor::optionsFor(Settings(c.pairs), QStringLiteral(" tok en/+= "));
+        EXPECT_EQ(o.host, c.host);
+        EXPECT_EQ(o.wsPort, c.port);
+        EXPECT_EQ(o.wssPort, c.port);
+        EXPECT_EQ(o.useTls, c.tls);
+        EXPECT_EQ(o.authEndpoint, c.authEndpoint);
+        EXPECT_EQ(o.appKey, Settings(c.pairs).pusherAppKey());
+        EXPECT_EQ(o.cluster, Settings(c.pairs).pusherCluster());
+        EXPECT_EQ(o.authHeaders, (TextPairs{{"Authorization", "Bearer  tok en/+= "}, {"x-is-printer", "true"}}));
+    }
+}
+
+TEST(ConnectionSupervision, TheClientIsBuiltOnceFromTheSettingsAndTheStoredToken)
+{
+    HomeFixture f;
+    f.signedIn();
+    f.createAndStart();
+    ASSERT_EQ(f.builtWith.size(), 1u);
+    EXPECT_EQ(f.builtWith[0].appKey, "app-key");
+    EXPECT_EQ(f.builtWith[0].authEndpoint, "http://127.0.0.1:8000/api/broadcasting/auth");
+    EXPECT_EQ(f.builtWith[0].authHeaders,
+              (TextPairs{{"Authorization", "Bearer secret-token"}, {"x-is-printer", "true"}}));
+    EXPECT_EQ(f.socket().url.host(), "127.0.0.1");
+    EXPECT_EQ(f.socket().url.port(), 6001);
+
+    // Every later socket comes from the same client.
+    f.openLast();
+    f.socket().serverClose(1006, QString());
+    f.timers.advance(10 * 60 * 1000);
+    f.connection().reconnectNow();
+    f.step();
+    EXPECT_EQ(f.builtWith.size(), 1u);
+}

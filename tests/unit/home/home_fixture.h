@@ -1,0 +1,249 @@
+#pragma once
+
+#include "../printers/recording_print_service.h"
+#include "../realtime/qstring_printer.h"
+#include "../realtime/scripted_auth_http.h"
+#include "../realtime/scripted_transport.h"
+#include "app/diagnostics.h"
+#include "app/settings.h"
+#include "home/home_screen.h"
+#include "manual_timers.h"
+#include "signin/preferences_store.h"
+#include "signin/user.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using Json = nlohmann::ordered_json;
+
+// A home screen on the real RealtimeClient in virtual time: the network and
+// the authorisation endpoint are played by the test, printing goes to the
+// recording fake, and the preferences are a real store in a folder of its own.
+struct HomeFixture {
+    static constexpr qint64 UserId = 7;
+
+    HomeFixture()
+    {
+        EXPECT_TRUE(dir.isValid());
+        prefs = std::make_unique<PreferencesStore>(prefsFile());
+        previousListener = Diagnostics::setListener([this](const QString& l) {
+            lines << l;
+            lineTimes << timers.nowMs();
+        });
+    }
+    ~HomeFixture()
+    {
+        screen.reset(); // the client goes before the network it runs on
+        Diagnostics::setListener(std::move(previousListener));
+    }
+    HomeFixture(const HomeFixture&) = delete;
+    HomeFixture& operator=(const HomeFixture&) = delete;
+
+    QString prefsFile() const { return dir.filePath(QStringLiteral("preferences.json")); }
+
+    void store(const QString& key, const QString& value)
+    {
+        bool done = false;
+        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+            s->writeText(key, value, nullptr, [&](bool) { done = true; });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    }
+    void signedIn()
+    {
+        store(QStringLiteral("auth_token"), QStringLiteral("secret-token"));
+        store(QStringLiteral("user"), QStringLiteral(R"({"id":7,"name":"Ada","email":"ada@example.com"})"));
+    }
+    // The keys the file holds right now (read synchronously, as a next run would).
+    QStringList keysOnDisk() const
+    {
+        QFile f(prefsFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const Json file = Json::parse(f.readAll().toStdString(), nullptr, false);
+        QStringList keys;
+        if (file.is_object())
+            for (const auto& [key, value] : file.items())
+                keys << QString::fromStdString(key).remove(PreferencesStore::KeyPrefix);
+        return keys;
+    }
+
+    HomeServices services()
+    {
+        HomeServices s;
+        s.timers = &timers;
+        s.preferences = prefs.get();
+        s.settings = &settings;
+        s.printService = &printService;
+        s.notices = &notices;
+        s.clientFactory = [this](const RealtimeOptions& options) {
+            builtWith.push_back(options);
+            return std::make_unique<RealtimeClient>(
+                options, RealtimeClient::Services{&timers, network.factory(), &http});
+        };
+        return s;
+    }
+
+    void create()
+    {
+        User user;
+        user.id = UserId;
+        user.name = QStringLiteral("Ada");
+        user.email = QStringLiteral("ada@example.com");
+        screen = std::make_unique<HomeScreen>(user, services());
+    }
+
+    // Runs whatever the store has queued so far (its answers come from the
+    // event loop, one after another in the order they were asked for).
+    void settle()
+    {
+        bool done = false;
+        prefs->open(nullptr, [&](PreferencesStore*, const QString&) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    }
+
+    // The screen is shown: both tasks start; then the token has been read.
+    // Once a client exists, every state and error it reports appends the
+    // status the screen shows right after the supervisor has handled it.
+    void start()
+    {
+        screen->start();
+        settle();
+        if (RealtimeClient* c = client()) {
+            c->onStateChange([this](const RealtimeState&) { trail << shownStatus(); });
+            c->onError([this](const Json&) { trail << shownStatus(); });
+        }
+    }
+    void createAndStart()
+    {
+        create();
+        start();
+    }
+
+    // "+ " with the green check, "- " with the red error icon.
+    QString shownStatus() const
+    {
+        return (connection().isConnected() ? QStringLiteral("+ ") : QStringLiteral("- ")) + connection().connectionStatus();
+    }
+
+    ConnectionSupervisor& connection() const { return *screen->connection(); }
+    PrinterState& printers() const { return *screen->printerState(); }
+    RealtimeClient* client() const { return connection().realtimeClient(); }
+    ScriptedConnection& socket() { return network.last(); }
+
+    void step() { timers.runDue(); }
+    void openLast()
+    {
+        step();
+        socket().accept();
+        step();
+    }
+    void receive(const QString& frame)
+    {
+        socket().receive(frame);
+        step();
+    }
+    void establish(const QString& socketId = QStringLiteral("1.1"))
+    {
+        receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":120}"})")
+                    .arg(socketId));
+    }
+    void pusherError(const QString& message)
+    {
+        receive(QStringLiteral(R"({"event":"pusher:error","data":{"message":"%1"}})").arg(message));
+    }
+    // Signed in, started and connected, then an error from the server left a
+    // reconnect timer pending (armed at virtual time 0).
+    void connectedThenError()
+    {
+        signedIn();
+        createAndStart();
+        openLast();
+        pusherError(QStringLiteral("Over quota"));
+    }
+
+    // Connected and joined to presence-user.7, with the trail cleared.
+    void joined()
+    {
+        openLast();
+        establish();
+        Json body = Json::object();
+        body["auth"] = "app-key:0123abcd";
+        body["channel_data"] = R"({"user_id":7})";
+        http.answerLast(ScriptedAuthHttp::json(200, QByteArray::fromStdString(body.dump())));
+        step();
+        receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})"));
+        trail.clear();
+        linesWhileJoining = lines;
+        lines.clear();
+        lineTimes.clear();
+    }
+    void sendOnChannel(const char* event, const Json& data)
+    {
+        Json frame = Json::object();
+        frame["event"] = event;
+        frame["channel"] = "presence-user.7";
+        frame["data"] = data;
+        receive(QString::fromStdString(frame.dump()));
+    }
+    // Lists one printer, "Roll A", and waits for the answer to be applied.
+    void listOnePrinter()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printService.listings.empty(); }));
+        printService.answerListing(printService.listings.size() - 1,
+                                   {Json{{"url", "ipp://localhost/printers/roll-a"}, {"name", "Roll A"}}});
+        ASSERT_FALSE(printers().isLoadingPrinters());
+    }
+
+    // Every notice waiting, as "colour duration: text", shown one after the
+    // other by moving the clock on by each one's duration.
+    QStringList drainNotices()
+    {
+        QStringList seen;
+        while (notices.isVisible()) {
+            seen << QStringLiteral("%1 %2: %3").arg(notices.colourName()).arg(notices.durationMs()).arg(notices.text());
+            timers.advance(notices.current().durationMs);
+        }
+        return seen;
+    }
+    // The lines that begin with `prefix`, each after the virtual time (ms) at
+    // which it was written.
+    QStringList timedLines(const QString& prefix) const
+    {
+        QStringList timed;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(prefix))
+                timed << QString::number(lineTimes[i]) + QLatin1Char(' ') + lines[i];
+        return timed;
+    }
+    QStringList supervisorLines() const { return timedLines(QStringLiteral("WebSocket: ")); }
+
+    QTemporaryDir dir;
+    ManualTimers timers;
+    ScriptedNetwork network{timers};
+    ScriptedAuthHttp http{timers};
+    NoticeQueue notices{timers};
+    RecordingPrintService printService;
+    Settings settings{Settings::Pairs{{"API_BASE_URL", "http://127.0.0.1:8000"},
+                                      {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
+                                      {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
+                                      {"NUXT_PUBLIC_PUSHER_PORT", "6001"},
+                                      {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
+                                      {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}}};
+    std::unique_ptr<PreferencesStore> prefs;
+    std::vector<RealtimeOptions> builtWith;
+    QStringList trail;
+    QStringList lines;
+    QList<qint64> lineTimes;
+    QStringList linesWhileJoining;
+    std::unique_ptr<HomeScreen> screen;
+
+private:
+    Diagnostics::Listener previousListener;
+};
