@@ -50,16 +50,15 @@ compact=$(node -e '
 count_pdfs() { find "$PDF_OUT" -maxdepth 1 -name '*.pdf' 2>/dev/null | wc -l; }
 before=$(count_pdfs)
 
-log=$(mktemp)
-trap 'rm -f "$log"; [[ -n ${member_pid:-} ]] && kill "$member_pid" 2>/dev/null; true' EXIT
-coproc MEMBER {
-  cd "$ROOT/tests/peers"
-  exec node realtime/member.mjs --port "$SOKETI_PORT" --channel "$CHANNEL" \
-    --auth-url "$SERVICE_URL/api/broadcasting/auth" --token "$DEMO_TOKEN" 2>&1
-}
-member_pid=$MEMBER_PID
-# Copy what the member says to a file the waits below can read.
-cat <&"${MEMBER[0]}" > "$log" &
+work=$(mktemp -d)
+log="$work/member.log"
+trap 'exec 3>&- 2>/dev/null; [[ -n ${member_pid:-} ]] && kill "$member_pid" 2>/dev/null; rm -rf "$work"; true' EXIT
+# The member reads commands from a pipe and writes what it sees to a file.
+mkfifo "$work/commands"
+(cd "$ROOT/tests/peers" && exec node realtime/member.mjs --port "$SOKETI_PORT" --channel "$CHANNEL" \
+  --auth-url "$SERVICE_URL/api/broadcasting/auth" --token "$DEMO_TOKEN") < "$work/commands" > "$log" 2>&1 &
+member_pid=$!
+exec 3> "$work/commands"
 
 wait_line() {
   for _ in $(seq 1 $(($2 * 10))); do
@@ -73,10 +72,14 @@ if ! wait_line '^member ready ' 20; then
   cat "$log" >&2
   exit 1
 fi
-echo "whisper $compact" >&"${MEMBER[1]}"
+echo "whisper $compact" >&3
 wait_line '^whispered ' 10 || { cat "$log" >&2; exit 1; }
-echo "leave" >&"${MEMBER[1]}"
+echo "leave" >&3
 echo "Sent client-print-game on $CHANNEL: $compact"
+if [[ $compact == \[* ]]; then
+  echo "A request that is not a JSON object is dropped by the station (see its output): nothing is printed."
+  exit 0
+fi
 
 for _ in $(seq 1 300); do
   if (( $(count_pdfs) > before )); then
