@@ -46,6 +46,9 @@ Page {
         id: scroller
         objectName: "homeBody"
         anchors.fill: parent
+        // The body takes the page's width, never the other way round: an
+        // implicit width from the content would feed back into the page.
+        implicitWidth: 0
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 

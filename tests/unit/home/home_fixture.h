@@ -132,8 +132,10 @@ struct HomeFixture {
         return (connection().isConnected() ? QStringLiteral("+ ") : QStringLiteral("- ")) + connection().connectionStatus();
     }
 
-    ConnectionSupervisor& connection() const { return *screen->connection(); }
-    PrinterState& printers() const { return *screen->printerState(); }
+    // The state under test: the fixture's own, or the one a page made.
+    HomeScreen& home() const { return screen ? *screen : *pageState; }
+    ConnectionSupervisor& connection() const { return *home().connection(); }
+    PrinterState& printers() const { return *home().printerState(); }
     RealtimeClient* client() const { return connection().realtimeClient(); }
     ScriptedConnection& socket() { return network.last(); }
 
@@ -243,6 +245,7 @@ struct HomeFixture {
     QList<qint64> lineTimes;
     QStringList linesWhileJoining;
     std::unique_ptr<HomeScreen> screen;
+    HomeScreen* pageState = nullptr;
 
 private:
     Diagnostics::Listener previousListener;
