@@ -1,0 +1,151 @@
+// Start-up with a stored sign-in: the time from starting the station's
+// process to the first frame that shows the home screen. Each run starts a
+// fresh process of this program, which runs the station's own entry point
+// (the same code as print-station) with a probe on the window's frames; the
+// peers are real (service double, soketi, a private cupsd).
+//
+//   xvfb-run -a home_first_frame_bench [runs=10]
+//
+// Without DISPLAY the window is drawn offscreen, which is not what a user
+// sees; the figures say which platform drew them.
+#include "home_bench_stack.h"
+
+#include "app/station_main.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+const char* const ChildVariable = "HOME_FIRST_FRAME_BENCH_CHILD";
+
+// In the child: watches the station's window. A frame "shows the home
+// screen" when the home page was the stack's current page as the frame's
+// scene was synchronised (the GUI thread is blocked then, so reading the
+// items is safe); "settled" when the change of screen had also finished.
+class FrameProbe : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        if (window && event->type() == QEvent::Show && !m_window) {
+            m_window = window;
+            connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { inspect(); }, Qt::DirectConnection);
+            connect(window, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
+            QTimer::singleShot(30000, qApp, [] {
+                std::printf("no home frame within 30 s\n");
+                std::fflush(stdout);
+                QCoreApplication::exit(3);
+            });
+        }
+        return false;
+    }
+
+private:
+    void inspect()
+    {
+        auto* stack = m_window->findChild<QQuickItem*>(QStringLiteral("stack"));
+        auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+        m_homeInScene = page && page->objectName() == QLatin1String("PrinterHomePage");
+        m_settledInScene = m_homeInScene && !stack->property("busy").toBool();
+    }
+
+    void swapped()
+    {
+        const double now = wallClockMs();
+        if (m_firstAny.load() == 0)
+            m_firstAny = now;
+        if (m_homeInScene && m_firstHome.load() == 0)
+            m_firstHome = now;
+        if (m_settledInScene && m_settled.load() == 0) {
+            m_settled = now;
+            const double any = m_firstAny.load(), first = m_firstHome.load(), settled = m_settled.load();
+            QMetaObject::invokeMethod(qApp, [any, first, settled] {
+                std::printf("home-frame %.3f %.3f %.3f\n", any, first, settled);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            }, Qt::QueuedConnection);
+        }
+    }
+
+    QQuickWindow* m_window = nullptr;
+    bool m_homeInScene = false;
+    bool m_settledInScene = false;
+    std::atomic<double> m_firstAny{0};
+    std::atomic<double> m_firstHome{0};
+    std::atomic<double> m_settled{0};
+};
+
+void installProbe()
+{
+    if (qEnvironmentVariableIsSet(ChildVariable))
+        qApp->installEventFilter(new FrameProbe(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+int fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(ChildVariable))
+        return stationMain(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    HomeBenchStack stack(QStringLiteral("7|first-frame-bench-token"));
+    if (const QString error = stack.start(QStringLiteral("BenchRoll")); !error.isEmpty())
+        return fail(error);
+    const QString dataHome = stack.dir.filePath("data");
+    stack.storeSignIn(dataHome + "/Brindlecot/Brindlecot Printing Tool/preferences.json");
+
+    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
+    childEnv.insert(ChildVariable, "1");
+    childEnv.insert("XDG_DATA_HOME", dataHome);
+    childEnv.insert("CUPS_SERVER", stack.cups.address());
+    const QString platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
+    childEnv.insert("QT_QPA_PLATFORM", platform);
+
+    std::vector<double> any, first, settled;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(childEnv);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        const double started = wallClockMs();
+        child.start(QCoreApplication::applicationFilePath(), {"--env", stack.envFile()});
+        if (!child.waitForFinished(60000))
+            return fail("a run did not end");
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        const QStringList frame = lines.filter(QRegularExpression("^home-frame ")).value(0).split(' ');
+        if (frame.size() != 4)
+            return fail("a run drew no home screen:\n" + lines.join('\n') + QString::fromUtf8(child.readAllStandardError()));
+        any.push_back(frame[1].toDouble() - started);
+        first.push_back(frame[2].toDouble() - started);
+        settled.push_back(frame[3].toDouble() - started);
+    }
+    auto row = [](const char* what, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        std::printf("%-44s %8.1f %8.1f %8.1f\n", what, v[v.size() / 2], v.front(), v.back());
+    };
+    std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s (ms)\n", runs,
+                qPrintable(platform));
+    std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
+    row("first frame of the window (start-up gate)", any);
+    row("first frame with the home screen", first);
+    row("first frame after the change of screen ended", settled);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The station at rest: its resident memory after N minutes connected and idle
+# on the home screen, and the CPU time it used over those minutes. Starts the
+# real print-station, signed in beforehand (a stored token), against the
+# local demo stack, under Xvfb when there is no display.
+#
+#   bench/home_idle.sh [MINUTES=10]      (BUILD_DIR: where print-station is, default build/)
+#
+# Reads /proc/<pid>/status (VmRSS) once a minute and /proc/<pid>/stat
+# (utime + stime) at the start and the end of the idle time. Needs root for
+# the private CUPS, like the demo.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+MINUTES=${1:-10}
+BUILD_DIR=$(cd "${BUILD_DIR:-$ROOT/build}" && pwd)
+STATION="$BUILD_DIR/print-station"
+[[ -x $STATION ]] || { echo "No station at $STATION (build first, or set BUILD_DIR)" >&2; exit 1; }
+
+DEMO_DIR=$(mktemp -d /tmp/brindlecot-idle-XXXXXX)
+chmod 755 "$DEMO_DIR"
+QUEUE_NAME=BrindlecotIdle
+# shellcheck source=../scripts/lib/demo-stack.sh
+source "$ROOT/scripts/lib/demo-stack.sh"
+cleanup() {
+  stop_demo_stack
+  rm -rf "$DEMO_DIR"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+password=idle-bench-pass
+start_service_double "$password" "$(new_token)"
+start_soketi
+start_private_cups
+write_station_settings "$DEMO_DIR/station.env"
+export XDG_DATA_HOME="$DEMO_DIR/data" CUPS_SERVER
+store_sign_in "$XDG_DATA_HOME/Brindlecot/Brindlecot Printing Tool/preferences.json" "$password"
+platform="the display ${DISPLAY:-}"
+if [[ -z "${DISPLAY:-}" ]]; then
+  start_xvfb
+  platform="Xvfb $DISPLAY"
+fi
+
+"$STATION" --env "$DEMO_DIR/station.env" > "$DEMO_DIR/station.log" 2>&1 &
+STATION_PID=$!
+# Connected and on the account's channel: the server listed its members.
+wait_for_line "$DEMO_DIR/station.log" '^Users: ' 60 > /dev/null || { cat "$DEMO_DIR/station.log" >&2; exit 1; }
+# Let the printer listing and the first frames finish before the idle time starts.
+sleep 5
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$STATION_PID/stat"; }
+rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$STATION_PID/status"; }
+log_lines() { wc -l < "$DEMO_DIR/station.log"; }
+
+start_ticks=$(cpu_ticks)
+start_lines=$(log_lines)
+echo "print-station (pid $STATION_PID) connected and idle on $platform; sampling for $MINUTES minute(s)"
+printf '%8s %12s\n' minute "VmRSS (MiB)"
+printf '%8d %12.1f\n' 0 "$(rss_mib)"
+for minute in $(seq 1 "$MINUTES"); do
+  sleep 60
+  kill -0 "$STATION_PID" 2>/dev/null || { echo "the station ended" >&2; cat "$DEMO_DIR/station.log" >&2; exit 1; }
+  printf '%8d %12.1f\n' "$minute" "$(rss_mib)"
+done
+end_ticks=$(cpu_ticks)
+cpu_ms=$(( (end_ticks - start_ticks) * 1000 / ticks ))
+echo "resident memory after $MINUTES minute(s) idle: $(rss_mib) MiB"
+echo "CPU time over those $MINUTES minute(s) (user + system): ${cpu_ms} ms (clock tick $((1000 / ticks)) ms)"
+echo "diagnostic lines written while idle: $(( $(log_lines) - start_lines ))"
+tail -n +"$((start_lines + 1))" "$DEMO_DIR/station.log" | head -20

@@ -1,0 +1,171 @@
+// Print requests on loopback, whole: the time from a whisper leaving
+// pusher-js to CUPS accepting the scorecard's job. The station is its own
+// wiring (Station, the home screen's state: connection, subscription, print
+// pipeline, CUPS print service), without a window; the peers are real: the
+// service double, soketi, a pusher-js member and a private cupsd with a
+// cups-pdf queue. A job counts as accepted when the print service reports it
+// printed, which CUPS does once it has taken the whole document.
+//
+//   home_print_latency_bench [whispers=200] [gapMs=300]
+//
+// The gap lets cups-pdf finish each job first, so every job meets an idle
+// queue, as print requests seconds apart do. Figures go to standard output;
+// the station's diagnostic lines are silenced.
+#include "home_bench_stack.h"
+
+#include "app/diagnostics.h"
+#include "app/station.h"
+#include "home/home_screen.h"
+#include "home/home_screens.h"
+#include "printers/printer_state.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <unistd.h>
+
+namespace {
+
+struct Spread {
+    double median = 0, p99 = 0, mean = 0, max = 0;
+
+    static Spread of(std::vector<double> samples)
+    {
+        Spread f;
+        if (samples.empty())
+            return f;
+        std::sort(samples.begin(), samples.end());
+        const size_t last = samples.size() - 1;
+        f.median = samples[last / 2];
+        f.p99 = samples[std::min(last, size_t(0.99 * double(last) + 0.5))];
+        f.max = samples.back();
+        for (double s : samples)
+            f.mean += s / double(samples.size());
+        return f;
+    }
+};
+
+FILE* g_out = stdout;
+
+int fail(const QString& what)
+{
+    std::fprintf(g_out, "%s\n", qPrintable(what));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Figures to the real standard output; the station's lines to nowhere.
+    g_out = fdopen(dup(STDOUT_FILENO), "w");
+    if (!std::freopen("/dev/null", "w", stdout))
+        return 1;
+    QGuiApplication app(argc, argv);
+    const int whispers = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int gapMs = argc > 2 ? std::atoi(argv[2]) : 300;
+
+    const QString queue = QStringLiteral("BenchRoll");
+    HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
+    if (const QString error = stack.start(queue); !error.isEmpty())
+        return fail(error);
+    const QString prefs = stack.dir.filePath("data/preferences.json");
+    stack.storeSignIn(prefs);
+
+    // Each whisper's send time travels in its data ("sentAtMs", set by the
+    // member as it sends); the station's diagnostic line carries it in.
+    std::deque<std::pair<double, double>> received; // (sentAtMs, receivedAtMs)
+    int joined = 0;
+    Diagnostics::setListener([&](const QString& line) {
+        static const QString Whisper = QStringLiteral("Print-game whisper received: ");
+        if (line.startsWith(QLatin1String("Users: ")))
+            ++joined;
+        if (!line.startsWith(Whisper))
+            return;
+        const double now = wallClockMs();
+        const Json data = Json::parse(line.mid(Whisper.size()).toStdString(), nullptr, false);
+        if (data.is_object() && data.contains("sentAtMs") && data["sentAtMs"].is_number())
+            received.emplace_back(data["sentAtMs"].get<double>(), now);
+    });
+
+    Station station({stack.envFile(), prefs});
+    QQmlEngine engine;
+    station.exposeTo(engine.rootContext());
+    auto* homes = qobject_cast<HomeScreens*>(engine.rootContext()->contextProperty("HomeScreens").value<QObject*>());
+    if (!homes)
+        return fail("no home screens on the station");
+    User user;
+    user.id = HomeBenchStack::UserId;
+    user.name = QStringLiteral("Bench");
+    HomeScreen* home = homes->newHomeScreen(QVariant::fromValue(user), &app);
+    PrinterState* printers = home->printerState();
+
+    std::vector<double> total, wire, printing;
+    int finished = 0, errors = 0;
+    bool measuring = false;
+    QObject::connect(printers, &PrinterState::printFinished, &app, [&] {
+        const double now = wallClockMs();
+        ++finished;
+        if (received.empty()) {
+            ++errors;
+            return;
+        }
+        const auto [sent, got] = received.front();
+        received.pop_front();
+        if (!measuring)
+            return;
+        total.push_back(now - sent);
+        wire.push_back(got - sent);
+        printing.push_back(now - got);
+    });
+    QObject::connect(&station.notices(), &NoticeQueue::currentChanged, &app, [&] {
+        if (station.notices().text().startsWith(QLatin1String("Error printing")))
+            ++errors;
+    });
+    home->start();
+    if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
+        return fail("the station did not list the queue or join its channel");
+
+    NodePeer member;
+    member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
+                  stack.serviceUrl + "/api/broadcasting/auth", "--token", stack.token()},
+                 stack.peersDir());
+    if (!member.waitForLine(QRegularExpression("^member ready ")).hasMatch())
+        return fail("the member did not join: " + member.output());
+
+    const QString game = QStringLiteral(
+        R"({"name":"Championship Final","legs_to_play":3,"tournament_name":"World Championship",)"
+        R"("event_name":"Championship Final","board":"Board 1","player1":"Teodor Ashcombe & john Doe",)"
+        R"("player2":"Osric Dunmere & jane Doe","writer":"John Smith","legs":"3","track_180":true,)"
+        R"("track_171":true,"track_high_checkout":true})");
+    const int warmUp = 10;
+    for (int i = 0; i < warmUp + whispers; ++i) {
+        measuring = i >= warmUp;
+        const int before = finished;
+        member.write("whisper " + game);
+        if (!waitUntil([&] { return finished > before; }, 30000))
+            return fail(QStringLiteral("whisper %1 was not printed").arg(i));
+        waitUntil([] { return false; }, gapMs);
+    }
+    stack.cups.waitForOutputs(queue, warmUp + whispers, 120000);
+
+    const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
+    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n",
+                 whispers, gapMs, warmUp);
+    std::fprintf(g_out, "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99, t.mean, t.max);
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median, w.p99, w.mean, w.max);
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median, p.p99, p.mean, p.max);
+    std::fprintf(g_out, "PDFs written by cups-pdf: %lld; print errors: %d\n",
+                 static_cast<long long>(stack.cups.outputs(queue).size()), errors);
+    std::fflush(g_out);
+    member.write("leave");
+    home->dispose();
+    return int(total.size()) == whispers && errors == 0 ? 0 : 2;
+}
