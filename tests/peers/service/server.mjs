@@ -185,14 +185,14 @@ function serveControl(req, res, body, pathname) {
     return sendJson(res, 200, { ok: true });
   }
   if (req.method === 'POST' && pathname === '/__control/override') {
-    let spec;
+    let wanted;
     try {
-      spec = JSON.parse(body.toString('utf8'));
+      wanted = JSON.parse(body.toString('utf8'));
     } catch (e) {
       return sendJson(res, 400, { message: `override is not JSON: ${e.message}` });
     }
-    if (typeof spec.route !== 'string') return sendJson(res, 400, { message: 'override needs a route' });
-    const { route, ...answer } = spec;
+    if (typeof wanted.route !== 'string') return sendJson(res, 400, { message: 'override needs a route' });
+    const { route, ...answer } = wanted;
     overrides.set(route, answer);
     return sendJson(res, 200, { ok: true });
   }
