@@ -251,3 +251,20 @@ TEST(ConnectionSupervision, TheClientIsBuiltOnceFromTheSettingsAndTheStoredToken
     f.step();
     EXPECT_EQ(f.builtWith.size(), 1u);
 }
+
+TEST(ConnectionSupervision, AClientThatCannotBeBuiltIsReportedOnceAndNotRetried)
+{
+    HomeFixture f;
+    f.signedIn();
+    f.buildFailure = "unsupported host";
+    f.createAndStart();
+    EXPECT_EQ(f.lines, QStringList{"Error initializing Echo: unsupported host"});
+    EXPECT_EQ(f.shownStatus(), "- Error: unsupported host");
+    EXPECT_FALSE(f.connection().hasClient());
+    EXPECT_FALSE(f.connection().reconnectTimerPending());
+    f.connection().reconnectNow();
+    f.timers.advance(10 * 60 * 1000);
+    EXPECT_EQ(f.builtWith.size(), 1u);
+    EXPECT_EQ(f.network.count(), 0);
+    EXPECT_EQ(f.lines.size(), 1);
+}

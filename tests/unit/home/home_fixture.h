@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 using Json = nlohmann::ordered_json;
 
@@ -84,6 +85,8 @@ struct HomeFixture {
         s.notices = &notices;
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
+            if (buildFailure)
+                throw std::runtime_error(*buildFailure);
             return std::make_unique<RealtimeClient>(
                 options, RealtimeClient::Services{&timers, network.factory(), &http});
         };
@@ -240,6 +243,7 @@ struct HomeFixture {
                                       {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}}};
     std::unique_ptr<PreferencesStore> prefs;
     std::vector<RealtimeOptions> builtWith;
+    std::optional<std::string> buildFailure; // the client factory throws this
     QStringList trail;
     QStringList lines;
     QList<qint64> lineTimes;
