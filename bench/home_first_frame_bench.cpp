@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -25,6 +27,30 @@
 namespace {
 
 const char* const ChildVariable = "HOME_FIRST_FRAME_BENCH_CHILD";
+
+bool bareChild() { return qgetenv(ChildVariable) == "bare"; }
+
+// The reference beside the station: a Qt Quick Material window with a tool
+// bar, a label and a button, and nothing else (its first frame counts).
+const char* const BareWindow = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+ApplicationWindow {
+    width: 480; height: 760; visible: true
+    header: ToolBar { Label { anchors.centerIn: parent; text: "Welcome" } }
+    Column { anchors.centerIn: parent; Label { text: "Live Connection Status" } Button { text: "Reconnect Now" } }
+}
+)";
+
+int runBareWindow(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData(BareWindow);
+    return app.exec();
+}
 
 // In the child: watches the station's window. A frame "shows the home
 // screen" when the home page was the stack's current page as the frame's
@@ -53,6 +79,10 @@ public:
 private:
     void inspect()
     {
+        if (bareChild()) {
+            m_homeInScene = m_settledInScene = true;
+            return;
+        }
         auto* stack = m_window->findChild<QQuickItem*>(QStringLiteral("stack"));
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
         m_homeInScene = page && page->objectName() == QLatin1String("PrinterHomePage");
@@ -103,7 +133,7 @@ int fail(const QString& what)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(ChildVariable))
-        return stationMain(argc, argv);
+        return bareChild() ? runBareWindow(argc, argv) : stationMain(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
@@ -114,28 +144,43 @@ int main(int argc, char** argv)
     stack.storeSignIn(dataHome + "/Brindlecot/Brindlecot Printing Tool/preferences.json");
 
     QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
-    childEnv.insert(ChildVariable, "1");
     childEnv.insert("XDG_DATA_HOME", dataHome);
     childEnv.insert("CUPS_SERVER", stack.cups.address());
     const QString platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
     childEnv.insert("QT_QPA_PLATFORM", platform);
 
-    std::vector<double> any, first, settled;
-    for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.setProcessEnvironment(childEnv);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
+    // One fresh process per run; `child` says which program it runs.
+    auto run = [&](const QByteArray& child, const QStringList& args) -> std::optional<QStringList> {
+        QProcessEnvironment env = childEnv;
+        env.insert(ChildVariable, QString::fromLatin1(child));
+        QProcess process;
+        process.setProcessEnvironment(env);
         const double started = wallClockMs();
-        child.start(QCoreApplication::applicationFilePath(), {"--env", stack.envFile()});
-        if (!child.waitForFinished(60000))
-            return fail("a run did not end");
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        process.start(QCoreApplication::applicationFilePath(), args);
+        if (!process.waitForFinished(60000))
+            return std::nullopt;
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
         const QStringList frame = lines.filter(QRegularExpression("^home-frame ")).value(0).split(' ');
-        if (frame.size() != 4)
-            return fail("a run drew no home screen:\n" + lines.join('\n') + QString::fromUtf8(child.readAllStandardError()));
-        any.push_back(frame[1].toDouble() - started);
-        first.push_back(frame[2].toDouble() - started);
-        settled.push_back(frame[3].toDouble() - started);
+        if (frame.size() != 4) {
+            std::fprintf(stderr, "%s%s\n", qPrintable(lines.join('\n')), process.readAllStandardError().constData());
+            return std::nullopt;
+        }
+        QStringList spans;
+        for (int i = 1; i < 4; ++i)
+            spans << QString::number(frame[i].toDouble() - started, 'f', 3);
+        return spans;
+    };
+
+    std::vector<double> bare, any, first, settled;
+    for (int i = 0; i < runs; ++i) {
+        const auto station = run("station", {"--env", stack.envFile()});
+        const auto reference = run("bare", {});
+        if (!station || !reference)
+            return fail("a run drew no frame");
+        any.push_back((*station)[0].toDouble());
+        first.push_back((*station)[1].toDouble());
+        settled.push_back((*station)[2].toDouble());
+        bare.push_back((*reference)[0].toDouble());
     }
     auto row = [](const char* what, std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -144,6 +189,7 @@ int main(int argc, char** argv)
     std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s (ms)\n", runs,
                 qPrintable(platform));
     std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
+    row("reference: a bare Qt Quick Material window", bare);
     row("first frame of the window (start-up gate)", any);
     row("first frame with the home screen", first);
     row("first frame after the change of screen ended", settled);

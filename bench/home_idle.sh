@@ -67,5 +67,9 @@ end_ticks=$(cpu_ticks)
 cpu_ms=$(( (end_ticks - start_ticks) * 1000 / ticks ))
 echo "resident memory after $MINUTES minute(s) idle: $(rss_mib) MiB"
 echo "CPU time over those $MINUTES minute(s) (user + system): ${cpu_ms} ms (clock tick $((1000 / ticks)) ms)"
+idle_log=$(tail -n +"$((start_lines + 1))" "$DEMO_DIR/station.log")
+# Each "Users: " line is the channel joined again on a new connection.
+rejoined=$(grep -c '^Users: ' <<< "$idle_log" || true)
+echo "channel joined again while idle (a new connection each time): $rejoined"
 echo "diagnostic lines written while idle: $(( $(log_lines) - start_lines ))"
-tail -n +"$((start_lines + 1))" "$DEMO_DIR/station.log" | head -20
+head -20 <<< "$idle_log"
