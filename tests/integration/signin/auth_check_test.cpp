@@ -29,7 +29,7 @@ protected:
         QSignalSpy home(&gate, &AuthCheck::showHome);
         QSignalSpy login(&gate, &AuthCheck::showLogin);
         gate._checkLoginStatus();
-        QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000);
+        (void)QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000);
         QTest::qWait(50);   // a second exit would show here
         if (home.size() + login.size() != 1)
             return std::nullopt;

@@ -11,6 +11,6 @@ std::optional<ApiResult> awaitExchange(Start start, int timeoutMs = 20000)
 {
     std::optional<ApiResult> result;
     start([&result](const ApiResult& r) { result = r; });
-    QTest::qWaitFor([&] { return result.has_value(); }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, timeoutMs);
     return result;
 }

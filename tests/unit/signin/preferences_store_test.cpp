@@ -41,7 +41,7 @@ PreferencesStore* openStore(PreferencesStore& store)
         EXPECT_TRUE(error.isEmpty());
         opened = s;
     });
-    QTest::qWaitFor([&] { return opened != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&] { return opened != nullptr; }, 5000);
     return opened;
 }
 
@@ -50,7 +50,7 @@ bool write(PreferencesStore& store, const QString& key, const QString& value)
 {
     std::optional<bool> ok;
     store.writeText(key, value, nullptr, [&](bool r) { ok = r; });
-    QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
+    (void)QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
     return ok.value_or(false);
 }
 
@@ -58,7 +58,7 @@ bool erase(PreferencesStore& store, const QString& key)
 {
     std::optional<bool> ok;
     store.erase(key, nullptr, [&](bool r) { ok = r; });
-    QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
+    (void)QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
     return ok.value_or(false);
 }
 
@@ -147,7 +147,7 @@ TEST_F(PreferencesStoreTest, OpenCallsMadeDuringTheLoadShareIt)
     store.open(doomed, [&](PreferencesStore*, const QString&) { ADD_FAILURE() << "called after its context died"; });
     EXPECT_TRUE(opened.isEmpty());   // never inside the call
     delete doomed;
-    QTest::qWaitFor([&] { return opened.size() == 2; }, 5000);
+    (void)QTest::qWaitFor([&] { return opened.size() == 2; }, 5000);
     EXPECT_EQ(opened, (QList<PreferencesStore*>{&store, &store}));
     // Later calls complete with the same store and the same entries.
     writeFile(path(), "{}");
