@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The local demo stack: the service double with one account, soketi, and a
 # private CUPS with a cups-pdf queue (private-cups.sh). Sourced by the demo
 # and the benchmarks; every peer listens on 127.0.0.1 on a free port.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starts a private CUPS scheduler with one PDF queue, leaving the machine's own
 # CUPS alone. Sourced by the demo; expects DEMO_DIR and QUEUE_NAME, and
 # free_port (demo-stack.sh).
