@@ -117,6 +117,7 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
         case RealtimeState::Kind::Disconnected:
             m_connected = false;
             m_socketId.reset();
+            m_serverActivityTimeoutMs = 0;
             stopKeepAlive();
             if (state.error)
                 reactToFailedOpening(socket, *state.error);
@@ -208,6 +209,17 @@ void RealtimeClient::onConnectionEstablished(const Json& data)
     }
     m_socketId = QString::fromStdString(id->get<std::string>());
     m_connected = true;
+    // A server that closes idle connections sooner than our own keep-alive
+    // would ping (soketi closes after 120 s of client silence, exactly our
+    // interval) must hear from us in time, or the station drops off the
+    // channel every two minutes and misses what is sent meanwhile.
+    const auto announced = data.find("activity_timeout");
+    if (announced != data.end() && announced->is_number_integer() && announced->get<qint64>() > 0
+        && announced->get<qint64>() < m_options.activityTimeoutMs / 1000) {
+        m_serverActivityTimeoutMs = announced->get<qint64>() * 1000;
+        if (m_keepAliveTimer != Timers::None)
+            startKeepAlive();
+    }
     // Every channel is authorised and joined anew on every new connection.
     for (size_t i = 0; i < m_subscriptions.size(); ++i)
         attemptSubscription(*m_subscriptions[i], true);
@@ -300,7 +312,8 @@ void RealtimeClient::send(const QString& event, const Json& data)
 void RealtimeClient::startKeepAlive()
 {
     stopKeepAlive();
-    m_keepAliveTimer = m_timers.start(m_options.activityTimeoutMs, [this] {
+    const qint64 interval = m_serverActivityTimeoutMs > 0 ? m_serverActivityTimeoutMs : m_options.activityTimeoutMs;
+    m_keepAliveTimer = m_timers.start(interval, [this] {
         m_keepAliveTimer = Timers::None;
         onKeepAliveExpired();
     });

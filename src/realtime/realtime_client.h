@@ -78,6 +78,8 @@ private:
     RealtimeSocket* m_latest = nullptr;
 
     std::optional<QString> m_socketId;
+    // The server's announced activity timeout when shorter than ours; 0: none.
+    qint64 m_serverActivityTimeoutMs = 0;
     bool m_connected = false;
     int m_reconnectCount = 0;
     Timers::Id m_keepAliveTimer = Timers::None;

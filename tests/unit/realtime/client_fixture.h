@@ -50,10 +50,12 @@ struct ClientFixture {
         conn().accept();
         step();
     }
-    void establish(const QString& socketId)
+    // Real Pusher servers announce 120 s, the same as the client's own wait.
+    void establish(const QString& socketId, int announcedActivityTimeout = 120)
     {
-        conn().receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":30}"})")
-                           .arg(socketId));
+        conn().receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":%2}"})")
+                           .arg(socketId)
+                           .arg(announcedActivityTimeout));
         step();
     }
     // Created, open and established, with nothing recorded so far.

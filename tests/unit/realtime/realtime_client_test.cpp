@@ -225,6 +225,32 @@ TEST(RealtimeClient, KeepAlivePingsEvery120SecondsAndOnlyAPongRestartsTheWait)
     EXPECT_TRUE(f.states.isEmpty());
 }
 
+// soketi announces 30 s and closes a connection that has said nothing for
+// 120 s; pinging only at 120 s would lose that race every other time.
+TEST(RealtimeClient, KeepAliveFollowsAShorterActivityTimeoutThatTheServerAnnounces)
+{
+    const QString ping = R"({"event":"pusher:ping","data":null})";
+    struct Case {
+        int announced;
+        qint64 firstPingMs;
+    };
+    for (const Case c : {Case{30, 30000}, Case{120, 120000}, Case{300, 120000}, Case{0, 120000}}) {
+        SCOPED_TRACE(c.announced);
+        ClientFixture f;
+        f.create();
+        f.openLast();
+        f.establish(QStringLiteral("1.1"), c.announced);
+        f.timers.advance(c.firstPingMs - 1);
+        EXPECT_EQ(f.sent().count(ping), 0);
+        f.timers.advance(1);
+        EXPECT_EQ(f.sent().count(ping), 1);
+        // The pong restarts the same shorter wait.
+        f.conn().receive(R"({"event":"pusher:pong","data":null})");
+        f.timers.advance(c.firstPingMs);
+        EXPECT_EQ(f.sent().count(ping), 2);
+    }
+}
+
 TEST(RealtimeClient, StateCallbacksMayReplaceOrDropTheSocketFromInsideTheirCall)
 {
     ClientFixture f;
