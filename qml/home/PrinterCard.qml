@@ -55,6 +55,16 @@ M3Card {
             textRole: "name"
             currentIndex: card.printerState.selectedIndex
             onActivated: (index) => card.printerState._choosePrinter(index)
+            // An outlined field of its own: the style's raised background
+            // needs a layer effect that the software renderer does not draw.
+            background: Rectangle {
+                implicitWidth: 120
+                implicitHeight: 48
+                radius: 4
+                color: Theme.surface
+                border.width: parent.activeFocus ? 2 : 1
+                border.color: parent.activeFocus ? Theme.primary : Theme.outline
+            }
         }
 
         M3Button {

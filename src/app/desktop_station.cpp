@@ -81,6 +81,13 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     if (selfTest)
         QmlWarningCount::previous = qInstallMessageHandler(&QmlWarningCount::handler);
 
+    // The station draws a handful of flat cards: Qt Quick's software
+    // renderer draws them as well as OpenGL and keeps the idle station at
+    // about 63 MiB instead of about 148 MiB, most of which is Mesa's GL
+    // stack. QT_QUICK_BACKEND still chooses another renderer.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Brindlecot"));
     QGuiApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
