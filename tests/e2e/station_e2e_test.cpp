@@ -7,6 +7,7 @@
 #include "e2e_stack.h"
 
 #include "app/station.h"
+#include "platform/cups_print_service.h"
 #include "app/theme.h"
 #include "home/notice_queue.h"
 #include "signin/preferences_store.h"
@@ -78,7 +79,20 @@ protected:
     {
         const QString error = stack.startAll();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile()});
+        openStation();
+    }
+
+    // The station as it starts: settings, services, the window on Main.qml.
+    void openStation()
+    {
+        engine.reset();
+        station.reset();
+        // libcups remembers the first server per thread, and each test has a
+        // cupsd of its own: name this test's scheduler explicitly.
+        Station::Overrides overrides;
+        overrides.printService = std::make_unique<CupsPrintService>(stack.cups().address());
+        station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile()},
+                                            std::move(overrides));
         QObject::connect(&station->notices(), &NoticeQueue::currentChanged, &station->notices(), [this] {
             if (station->notices().isVisible())
                 notices << station->notices().text();
@@ -107,6 +121,26 @@ protected:
             return page && page->objectName() == QLatin1String(objectName) && !stackView->property("busy").toBool();
         };
         return QTest::qWaitFor(shown, 20000) ? page : nullptr;
+    }
+
+    // Types the account into the login screen and clicks "Login"; returns
+    // the home page once it is shown.
+    QQuickItem* signInThroughTheWindow(bool screenshotLogin = false)
+    {
+        QQuickItem* login = waitForPage("LoginScreen");
+        if (!login)
+            return nullptr;
+        QQuickItem* email = item(login, "emailField");
+        QQuickItem* password = item(login, "passwordField");
+        QQuickItem* loginButton = item(login, "loginButton");
+        if (!email || !password || !loginButton)
+            return nullptr;
+        type(email, E2eStack::account().email);
+        type(password, E2eStack::account().password);
+        if (screenshotLogin)
+            screenshot(QStringLiteral("login"));
+        click(loginButton);
+        return waitForPage("PrinterHomePage");
     }
 
     static QQuickItem* item(QQuickItem* page, const char* objectName)
@@ -179,18 +213,7 @@ protected:
 TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastBadRequests)
 {
     // Sign in through the window.
-    QQuickItem* login = waitForPage("LoginScreen");
-    ASSERT_TRUE(login);
-    QQuickItem* email = item(login, "emailField");
-    QQuickItem* password = item(login, "passwordField");
-    QQuickItem* loginButton = item(login, "loginButton");
-    ASSERT_TRUE(email && password && loginButton);
-    type(email, E2eStack::account().email);
-    type(password, E2eStack::account().password);
-    screenshot(QStringLiteral("login"));
-    click(loginButton);
-
-    QQuickItem* home = waitForPage("PrinterHomePage");
+    QQuickItem* home = signInThroughTheWindow(true);
     ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
     QObject* homeState = home->property("home").value<QObject*>();
     ASSERT_TRUE(homeState);
@@ -308,6 +331,71 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
         EXPECT_FALSE(line.contains(E2eStack::account().token)) << line.toStdString();
         EXPECT_FALSE(line.contains(E2eStack::account().password)) << line.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A printer chosen in the dialog, not the first one listed, is the one found
+// chosen after a restart, and the sample scorecard prints on it.
+TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
+{
+    const QString spare = QStringLiteral("BrindlecotSpare");
+    const QString spareName = QStringLiteral("Spare roll printer");
+    ASSERT_TRUE(stack.cups().addPdfQueue(spare, spareName)) << stack.cups().error().toStdString();
+
+    QQuickItem* home = signInThroughTheWindow();
+    ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
+    QObject* printers = home->property("home").value<QObject*>()->property("printerState").value<QObject*>();
+    ASSERT_TRUE(printers);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !printers->property("isLoadingPrinters").toBool() && printers->property("printers").toList().size() == 2;
+    }, 30000)) << diagnostics.lines.join('\n').toStdString();
+    const QVariantList listed = printers->property("printers").toList();
+    int spareIndex = -1;
+    for (int i = 0; i < listed.size(); ++i)
+        if (listed[i].toMap().value(QStringLiteral("name")).toString() == spareName)
+            spareIndex = i;
+    ASSERT_GE(spareIndex, 0);
+    const QString spareUrl = listed[spareIndex].toMap().value(QStringLiteral("url")).toString();
+
+    click(item(home, "showPrinterSelectionDialog"));
+    auto* dialog = home->findChild<QObject*>(QStringLiteral("printerSelectionDialog"));
+    auto* list = item(home, "printerList");
+    ASSERT_TRUE(dialog && list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, spareIndex)));
+    ASSERT_TRUE(entry);
+    click(entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return station->preferences().readText(QStringLiteral("selected_printer_url")) == spareUrl;
+    }, 10000));
+
+    // Restart: the stored sign-in leads straight home, with the spare chosen.
+    openStation();
+    home = waitForPage("PrinterHomePage");
+    ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
+    QQuickItem* selectedLine = item(home, "selectedLine");
+    QQuickItem* sample = item(home, "printSample");
+    ASSERT_TRUE(selectedLine && sample);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return selectedLine->isVisible() && sample->isEnabled();
+    }, 30000));
+    EXPECT_EQ(selectedLine->property("text").toString(), QStringLiteral("Selected: ") + spareName);
+
+    click(sample);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(spare).size() == 1; }, 60000))
+        << diagnostics.lines.join('\n').toStdString() << stack.cups().logTail().toStdString();
+    ASSERT_TRUE(stack.cups().waitForOutputs(spare, 1, 30000)) << stack.cups().error().toStdString();
+    const QString text = pdfText(stack.cups().outputs(spare).first());
+    for (const char* expected : {"World Championship", "Championship Final", "Teodor", "Ashcombe", "Dunmere", "Play 3 legs"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " not in: " << text.toStdString();
+    EXPECT_TRUE(stack.cups().outputs(E2eStack::Queue).isEmpty()) << "printed on the other queue";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return notices.contains(QStringLiteral("Document printed successfully to ") + spareName + QStringLiteral("!"));
+    }, 10000)) << notices.join('\n').toStdString();
 }
 
 } // namespace
