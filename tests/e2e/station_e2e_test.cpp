@@ -143,6 +143,21 @@ protected:
         return waitForPage("PrinterHomePage");
     }
 
+    // Opens "Select Printer" from the home page; returns its entry `index`.
+    QQuickItem* openDialogAt(QQuickItem* home, int index, QObject** dialogOut = nullptr)
+    {
+        click(item(home, "showPrinterSelectionDialog"));
+        auto* dialog = home->findChild<QObject*>(QStringLiteral("printerSelectionDialog"));
+        auto* list = item(home, "printerList");
+        if (dialogOut)
+            *dialogOut = dialog;
+        if (!dialog || !list || !QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000))
+            return nullptr;
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index));
+        return entry;
+    }
+
     static QQuickItem* item(QQuickItem* page, const char* objectName)
     {
         return page->findChild<QQuickItem*>(QLatin1String(objectName));
@@ -239,13 +254,8 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
 
     // The user chooses the queue in the dialog: that choice is stored.
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("selected_printer_url")).has_value());
-    click(item(home, "showPrinterSelectionDialog"));
-    auto* dialog = home->findChild<QObject*>(QStringLiteral("printerSelectionDialog"));
-    auto* list = item(home, "printerList");
-    ASSERT_TRUE(dialog && list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
-    QQuickItem* entry = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0)));
+    QObject* dialog = nullptr;
+    QQuickItem* entry = openDialogAt(home, 0, &dialog);
     ASSERT_TRUE(entry);
     screenshot(QStringLiteral("printer-dialog"));
     click(entry);
@@ -360,13 +370,7 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     ASSERT_GE(spareIndex, 0);
     const QString spareUrl = listed[spareIndex].toMap().value(QStringLiteral("url")).toString();
 
-    click(item(home, "showPrinterSelectionDialog"));
-    auto* dialog = home->findChild<QObject*>(QStringLiteral("printerSelectionDialog"));
-    auto* list = item(home, "printerList");
-    ASSERT_TRUE(dialog && list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
-    QQuickItem* entry = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, spareIndex)));
+    QQuickItem* entry = openDialogAt(home, spareIndex);
     ASSERT_TRUE(entry);
     click(entry);
     ASSERT_TRUE(QTest::qWaitFor([&] {
