@@ -7,6 +7,7 @@
 #include "e2e_stack.h"
 
 #include "app/station.h"
+#include "window_driver.h"
 #include "platform/cups_print_service.h"
 #include "app/theme.h"
 #include "home/notice_queue.h"
@@ -112,16 +113,7 @@ protected:
         station.reset();
     }
 
-    QQuickItem* waitForPage(const char* objectName)
-    {
-        QQuickItem* page = nullptr;
-        auto shown = [&] {
-            auto* stackView = window->findChild<QQuickItem*>(QStringLiteral("stack"));
-            page = stackView ? stackView->property("currentItem").value<QQuickItem*>() : nullptr;
-            return page && page->objectName() == QLatin1String(objectName) && !stackView->property("busy").toBool();
-        };
-        return QTest::qWaitFor(shown, 20000) ? page : nullptr;
-    }
+    QQuickItem* waitForPage(const char* objectName) { return WindowDriver::waitForPage(window, objectName); }
 
     // Types the account into the login screen and clicks "Login"; returns
     // the home page once it is shown.
@@ -158,23 +150,9 @@ protected:
         return entry;
     }
 
-    static QQuickItem* item(QQuickItem* page, const char* objectName)
-    {
-        return page->findChild<QQuickItem*>(QLatin1String(objectName));
-    }
-
-    void type(QQuickItem* field, const QString& text)
-    {
-        QMetaObject::invokeMethod(field, "forceActiveFocus");
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-    }
-
-    void click(QQuickItem* target)
-    {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    static QQuickItem* item(QQuickItem* page, const char* objectName) { return WindowDriver::item(page, objectName); }
+    void type(QQuickItem* field, const QString& text) { WindowDriver::type(window, field, text); }
+    void click(QQuickItem* target) { WindowDriver::click(window, target); }
 
     QImage screenshot(const QString& name)
     {

@@ -1,6 +1,7 @@
 #include "signin_fixture.h"
 
 #include "app/station.h"
+#include "window_driver.h"
 #include "signin/sign_in_screens.h"
 #include "signin/user.h"
 
@@ -27,36 +28,10 @@ public:
 
     QQuickWindow* window() const { return m_window; }
 
-    // The page on top of the stack, once it is `objectName`.
-    QQuickItem* waitForPage(const char* objectName)
-    {
-        QQuickItem* page = nullptr;
-        (void)QTest::qWaitFor([&] {
-            auto* stack = m_window->findChild<QQuickItem*>(QStringLiteral("stack"));
-            page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-            return page && page->objectName() == QLatin1String(objectName)
-                && !stack->property("busy").toBool();
-        }, 20000);
-        return page && page->objectName() == QLatin1String(objectName) ? page : nullptr;
-    }
-
-    QQuickItem* item(QQuickItem* page, const char* objectName) const
-    {
-        return page->findChild<QQuickItem*>(QLatin1String(objectName));
-    }
-
-    void type(QQuickItem* field, const QString& text)
-    {
-        QMetaObject::invokeMethod(field, "forceActiveFocus");
-        for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
-    }
-
-    void click(QQuickItem* item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    QQuickItem* waitForPage(const char* objectName) { return WindowDriver::waitForPage(m_window, objectName); }
+    QQuickItem* item(QQuickItem* page, const char* objectName) const { return WindowDriver::item(page, objectName); }
+    void type(QQuickItem* field, const QString& text) { WindowDriver::type(m_window, field, text); }
+    void click(QQuickItem* target) { WindowDriver::click(m_window, target); }
 
 private:
     static Station::Overrides overrides(PreferencesStore* preferences, ApiClient* api)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTest>
+
+// Drives the station's real window as a person would: waits for a screen,
+// types into a field, clicks an item. Items are found by objectName.
+namespace WindowDriver {
+
+// The page on top of the window's stack once it is `objectName` and the
+// transition has ended; null when it does not come within `timeoutMs`.
+inline QQuickItem* waitForPage(QQuickWindow* window, const char* objectName, int timeoutMs = 20000)
+{
+    QQuickItem* page = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        auto* stack = window->findChild<QQuickItem*>(QStringLiteral("stack"));
+        page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+        return page && page->objectName() == QLatin1String(objectName) && !stack->property("busy").toBool();
+    }, timeoutMs);
+    return shown ? page : nullptr;
+}
+
+inline QQuickItem* item(QQuickItem* page, const char* objectName)
+{
+    return page->findChild<QQuickItem*>(QLatin1String(objectName));
+}
+
+// Key by key, as typed (Latin-1 text).
+inline void type(QQuickWindow* window, QQuickItem* field, const QString& text)
+{
+    QMetaObject::invokeMethod(field, "forceActiveFocus");
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+inline void click(QQuickWindow* window, QQuickItem* target)
+{
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace WindowDriver
