@@ -4,9 +4,9 @@
 // double, soketi and a private cupsd with one cups-pdf queue, plus a settings
 // file that points the station at them and a stored sign-in. Header only:
 // each benchmark is one source file.
-#include "../tests/integration/realtime/event_wait.h"
-#include "../tests/integration/realtime/node_peer.h"
-#include "../tests/support/cups_server.cpp" // the test cupsd, compiled in
+#include "event_wait.h"
+#include "node_peer.h"
+#include "cups_server.h"
 
 #include <QDir>
 #include <QFile>

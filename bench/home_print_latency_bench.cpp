@@ -13,7 +13,7 @@
 // the station's diagnostic lines are silenced.
 #include "home_bench_stack.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/station.h"
 #include "home/home_screen.h"
 #include "home/home_screens.h"

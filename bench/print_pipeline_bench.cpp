@@ -1,4 +1,4 @@
-// Time from _printGameDocument being called until CUPS has accepted the job
+// Time from printGame being called until CUPS has accepted the job
 // (the answer is back on the event loop), over 50 jobs on a local cups-pdf
 // queue of a private cupsd, and the CPU time this process spent per job.
 // Two runs: every job to an idle queue (waiting until cups-pdf has finished
@@ -6,13 +6,13 @@
 //
 // The private cupsd comes from the tests' harness, compiled in here so that
 // the benchmark needs nothing set up by hand (run as root, like the tests).
-#include "../tests/support/cups_server.cpp"
+#include "cups_server.h"
 
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "platform/cups_print_service.h"
 #include "platform/qt_timers.h"
 #include "printers/printer_state.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,7 +65,7 @@ bool run(PrinterState& state, NoticeQueue& notices, const char* what, const std:
         const double cpu0 = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        state._printGameDocument(game);
+        state.printGame(game);
         waitFor(state, &PrinterState::printFinished);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         cpu += cpuSeconds() - cpu0;
@@ -97,14 +97,14 @@ int main(int argc, char** argv)
     CupsPrintService service(cups.address());
     PreferencesStore prefs(dir.filePath(QStringLiteral("preferences.json")));
     PrinterState state(service, prefs, notices);
-    state._loadPrinters();
+    state.loadPrinters();
     waitFor(state, &PrinterState::printersLoaded);
     if (!state.selectedPrinter()) {
         std::fprintf(stderr, "no printer listed\n");
         return 1;
     }
 
-    std::printf("%d jobs each, _printGameDocument -> CUPS accepted (answer on the loop)\n", Jobs);
+    std::printf("%d jobs each, printGame -> CUPS accepted (answer on the loop)\n", Jobs);
     const bool idle = run(state, notices, "idle queue", [&](int i) {
         return cups.waitForOutputs(QStringLiteral("bench"), i + 1, 60000);
     });

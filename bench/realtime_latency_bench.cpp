@@ -4,8 +4,8 @@
 // same run. Starts its own soketi and service double; prints figures only.
 //
 //   realtime_latency_bench [whispers=1000] [gapMs=5]
-#include "../tests/integration/realtime/event_wait.h"
-#include "../tests/integration/realtime/node_peer.h"
+#include "event_wait.h"
+#include "node_peer.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"

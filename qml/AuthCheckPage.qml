@@ -26,5 +26,5 @@ Page {
         function onShowLogin() { page.showLogin() }
     }
 
-    Component.onCompleted: gate._checkLoginStatus()
+    Component.onCompleted: gate.checkStoredSignIn()
 }

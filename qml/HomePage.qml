@@ -31,14 +31,14 @@ Page {
             glyph: "\u27F3"
             contentColor: Theme.onPrimaryContainer
             enabled: !page.printers.isLoadingPrinters
-            onClicked: page.printers._loadPrinters()
+            onClicked: page.printers.loadPrinters()
         }
         M3IconButton {
             objectName: "logout"
             toolTipText: "Logout"
             glyph: "\u21E5"
             contentColor: Theme.onPrimaryContainer
-            onClicked: page.home._logout()
+            onClicked: page.home.signOut()
         }
     }
 
@@ -159,7 +159,7 @@ Page {
                                  && page.printers.selectedPrinter !== undefined
                         text: page.printers.isPrinting ? "Printing..." : "Print Sample Scorecard"
                         leftPadding: 16 + 18 + 8
-                        onClicked: page.printers._printDocument()
+                        onClicked: page.printers.printSample()
 
                         IconImage {
                             visible: !page.printers.isPrinting

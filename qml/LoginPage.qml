@@ -61,7 +61,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !page.screen.busy
                 text: "Login"
-                onClicked: page.screen._login()
+                onClicked: page.screen.signIn()
             }
 
             BusyIndicator {

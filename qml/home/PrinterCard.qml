@@ -54,7 +54,7 @@ M3Card {
             model: card.printerState.printers
             textRole: "name"
             currentIndex: card.printerState.selectedIndex
-            onActivated: (index) => card.printerState._choosePrinter(index)
+            onActivated: (index) => card.printerState.choosePrinter(index)
             // An outlined field of its own: the style's raised background
             // needs a layer effect that the software renderer does not draw.
             background: Rectangle {
@@ -72,7 +72,7 @@ M3Card {
             visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
             variant: "text"
             text: "Show Printer Selection Dialog"
-            onClicked: card.printerState._showPrinterSelectionDialog()
+            onClicked: card.printerState.openPrinterDialog()
             // The icon is drawn beside the label rather than through
             // icon.source: an inline image there makes the button's width
             // depend on itself while the image loads.

@@ -33,7 +33,7 @@ Dialog {
         if (answered)
             return
         answered = true
-        printerState._closePrinterSelectionDialog(index)
+        printerState.closePrinterDialog(index)
         close()
     }
 
@@ -58,7 +58,7 @@ Dialog {
             required property var modelData
             width: ListView.view.width
             // Re-evaluated whenever the choice changes.
-            highlighted: dialog.printerState.selectedPrinter, dialog.printerState._isShownSelected(index)
+            highlighted: dialog.printerState.selectedPrinter, dialog.printerState.isShownSelected(index)
             onClicked: dialog.answer(index)
             contentItem: ColumnLayout {
                 spacing: 2

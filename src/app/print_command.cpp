@@ -1,7 +1,7 @@
 #include "app/commands.h"
 
 #include "platform/cups_print_service.h"
-#include "scorecard/print_pipeline.h"
+#include "printers/print_pipeline.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,14 +2,14 @@
 
 #include "app/theme.h"
 #include "home/home_screens.h"
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "platform/cups_print_service.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_client.h"
 #include "signin/api_client.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 #include "signin/sign_in_screens.h"
 
 #include <QQmlContext>

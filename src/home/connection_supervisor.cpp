@@ -1,8 +1,8 @@
 #include "home/connection_supervisor.h"
 
-#include "app/diagnostics.h"
-#include "app/settings.h"
-#include "signin/preferences_store.h"
+#include "core/diagnostics.h"
+#include "core/settings.h"
+#include "platform/preferences_store.h"
 
 #include <exception>
 
@@ -57,7 +57,7 @@ QString ConnectionSupervisor::errorMessageOf(const Json& data)
     return QString::fromStdString(data.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-void ConnectionSupervisor::_initEcho()
+void ConnectionSupervisor::createClient()
 {
     std::weak_ptr<bool> alive = m_alive;
     m_preferences.open(this, [this, alive](PreferencesStore* store, const QString& error) {
@@ -77,7 +77,7 @@ void ConnectionSupervisor::_initEcho()
                 throw std::runtime_error("the real-time client could not be created");
             m_client = std::move(client);
             Q_EMIT hasClientChanged();
-            _connectEcho();
+            connectClient();
         } catch (const std::exception& e) {
             const QString text = QString::fromUtf8(e.what());
             Diagnostics::line(QStringLiteral("Error initializing Echo: ") + text);
@@ -87,7 +87,7 @@ void ConnectionSupervisor::_initEcho()
     });
 }
 
-void ConnectionSupervisor::_connectEcho()
+void ConnectionSupervisor::connectClient()
 {
     if (!m_client)
         return;
@@ -125,7 +125,7 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
         break;
     case K::Disconnected:
         setStatus(false, QStringLiteral("Disconnected. Retrying..."));
-        _reconnectWithDelay();
+        reconnectWithDelay();
         break;
     case K::Disconnecting:
         break;
@@ -139,10 +139,10 @@ void ConnectionSupervisor::onError(const Json& data)
     const QString message = errorMessageOf(data);
     Diagnostics::line(QStringLiteral("WebSocket: Error: ") + message);
     setStatus(false, QStringLiteral("Error: ") + message + QStringLiteral(". Retrying..."));
-    _reconnectWithDelay();
+    reconnectWithDelay();
 }
 
-void ConnectionSupervisor::_reconnectWithDelay()
+void ConnectionSupervisor::reconnectWithDelay()
 {
     if (m_reconnectTimer != Timers::None)
         m_timers.cancel(m_reconnectTimer);

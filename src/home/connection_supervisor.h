@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/timers.h"
+#include "core/timers.h"
 #include "realtime/realtime_client.h"
 
 #include <QObject>
@@ -45,9 +45,9 @@ public:
     RealtimeClient* realtimeClient() const { return m_client.get(); }
     bool reconnectTimerPending() const { return m_reconnectTimer != Timers::None; }
 
-    void _initEcho();
-    void _connectEcho();
-    void _reconnectWithDelay();
+    void createClient();
+    void connectClient();
+    void reconnectWithDelay();
     Q_INVOKABLE void reconnectNow();
 
     // Cancels the timer and disconnects the client; the status is left alone.

@@ -1,7 +1,7 @@
 #include "home/home_screen.h"
 
 #include "home/print_job_subscription.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
@@ -20,7 +20,7 @@ HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* 
     };
     hooks.printGame = [self](const Game& game) {
         if (self)
-            self->m_printers->_printGameDocument(game);
+            self->m_printers->printGame(game);
     };
     const qint64 id = user.id;
     m_connection = new ConnectionSupervisor(
@@ -38,11 +38,11 @@ void HomeScreen::start()
     if (m_started || !m_live)
         return;
     m_started = true;
-    m_printers->_loadPrinters();
-    m_connection->_initEcho();
+    m_printers->loadPrinters();
+    m_connection->createClient();
 }
 
-void HomeScreen::_logout()
+void HomeScreen::signOut()
 {
     if (m_loggingOut || !m_live)
         return;

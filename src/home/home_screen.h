@@ -1,7 +1,7 @@
 #pragma once
 
 #include "home/connection_supervisor.h"
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
 
@@ -51,7 +51,7 @@ public:
     Q_INVOKABLE void start();
     // Sign-out: teardown, erase the sign-in, then `loggedOut` asks the window
     // to replace this screen by a new login screen.
-    Q_INVOKABLE void _logout();
+    Q_INVOKABLE void signOut();
     // The screen has been removed: teardown again; nothing changes any more.
     Q_INVOKABLE void dispose();
 

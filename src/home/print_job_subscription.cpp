@@ -1,6 +1,6 @@
 #include "home/print_job_subscription.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "realtime/realtime_client.h"
 
 QString accountChannelName(qint64 userId)

@@ -1,7 +1,7 @@
 #include "printers/printer_state.h"
 
-#include "app/diagnostics.h"
-#include "signin/preferences_store.h"
+#include "core/diagnostics.h"
+#include "platform/preferences_store.h"
 
 #include <QPointer>
 
@@ -44,7 +44,7 @@ int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const s
     return 0;
 }
 
-void PrinterState::_loadPrinters()
+void PrinterState::loadPrinters()
 {
     const quint64 generation = ++m_listingGeneration;
     if (++m_listingsUnderway == 1)
@@ -105,7 +105,7 @@ void PrinterState::endListing(const std::optional<QString>& failure)
     Q_EMIT printersLoaded();
 }
 
-void PrinterState::_showPrinterSelectionDialog()
+void PrinterState::openPrinterDialog()
 {
     if (m_printers.empty()) {
         m_notices.raise(NoticeColour::Orange, QStringLiteral("No printers available. Please refresh the printer list."));
@@ -114,31 +114,31 @@ void PrinterState::_showPrinterSelectionDialog()
     Q_EMIT printerSelectionDialogRequested();
 }
 
-void PrinterState::_closePrinterSelectionDialog(int index)
+void PrinterState::closePrinterDialog(int index)
 {
     if (index < 0 || size_t(index) >= m_printers.size()) {
         Q_EMIT printerSelectionDialogFinished();
         return;
     }
     select(index);
-    _saveSelectedPrinter(m_printers[size_t(index)], [self = QPointer<PrinterState>(this)] {
+    saveSelectedPrinter(m_printers[size_t(index)], [self = QPointer<PrinterState>(this)] {
         if (self)
             Q_EMIT self->printerSelectionDialogFinished();
     });
 }
 
-bool PrinterState::_isShownSelected(int index) const
+bool PrinterState::isShownSelected(int index) const
 {
     return m_selected && index >= 0 && size_t(index) < m_printers.size() &&
            m_printers[size_t(index)].name == m_selected->name;
 }
 
-void PrinterState::_choosePrinter(int index)
+void PrinterState::choosePrinter(int index)
 {
     if (index < 0 || size_t(index) >= m_printers.size())
         return;
     select(index);
-    _saveSelectedPrinter(m_printers[size_t(index)]);
+    saveSelectedPrinter(m_printers[size_t(index)]);
 }
 
 void PrinterState::select(int index)
@@ -148,7 +148,7 @@ void PrinterState::select(int index)
     Q_EMIT selectedPrinterChanged();
 }
 
-void PrinterState::_saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
+void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
 {
     const QString url = printer.url;
     m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store, const QString& error) {
@@ -166,7 +166,7 @@ void PrinterState::_saveSelectedPrinter(const PrinterInfo& printer, std::functio
     });
 }
 
-void PrinterState::_printGameDocument(const Game& game)
+void PrinterState::printGame(const Game& game)
 {
     if (!m_selected) {
         m_notices.raise(NoticeColour::Orange, QStringLiteral("Please select a printer first"));
@@ -186,9 +186,9 @@ void PrinterState::_printGameDocument(const Game& game)
     });
 }
 
-void PrinterState::_printDocument()
+void PrinterState::printSample()
 {
-    _printGameDocument(m_sampleGame);
+    printGame(m_sampleGame);
 }
 
 void PrinterState::setPrinting(bool printing)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
 #include "scorecard/game.h"
-#include "scorecard/print_pipeline.h"
+#include "printers/print_pipeline.h"
 
 #include <QObject>
 #include <QVariant>
@@ -44,26 +44,26 @@ public:
     QVariant selectedPrinterForView() const;
 
     // Lists the printers again and chooses one; `printersLoaded` when done.
-    Q_INVOKABLE void _loadPrinters();
+    Q_INVOKABLE void loadPrinters();
 
     // With printers listed, asks the view to open the dialog
     // (`printerSelectionDialogRequested`); the view answers with
-    // `_closePrinterSelectionDialog`.
-    Q_INVOKABLE void _showPrinterSelectionDialog();
+    // `closePrinterDialog`.
+    Q_INVOKABLE void openPrinterDialog();
     // The dialog closed with the entry at `index`, or with none (-1: cancelled
     // or dismissed). `printerSelectionDialogFinished` once any choice is stored.
-    Q_INVOKABLE void _closePrinterSelectionDialog(int index);
+    Q_INVOKABLE void closePrinterDialog(int index);
     // An entry is shown as selected when it has the chosen printer's name.
-    Q_INVOKABLE bool _isShownSelected(int index) const;
+    Q_INVOKABLE bool isShownSelected(int index) const;
 
     // The drop-down's choice; -1 (no entry) changes nothing.
-    Q_INVOKABLE void _choosePrinter(int index);
+    Q_INVOKABLE void choosePrinter(int index);
 
-    void _saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done = {});
+    void saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done = {});
 
     // Prints `game` on the chosen printer; `printFinished` when the job ends.
-    void _printGameDocument(const Game& game);
-    Q_INVOKABLE void _printDocument();
+    void printGame(const Game& game);
+    Q_INVOKABLE void printSample();
 
     // The screen is gone: nothing changes any more.
     void dispose() { m_live = false; }

@@ -1,7 +1,7 @@
 #include "realtime/channel_auth.h"
 
 #include "realtime/realtime_url.h"
-#include "signin/http_body.h"
+#include "core/http_body.h"
 
 namespace {
 

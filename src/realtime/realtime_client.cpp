@@ -1,6 +1,6 @@
 #include "realtime/realtime_client.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "realtime/realtime_url.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/timers.h"
+#include "core/timers.h"
 #include "realtime/realtime_state.h"
 #include "realtime/socket_transport.h"
 

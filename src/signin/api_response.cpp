@@ -1,6 +1,6 @@
 #include "signin/api_response.h"
 
-#include "signin/http_body.h"
+#include "core/http_body.h"
 
 std::optional<QString> ApiResponse::bodyText(QString* error) const
 {

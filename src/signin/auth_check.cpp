@@ -1,15 +1,15 @@
 #include "signin/auth_check.h"
 
 #include "signin/api_client.h"
-#include "signin/json_text.h"
-#include "signin/preferences_store.h"
+#include "core/json_text.h"
+#include "platform/preferences_store.h"
 
 AuthCheck::AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_api(api)
 {
 }
 
-void AuthCheck::_checkLoginStatus()
+void AuthCheck::checkStoredSignIn()
 {
     if (m_started)
         return;

@@ -18,7 +18,7 @@ public:
 
     // Started once, when the gate is first shown; ends with exactly one of
     // the two signals.
-    Q_INVOKABLE void _checkLoginStatus();
+    Q_INVOKABLE void checkStoredSignIn();
 
 Q_SIGNALS:
     void showHome(const User& user);

@@ -1,9 +1,9 @@
 #include "signin/login_screen.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "signin/api_client.h"
-#include "signin/json_text.h"
-#include "signin/preferences_store.h"
+#include "core/json_text.h"
+#include "platform/preferences_store.h"
 
 using json = nlohmann::ordered_json;
 
@@ -28,7 +28,7 @@ void LoginScreen::setPasswordField(const QString& text)
     Q_EMIT passwordFieldChanged();
 }
 
-void LoginScreen::_login()
+void LoginScreen::signIn()
 {
     if (m_busy)
         return;

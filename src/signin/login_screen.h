@@ -12,7 +12,7 @@ struct ApiResult;
 
 // The login screen's state (LoginScreen): the two fields, the busy mark and
 // the message of the last failed attempt. The page binds to it and forwards
-// the button; `_login` signs in, stores the token and the user object, and
+// the button; `signIn` signs in, stores the token and the user object, and
 // asks for the home screen.
 class LoginScreen : public QObject {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
 
     // One sign-in attempt with the fields as they are now. Ignored while an
     // attempt is under way (the page shows no button then).
-    Q_INVOKABLE void _login();
+    Q_INVOKABLE void signIn();
 
 Q_SIGNALS:
     void emailFieldChanged();

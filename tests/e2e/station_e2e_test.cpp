@@ -10,8 +10,8 @@
 #include "window_driver.h"
 #include "platform/cups_print_service.h"
 #include "app/theme.h"
-#include "home/notice_queue.h"
-#include "signin/preferences_store.h"
+#include "core/notice_queue.h"
+#include "platform/preferences_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "app/station.h"
 #include "app/theme.h"
 #include "signin/api_client.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 #include "signin/sign_in_screens.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "cups_server.h"
 #include "diagnostic_capture.h"
 #include "manual_timers.h"
-#include "../../unit/printers/shown_notices.h"
-#include "signin/preferences_store.h"
+#include "shown_notices.h"
+#include "platform/preferences_store.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,7 +66,7 @@ struct Station {
     void load()
     {
         QSignalSpy loaded(&state, &PrinterState::printersLoaded);
-        state._loadPrinters();
+        state.loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 30000));
         EXPECT_FALSE(state.isLoadingPrinters());
     }
@@ -84,9 +84,9 @@ struct Station {
     {
         const int index = indexOf(queue);
         EXPECT_GE(index, 0) << qPrintable(queue);
-        state._choosePrinter(index);
+        state.choosePrinter(index);
         QSignalSpy finished(&state, &PrinterState::printFinished);
-        state._printGameDocument(game);
+        state.printGame(game);
         EXPECT_TRUE(state.isPrinting());
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
         EXPECT_FALSE(state.isPrinting());
@@ -287,7 +287,7 @@ TEST(CupsDown, ASchedulerThatNeverAnswersDoesNotFreezeTheLoop)
     DiagnosticCapture diagnostics;
     QSignalSpy loaded(&station.state, &PrinterState::printersLoaded);
     LoopWatch watch;
-    station.state._loadPrinters();
+    station.state.loadPrinters();
     QTest::qWait(300);
     EXPECT_GE(watch.ticks, 20);
     EXPECT_TRUE(station.state.isLoadingPrinters());

@@ -1,8 +1,8 @@
 #include "app/theme.h"
 #include "printers/printer_state.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
-#include "../../unit/printers/printer_state_on_fake.h"
+#include "printer_state_on_fake.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -58,7 +58,7 @@ protected:
     void list(std::vector<Json> records)
     {
         const size_t before = service.listings.size();
-        state->_loadPrinters();
+        state->loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return service.listings.size() > before; }));
         EXPECT_TRUE(shown("loadingLine"));
         EXPECT_FALSE(shown("printerDropDown"));
@@ -105,7 +105,7 @@ TEST_F(PrinterViews, DialogListsThePrintersAndAnswersOnce)
     QSignalSpy finished(state.get(), &PrinterState::printerSelectionDialogFinished);
 
     // Escape closes it with no printer.
-    state->_showPrinterSelectionDialog();
+    state->openPrinterDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Select Printer");
     QTest::keyClick(window, Qt::Key_Escape);
@@ -114,7 +114,7 @@ TEST_F(PrinterViews, DialogListsThePrintersAndAnswersOnce)
     EXPECT_EQ(state->selectedPrinter()->url, "ipp://h/printers/a");
 
     // Both entries named like the choice are highlighted; a click on the third chooses it.
-    state->_showPrinterSelectionDialog();
+    state->openPrinterDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
     auto* listView = window->findChild<QQuickItem*>("printerList");
     ASSERT_TRUE(listView);

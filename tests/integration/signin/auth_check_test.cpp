@@ -28,7 +28,7 @@ protected:
         AuthCheck gate(&preferences(), &client);
         QSignalSpy home(&gate, &AuthCheck::showHome);
         QSignalSpy login(&gate, &AuthCheck::showLogin);
-        gate._checkLoginStatus();
+        gate.checkStoredSignIn();
         (void)QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000);
         QTest::qWait(50);   // a second exit would show here
         if (home.size() + login.size() != 1)
@@ -125,7 +125,7 @@ TEST_F(AuthCheckTest, UnreachableServerErasesTheSignInAndTheNextStartGoesStraigh
 
     AuthCheck gate(&restart(), &api());
     QSignalSpy login(&gate, &AuthCheck::showLogin);
-    gate._checkLoginStatus();
+    gate.checkStoredSignIn();
     EXPECT_TRUE(login.wait(5000));
     EXPECT_TRUE(service->requests().isEmpty());
 }

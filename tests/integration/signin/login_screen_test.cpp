@@ -26,7 +26,7 @@ protected:
         QSignalSpy finished(&screen, &LoginScreen::loginFinished);
         QSignalSpy home(&screen, &LoginScreen::showHome);
         DiagnosticCapture diagnostics;
-        screen._login();
+        screen.signIn();
         EXPECT_TRUE(screen.busy());
         EXPECT_FALSE(screen.hasErrorMessage());
         EXPECT_TRUE(finished.wait(20000));
@@ -221,9 +221,9 @@ TEST_F(LoginScreenTest, OneAttemptAtATimeWithTheTextsItStartedWith)
     LoginScreen screen(&preferences(), &api());
     screen.setEmailField(QStringLiteral("first@x"));
     QSignalSpy finished(&screen, &LoginScreen::loginFinished);
-    screen._login();
+    screen.signIn();
     screen.setEmailField(QStringLiteral("edited@x"));   // the field stays editable
-    screen._login();                                     // ignored while busy
+    screen.signIn();                                     // ignored while busy
     ASSERT_TRUE(finished.wait(5000));
     QTest::qWait(100);
     EXPECT_EQ(finished.size(), 1);
@@ -233,7 +233,7 @@ TEST_F(LoginScreenTest, OneAttemptAtATimeWithTheTextsItStartedWith)
 
     // A new attempt clears the old message at once.
     QSignalSpy messages(&screen, &LoginScreen::errorMessageChanged);
-    screen._login();
+    screen.signIn();
     EXPECT_FALSE(screen.hasErrorMessage());
     EXPECT_EQ(messages.size(), 1);
     ASSERT_TRUE(finished.wait(5000));

@@ -4,7 +4,7 @@
 #include "service_double.h"
 
 #include "signin/api_client.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "../printers/recording_print_service.h"
-#include "../realtime/qstring_printer.h"
-#include "../realtime/scripted_auth_http.h"
-#include "../realtime/scripted_transport.h"
-#include "app/diagnostics.h"
-#include "app/settings.h"
+#include "recording_print_service.h"
+#include "qstring_printer.h"
+#include "scripted_auth_http.h"
+#include "scripted_transport.h"
+#include "core/diagnostics.h"
+#include "core/settings.h"
 #include "home/home_screen.h"
 #include "manual_timers.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 #include "signin/user.h"
 
 #include <QFile>

@@ -42,12 +42,12 @@ TEST(HomeScreen, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
     QStringList keysWhenLoggedOut;
     QObject::connect(f.screen.get(), &HomeScreen::loggedOut, [&] { keysWhenLoggedOut = f.keysOnDisk(); });
     QSignalSpy loggedOut(f.screen.get(), &HomeScreen::loggedOut);
-    f.screen->_logout();
+    f.screen->signOut();
     EXPECT_FALSE(f.connection().reconnectTimerPending()) << "teardown first";
     EXPECT_TRUE(open.closeCalled);
     ASSERT_TRUE(loggedOut.wait(5000));
     EXPECT_EQ(keysWhenLoggedOut, QStringList{"selected_printer_url"});
-    f.screen->_logout();
+    f.screen->signOut();
     QTest::qWait(20);
     EXPECT_EQ(loggedOut.count(), 1) << "one sign-out per screen";
 
@@ -78,7 +78,7 @@ TEST(HomeScreen, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !written; }));
 
     QSignalSpy loggedOut(f.screen.get(), &HomeScreen::loggedOut);
-    f.screen->_logout();
+    f.screen->signOut();
     EXPECT_TRUE(loggedOut.wait(5000));
 }
 
@@ -91,7 +91,7 @@ TEST(HomeScreen, AfterDisposalNothingIsShownOrChanged)
     f.joined();
     f.sendOnChannel("client-print-game", Json{{"name", "Final"}});
     ASSERT_EQ(f.printService.jobs.size(), 1u);
-    f.printers()._loadPrinters();
+    f.printers().loadPrinters();
     f.drainNotices();
     const QString status = f.shownStatus();
 

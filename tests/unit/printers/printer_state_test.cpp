@@ -5,7 +5,7 @@
 #include "shown_notices.h"
 #include "printer_state_on_fake.h"
 #include "scorecard/scorecard_renderer.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -58,7 +58,7 @@ protected:
     size_t startListing()
     {
         const size_t before = service.listings.size();
-        state->_loadPrinters();
+        state->loadPrinters();
         EXPECT_TRUE(state->isLoadingPrinters());
         EXPECT_TRUE(QTest::qWaitFor([&] { return service.listings.size() > before; }));
         return before;
@@ -107,17 +107,17 @@ TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
 TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
 {
     load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
-    state->_choosePrinter(1);
+    state->choosePrinter(1);
     load({});
     EXPECT_TRUE(state->printers().empty());
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
     EXPECT_EQ(state->selectedIndex(), -1);
     EXPECT_EQ(state->selectedPrinterForView().toMap().value("name"), "B");
 
-    state->_showPrinterSelectionDialog();
+    state->openPrinterDialog();
     EXPECT_EQ(drainNotices(), QStringList{"orange: No printers available. Please refresh the printer list."});
 
-    state->_printDocument();
+    state->printSample();
     ASSERT_EQ(service.jobs.size(), 1u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/b");
 }
@@ -125,7 +125,7 @@ TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
 TEST_F(PrinterStateTest, FailedListingKeepsTheListEndsLoadingAndSaysWhy)
 {
     load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
-    state->_choosePrinter(1);
+    state->choosePrinter(1);
 
     const std::vector<std::pair<PrinterListing, QString>> failures = {
         {PrinterListing{QString("Connection refused"), {}}, "Failed to load printers: Connection refused"},
@@ -151,15 +151,15 @@ TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
     QSignalSpy requested(state.get(), &PrinterState::printerSelectionDialogRequested);
     QSignalSpy finished(state.get(), &PrinterState::printerSelectionDialogFinished);
 
-    state->_showPrinterSelectionDialog();
+    state->openPrinterDialog();
     EXPECT_EQ(requested.count(), 1);
-    state->_closePrinterSelectionDialog(-1);
+    state->closePrinterDialog(-1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/a");
     EXPECT_EQ(storedUrl(), std::nullopt);
 
-    state->_showPrinterSelectionDialog();
-    state->_closePrinterSelectionDialog(1);
+    state->openPrinterDialog();
+    state->closePrinterDialog(1);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
     // Finished only once the choice is on disk.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }));
@@ -167,9 +167,9 @@ TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
     EXPECT_TRUE(drainNotices().isEmpty());
 
     // The drop-down: no entry does nothing; an entry is chosen and stored.
-    state->_choosePrinter(-1);
+    state->choosePrinter(-1);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
-    state->_choosePrinter(0);
+    state->choosePrinter(0);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/a");
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedUrl() == QString("ipp://h/printers/a"); }));
 }
@@ -177,12 +177,12 @@ TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
 TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesTheChosenUrl)
 {
     load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"), record("ipp://h/printers/c", "Other")});
-    state->_closePrinterSelectionDialog(1);
-    EXPECT_TRUE(state->_isShownSelected(0));
-    EXPECT_TRUE(state->_isShownSelected(1));
-    EXPECT_FALSE(state->_isShownSelected(2));
-    EXPECT_FALSE(state->_isShownSelected(3));
-    state->_printDocument();
+    state->closePrinterDialog(1);
+    EXPECT_TRUE(state->isShownSelected(0));
+    EXPECT_TRUE(state->isShownSelected(1));
+    EXPECT_FALSE(state->isShownSelected(2));
+    EXPECT_FALSE(state->isShownSelected(3));
+    state->printSample();
     ASSERT_EQ(service.jobs.size(), 1u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/b");
 }
@@ -190,8 +190,8 @@ TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesT
 TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
 {
     QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
-    state->_printDocument();
-    state->_printGameDocument(Game::sample());
+    state->printSample();
+    state->printGame(Game::sample());
     EXPECT_TRUE(service.jobs.empty());
     EXPECT_EQ(printing.count(), 0);
     EXPECT_EQ(drainNotices(), (QStringList{"orange: Please select a printer first", "orange: Please select a printer first"}));
@@ -200,7 +200,7 @@ TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
 TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
 {
     load({record("ipp://h/printers/a", "A")});
-    state->_printDocument();
+    state->printSample();
     ASSERT_EQ(service.jobs.size(), 1u);
     const PrintJobRequest& job = service.jobs[0].request;
     EXPECT_EQ(job.printerUrl, "ipp://h/printers/a");
@@ -234,7 +234,7 @@ TEST_F(PrinterStateTest, EachAnswerGivesItsNoticeAndClearsTheBusyMark)
     };
     for (size_t i = 0; i < answers.size(); ++i) {
         QSignalSpy finished(state.get(), &PrinterState::printFinished);
-        state->_printDocument();
+        state->printSample();
         EXPECT_TRUE(state->isPrinting());
         service.answerJob(i, answers[i].first);
         EXPECT_FALSE(state->isPrinting());
@@ -248,9 +248,9 @@ TEST_F(PrinterStateTest, BackToBackJobsReachTheServiceInOrderAndTheFirstAnswerCl
     load({record("ipp://h/printers/a", "Roll A"), record("ipp://h/printers/b", "Roll B")});
     Game first = Game::sample();
     first.name = "First";
-    state->_printGameDocument(first);
-    state->_choosePrinter(1);
-    state->_printGameDocument(Game::sample());
+    state->printGame(first);
+    state->choosePrinter(1);
+    state->printGame(Game::sample());
     ASSERT_EQ(service.jobs.size(), 2u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/a");
     EXPECT_EQ(service.jobs[1].request.printerUrl, "ipp://h/printers/b");
@@ -267,7 +267,7 @@ TEST_F(PrinterStateTest, BackToBackJobsReachTheServiceInOrderAndTheFirstAnswerCl
 TEST_F(PrinterStateTest, LateAnswersAfterDisposalChangeNothing)
 {
     load({record("ipp://h/printers/a", "Roll A")});
-    state->_printDocument();
+    state->printSample();
     const size_t listing = startListing();
     state->dispose();
 

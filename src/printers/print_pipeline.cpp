@@ -1,4 +1,4 @@
-#include "scorecard/print_pipeline.h"
+#include "printers/print_pipeline.h"
 
 #include "scorecard/scorecard_renderer.h"
 

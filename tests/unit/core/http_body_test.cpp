@@ -1,4 +1,4 @@
-#include "signin/http_body.h"
+#include "core/http_body.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
-#include "app/diagnostics.h"
-#include "signin/http_body.h"
-#include "signin/preferences_folder.h"
+#include "core/diagnostics.h"
+#include "core/http_body.h"
+#include "platform/preferences_folder.h"
 
 #include <QDateTime>
 #include <QDir>

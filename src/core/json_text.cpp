@@ -1,4 +1,4 @@
-#include "signin/json_text.h"
+#include "core/json_text.h"
 
 std::optional<nlohmann::ordered_json> parseJsonText(const QString& text, QString* error)
 {

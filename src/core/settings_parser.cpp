@@ -1,4 +1,4 @@
-#include "app/settings_parser.h"
+#include "core/settings_parser.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "app/diagnostics.h"
-#include "app/settings_parser.h"
+#include "core/diagnostics.h"
+#include "core/settings_parser.h"
 
 #include <QFile>
 #include <QStringDecoder>

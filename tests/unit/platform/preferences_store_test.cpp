@@ -1,4 +1,4 @@
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 #include "diagnostic_capture.h"
 

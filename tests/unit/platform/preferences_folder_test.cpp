@@ -1,4 +1,4 @@
-#include "signin/preferences_folder.h"
+#include "platform/preferences_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
 #include "scorecard/game.h"

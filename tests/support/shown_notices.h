@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 #include "manual_timers.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "home/notice_queue.h"
+#include "core/notice_queue.h"
 
 #include "manual_timers.h"
 

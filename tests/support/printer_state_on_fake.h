@@ -3,7 +3,7 @@
 #include "manual_timers.h"
 #include "printers/printer_state.h"
 #include "recording_print_service.h"
-#include "signin/preferences_store.h"
+#include "platform/preferences_store.h"
 
 #include <QTemporaryDir>
 
