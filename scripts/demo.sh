@@ -53,8 +53,20 @@ fi
 STATION="$BUILD_DIR/print-station"
 [[ -x $STATION ]] || { echo "No station at $STATION; build it first (scripts/build.sh)." >&2; exit 1; }
 
-rm -rf "$DEMO_DIR"
+# DEMO_DIR comes from the environment and this runs as root: clear only a
+# folder that an earlier demo made (it carries the marker), never anything else.
+DEMO_MARKER="$DEMO_DIR/.brindlecot-demo"
+if [[ -e $DEMO_DIR && ! -f $DEMO_MARKER ]]; then
+  if [[ ! -d $DEMO_DIR || -n "$(ls -A "$DEMO_DIR")" ]]; then
+    echo "$DEMO_DIR exists and was not made by the demo; choose another DEMO_DIR." >&2
+    exit 1
+  fi
+fi
+if [[ -f $DEMO_MARKER ]]; then
+  rm -rf "$DEMO_DIR"
+fi
 mkdir -p "$DEMO_DIR"
+touch "$DEMO_MARKER"
 # shellcheck source=lib/demo-stack.sh
 source "$ROOT/scripts/lib/demo-stack.sh"
 
