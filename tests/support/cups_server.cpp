@@ -18,7 +18,6 @@ namespace {
 
 const QString BackendConfigDir = QStringLiteral("/etc/cups");
 const QString PdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-int g_serial = 0;
 
 bool writeFile(const QString& path, const QByteArray& content)
 {

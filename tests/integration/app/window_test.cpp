@@ -76,8 +76,9 @@ protected:
         if (engine->rootObjects().isEmpty())
             return nullptr;
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        if (window && !window->isExposed())
-            QTest::qWaitForWindowExposed(window);
+        if (window && !window->isExposed()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
         return window;
     }
 
@@ -96,7 +97,7 @@ protected:
         }
         object->setParent(engine.get());
         auto* window = qobject_cast<QQuickWindow*>(object);
-        QTest::qWaitForWindowExposed(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
     }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(", ").toStdString(); }
-
 // A RealtimeSocket on QWebSocket with real timers, recording what it delivers.
 struct LiveSocket {
     QtTimers timers;

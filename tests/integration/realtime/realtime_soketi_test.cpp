@@ -120,8 +120,9 @@ TEST_F(SoketiFixture, JoinsThePresenceChannelReceivesWhispersAndComesBackAfterAR
     EXPECT_LT(at("authorization"), at("x-is-printer"));
     EXPECT_LT(at("x-is-printer"), at("content-type"));
     for (const Json& h : request["headers"])
-        if (QString::fromStdString(h[0].get<std::string>()).toLower() == "content-type")
+        if (QString::fromStdString(h[0].get<std::string>()).toLower() == "content-type") {
             EXPECT_EQ(h[1], "application/x-www-form-urlencoded; charset=utf-8");
+        }
 
     // Another user comes and goes.
     NodePeer visitor;

@@ -199,8 +199,9 @@ TEST_F(ApiClientTest, RedirectsFollowOurOwnRules)
             EXPECT_TRUE(requests[i].body.isEmpty());
             EXPECT_EQ(requests[i].header("Content-Type"), QByteArray());
             EXPECT_EQ(requests[i].header("Accept"), "application/json");
-            if (isGet)
+            if (isGet) {
                 EXPECT_EQ(requests[i].header("Authorization"), "Bearer " + service.options().token.toUtf8());
+            }
         }
     }
 }

@@ -99,15 +99,18 @@ TEST_F(AuthCheckTest, AnswersDecideBetweenHomeAndLogin)
         EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + service->options().token.toUtf8());
 
         EXPECT_EQ(stored("auth_token"), c.tokenKept ? std::optional(token) : std::nullopt);
-        if (c.userStored)
+        if (c.userStored) {
             EXPECT_EQ(stored("user"), c.userStored);
-        if (!c.home)
+        }
+        if (!c.home) {
             EXPECT_EQ(stored("user"), std::nullopt);
+        }
         // Neither the printer choice nor anyone else's member is touched.
         EXPECT_EQ(stored("selected_printer_url"), Printer);
         EXPECT_EQ(preferencesFile().value("theme", ""), "dark");
-        if (c.home && !c.answer.is_object())
+        if (c.home && !c.answer.is_object()) {
             EXPECT_EQ(user, (User{7, QStringLiteral("Ada Lovelace"), QStringLiteral("demo@brindlecot.test")}));
+        }
     }
 }
 

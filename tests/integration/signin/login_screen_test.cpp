@@ -146,8 +146,9 @@ TEST_F(LoginScreenTest, EveryFailureEndsWithItsMessage)
         else
             EXPECT_EQ(*out.message, c.message);
         EXPECT_EQ(stored("auth_token"), c.tokenStored ? std::optional<std::string>("42|station-test-token") : std::nullopt);
-        if (c.userStored || !c.tokenStored)
+        if (c.userStored || !c.tokenStored) {
             EXPECT_EQ(stored("user"), c.userStored);
+        }
 
         ASSERT_GE(out.diagnostics.size(), 1);
         EXPECT_EQ(out.diagnostics[0], QStringLiteral("Attempting to connect to: ") + service->baseUrl() + "/api/login");

@@ -42,8 +42,9 @@ TEST(Hct, ToArgbKeepsToneAndHue)
                 // Rounding to 8-bit channels moves the hue by about a fixed
                 // distance in the colour plane, so by more degrees when the
                 // colour is greyer.
-                if (back.chroma > 6.0)
+                if (back.chroma > 6.0) {
                     EXPECT_LT(hueDistance(back.hue, hue), 60.0 / back.chroma);
+                }
                 EXPECT_LT(back.chroma, chroma + 1.5);
                 if (chroma == 120.0) {
                     // Nothing that fits is much more colourful at this hue and tone.

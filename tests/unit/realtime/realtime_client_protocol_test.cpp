@@ -115,8 +115,9 @@ TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscrib
             lineFound = lineFound || (l.startsWith("Realtime: no subscription to presence-user.7") && l.contains(c.line));
         EXPECT_TRUE(lineFound) << c.name << "\n" << f.diagnostics.lines.join('\n').toStdString();
         EXPECT_EQ(channelErrors.size(), c.channelErrorCallback ? 1 : 0) << c.name;
-        if (c.channelErrorCallback)
+        if (c.channelErrorCallback) {
             EXPECT_TRUE(channelErrors.value(0).contains("presence-user.7") && channelErrors.value(0).contains(QString::number(c.response.status)));
+        }
         for (const QString& l : f.diagnostics.lines)
             EXPECT_FALSE(l.contains("secret-token")) << c.name;
         // Not repeated by itself; the connection is still there and answers pings.
