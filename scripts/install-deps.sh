@@ -16,6 +16,7 @@ PKGS=(
   xvfb xauth openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang
   nodejs npm fonts-dejavu-core
+  dpkg-dev desktop-file-utils appstream lintian binutils
 )
 
 missing=()

@@ -9,5 +9,7 @@ bash scripts/build.sh
 if [[ "${SKIP_FUZZ:-}" != 1 ]]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh
 fi
+# The package as an organiser gets it: installed with apt-get, run, removed.
+bash scripts/install-check.sh
 cd build
 ctest --output-on-failure --timeout 900 "$@"
