@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-// Prints the pairs the parser kept and the six settings as their readers take
-// them, as one JSON object. Standard output carries the JSON only, so that it
+// Prints the file it read, the pairs the parser kept and the six settings as
+// their readers take them, as one JSON object. Standard output carries the JSON only, so that it
 // can be piped into a JSON reader; the missing-file warning goes to standard
 // error here.
 int runSettingsCommand(const CommandContext& ctx)
@@ -15,8 +15,9 @@ int runSettingsCommand(const CommandContext& ctx)
     if (ctx.args == QStringList{QStringLiteral("--help")} || ctx.args == QStringList{QStringLiteral("-h")}) {
         std::fputs("Usage: print-station [--env FILE] settings\n"
                    "\n"
-                   "Prints, as one JSON object, the pairs the settings file defines (\"pairs\")\n"
-                   "and the six settings as the station takes them (\"effective\").\n",
+                   "Prints, as one JSON object, the settings file it read (\"file\", null when\n"
+                   "none could be read), the pairs that file defines (\"pairs\") and the six\n"
+                   "settings as the station takes them (\"effective\").\n",
                    stdout);
         return 0;
     }
@@ -46,6 +47,7 @@ int runSettingsCommand(const CommandContext& ctx)
     effective["useTls"] = settings.useTls();
 
     nlohmann::ordered_json out;
+    out["file"] = settings.file().isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(utf8(settings.file()));
     out["pairs"] = std::move(pairs);
     out["effective"] = std::move(effective);
     const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

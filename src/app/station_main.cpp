@@ -1,6 +1,7 @@
 #include "app/station_main.h"
 
 #include "app/commands.h"
+#include "core/settings_location.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -26,8 +28,10 @@ const char* const Usage =
     "                      print one scorecard on a printer, without a dialog\n"
     "\n"
     "Options:\n"
-    "  --env FILE          read this settings file instead of the .env beside\n"
-    "                      the executable\n"
+    "  --env FILE          read this settings file instead of the first of:\n"
+    "                      .env beside the executable,\n"
+    "                      $XDG_CONFIG_HOME/brindlecot-print-station/station.env,\n"
+    "                      " STATION_SYSTEM_SETTINGS_DIR "/station.env\n"
     "  -h, --help          show this help\n"
     "  -v, --version       show the version\n";
 
@@ -46,7 +50,7 @@ QString executableDir(const char* argv0)
 int stationMain(int argc, char** argv)
 {
     CommandContext ctx;
-    ctx.envPath = QDir(executableDir(argv[0])).filePath(QStringLiteral(".env"));
+    std::optional<QString> envOption;
 
     QString command;
     QStringList rest;
@@ -57,9 +61,9 @@ int stationMain(int argc, char** argv)
                 std::fprintf(stderr, "print-station: --env needs a file name\n");
                 return 2;
             }
-            ctx.envPath = QString::fromLocal8Bit(argv[++i]);
+            envOption = QString::fromLocal8Bit(argv[++i]);
         } else if (arg.startsWith(QLatin1String("--env="))) {
-            ctx.envPath = arg.mid(6);
+            envOption = arg.mid(6);
         } else if (command.isEmpty() && (arg == QLatin1String("-h") || arg == QLatin1String("--help"))) {
             std::fputs(Usage, stdout);
             return 0;
@@ -76,6 +80,12 @@ int stationMain(int argc, char** argv)
         }
     }
     ctx.args = rest;
+    const auto located = locateSettings(
+        {envOption, executableDir(argv[0]), qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME"),
+         QStringLiteral(STATION_SYSTEM_SETTINGS_DIR)},
+        [](const QString& path) { return QFileInfo(path).isFile(); });
+    // No file anywhere: an empty path makes the load warn and use the defaults.
+    ctx.envPath = located ? located->path : QString();
 
     if (command.isEmpty())
         return runDesktopStation(argc, argv, ctx);

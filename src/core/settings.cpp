@@ -55,7 +55,9 @@ Settings Settings::load(const QString& path, const WarningSink& warn)
         warn(MissingFileWarning);
         return Settings();
     }
-    return Settings(SettingsParser::parse(text->split(QLatin1Char('\n'))));
+    Settings settings(SettingsParser::parse(text->split(QLatin1Char('\n'))));
+    settings.m_file = path;
+    return settings;
 }
 
 std::optional<QString> Settings::raw(const QString& key) const

@@ -27,6 +27,9 @@ public:
     static const QString MissingFileWarning;
 
     const Pairs& pairs() const { return m_pairs; }
+    // The file the pairs were read from; empty when the defaults apply
+    // because no file could be read.
+    const QString& file() const { return m_file; }
     // The text stored for the key; nothing when the file does not define it.
     std::optional<QString> raw(const QString& key) const;
 
@@ -52,4 +55,5 @@ private:
     QString valueOr(const QString& key, const QString& fallback) const;
 
     Pairs m_pairs;
+    QString m_file;
 };

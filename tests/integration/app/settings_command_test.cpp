@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,7 +56,9 @@ TEST_F(SettingsCommand, PrintsPairsAndEffectiveValues)
     const Outcome r = runSettings({"--env", env, "settings"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const Json got = Json::parse(r.out);
+    Json got = Json::parse(r.out);
+    EXPECT_EQ(got["file"], env.toStdString());
+    got.erase("file");
     const Json want = Json::parse(R"({
         "pairs": [["API_BASE_URL", "https://api.example.test"],
                   ["NUXT_PUBLIC_PUSHER_PORT", "6001abc"],
@@ -91,10 +95,54 @@ TEST_F(SettingsCommand, MissingFileKeepsStandardOutputPureJson)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Warning: .env file not found, using default API URL\n");
     const Json got = Json::parse(r.out);
+    EXPECT_EQ(got["file"], nullptr);
     EXPECT_EQ(got["pairs"], Json::array());
     EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://api.dev.brindlecot.com");
     EXPECT_EQ(got["effective"]["NUXT_PUBLIC_PUSHER_PORT"], 6001);
     EXPECT_EQ(got["effective"]["useTls"], false);
+}
+
+// An installed station has no .env beside it: it falls back to the user's
+// file, then to the machine's. A copy of the program in a folder of its own
+// stands in for /usr/bin.
+TEST_F(SettingsCommand, SaysWhichFileItReadInLookupOrder)
+{
+    const QString bin = dir.filePath("bin");
+    const QString program = bin + "/print-station";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(STATION_BINARY_DIR "/print-station", program));
+    const QString userFile = dir.filePath("config/brindlecot-print-station/station.env");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).absolutePath()));
+    auto put = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    put(userFile, "API_BASE_URL=https://user.example.test\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+
+    auto settingsOf = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args + QStringList{"settings"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return Json::parse(p.readAllStandardOutput().toStdString());
+    };
+
+    Json got = settingsOf({});
+    EXPECT_EQ(got["file"], userFile.toStdString());
+    EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://user.example.test");
+
+    put(bin + "/.env", "API_BASE_URL=https://beside.example.test\n");
+    got = settingsOf({});
+    EXPECT_EQ(got["file"], (bin + "/.env").toStdString());
+    EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://beside.example.test");
+
+    got = settingsOf({"--env", write("API_BASE_URL=https://chosen.example.test\n")});
+    EXPECT_EQ(got["file"], dir.filePath(".env").toStdString());
+    EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://chosen.example.test");
 }
 
 TEST_F(SettingsCommand, HelpAndExtraArguments)

@@ -96,6 +96,7 @@ TEST_F(SettingsFiles, UnusableFileWarnsOnceAndUsesDefaults)
         const Settings s = Settings::load(c.path);
         EXPECT_EQ(capture.lines, QStringList{Warning}) << c.name;
         EXPECT_TRUE(s.pairs().empty()) << c.name;
+        EXPECT_EQ(s.file(), QString()) << c.name;
         expectEffective(effectiveOf(s), defaults(), c.name);
     }
 }
@@ -145,10 +146,28 @@ TEST_F(SettingsFiles, ReadableFilesGiveTheirValues)
     };
     for (const auto& c : cases) {
         DiagnosticCapture capture;
-        const Settings s = Settings::load(write(c.text));
+        const QString path = write(c.text);
+        const Settings s = Settings::load(path);
         EXPECT_TRUE(capture.lines.isEmpty()) << c.name;
+        EXPECT_EQ(s.file(), path) << c.name;
         expectEffective(effectiveOf(s), c.want, c.name);
     }
+}
+
+// The package installs this file as the machine's settings; an installed
+// station that reads it must behave exactly as one that found no file.
+TEST(SystemSettingsFile, HoldsTheBuiltInDefaults)
+{
+    DiagnosticCapture capture;
+    const Settings s = Settings::load(QStringLiteral(STATION_SOURCE_DIR "/packaging/station.env"));
+    EXPECT_TRUE(capture.lines.isEmpty());
+    expectEffective(effectiveOf(s), defaults(), "station.env");
+    QStringList keys;
+    for (const auto& [key, value] : s.pairs())
+        keys << key;
+    EXPECT_EQ(keys, QStringList({"API_BASE_URL", "NUXT_PUBLIC_PUSHER_APP_KEY", "NUXT_PUBLIC_PUSHER_HOST",
+                                 "NUXT_PUBLIC_PUSHER_PORT", "NUXT_PUBLIC_PUSHER_SCHEME",
+                                 "NUXT_PUBLIC_PUSHER_APP_CLUSTER"}));
 }
 
 TEST_F(SettingsFiles, LinesSplitAtLineFeedsOnly)
