@@ -1,4 +1,10 @@
 #include "core/diagnostics.h"
+#include "core/diagnostics_log.h"
+
+#include "core/log_redaction.h"
+#include "core/rotating_log.h"
+
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -7,6 +13,12 @@ Diagnostics::Listener& listener()
 {
     static Diagnostics::Listener l;
     return l;
+}
+
+RotatingLog*& attachedLog()
+{
+    static RotatingLog* log = nullptr;
+    return log;
 }
 } // namespace
 
@@ -19,8 +31,23 @@ void Diagnostics::line(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    if (RotatingLog* log = attachedLog())
+        log->append(timestamp() + QLatin1Char(' ') + redactSecrets(oneLine));
     if (listener())
         listener()(oneLine);
+}
+
+RotatingLog* Diagnostics::attachLog(RotatingLog* log)
+{
+    RotatingLog* previous = attachedLog();
+    attachedLog() = log;
+    return previous;
+}
+
+QString Diagnostics::timestamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 Diagnostics::Listener Diagnostics::setListener(Listener l)

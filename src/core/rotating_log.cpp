@@ -1,0 +1,59 @@
+#include "core/rotating_log.h"
+
+#include <QDir>
+
+RotatingLog::RotatingLog(QString folder, Limits limits) : m_folder(std::move(folder)), m_limits(limits)
+{
+    if (m_limits.files < 1)
+        m_limits.files = 1;
+}
+
+QString RotatingLog::path() const { return path(0); }
+
+QString RotatingLog::path(int older) const
+{
+    const QString name = older == 0 ? FileName : FileName + QLatin1Char('.') + QString::number(older);
+    return QDir(m_folder).filePath(name);
+}
+
+bool RotatingLog::open()
+{
+    // The log names the account's e-mail address and the service's
+    // addresses: readable by its user only.
+    if (!QDir().mkpath(m_folder)) {
+        m_error = QStringLiteral("cannot create ") + m_folder;
+        return false;
+    }
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_file.setFileName(path());
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void RotatingLog::append(const QString& line)
+{
+    if (!m_file.isOpen())
+        return;
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    if (m_file.size() > 0 && m_file.size() + bytes.size() > m_limits.maxBytes)
+        rotate();
+    if (!m_file.isOpen())
+        return;
+    m_file.write(bytes);
+    m_file.flush();
+}
+
+void RotatingLog::rotate()
+{
+    m_file.close();
+    QFile::remove(path(m_limits.files - 1));
+    for (int n = m_limits.files - 2; n >= 0; --n)
+        QFile::rename(path(n), path(n + 1));
+    m_file.setFileName(path());
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
+        m_error = m_file.errorString();
+}

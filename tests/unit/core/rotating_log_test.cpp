@@ -1,0 +1,122 @@
+#include "core/diagnostics.h"
+#include "core/diagnostics_log.h"
+#include "core/log_redaction.h"
+#include "core/rotating_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QStringList linesOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(RotatingLog, KeepsTheNewestLinesInAFewBoundedFiles)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("state/brindlecot-print-station");
+    RotatingLog log(folder, {100, 3});
+    ASSERT_TRUE(log.open()) << log.error().toStdString();
+
+    // 30 lines of 20 bytes: 5 to a file, so the oldest ones are long gone.
+    for (int i = 0; i < 30; ++i)
+        log.append(QStringLiteral("line %1 ........").arg(i, 2, 10, QLatin1Char('0')));
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"station.log", "station.log.1", "station.log.2"}));
+    QStringList kept;
+    for (int older = 2; older >= 0; --older) {
+        EXPECT_LE(QFileInfo(log.path(older)).size(), 100) << older;
+        kept += linesOf(log.path(older));
+    }
+    QStringList want;
+    for (int i = 15; i < 30; ++i)
+        want << QStringLiteral("line %1 ........").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(kept, want) << "the newest lines, in order, none lost between files";
+
+    // The log names the account: its folder and files are the user's alone.
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(log.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+TEST(RotatingLog, ANewStartAppendsToTheLogOfTheLastOne)
+{
+    QTemporaryDir dir;
+    {
+        RotatingLog first(dir.path(), {1000, 2});
+        ASSERT_TRUE(first.open());
+        first.append("from the first start");
+    }
+    RotatingLog second(dir.path(), {1000, 2});
+    ASSERT_TRUE(second.open());
+    second.append("from the second start");
+    EXPECT_EQ(linesOf(second.path()), QStringList({"from the first start", "from the second start"}));
+}
+
+TEST(RotatingLog, AFolderThatCannotBeMadeIsReportedNotFatal)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    RotatingLog log(dir.filePath("file/below"));
+    EXPECT_FALSE(log.open());
+    EXPECT_FALSE(log.error().isEmpty());
+    log.append("goes nowhere");   // and does not crash
+}
+
+TEST(DiagnosticsLog, EveryLineIsLoggedWithATimestampAndNoSecret)
+{
+    QTemporaryDir dir;
+    RotatingLog log(dir.path());
+    ASSERT_TRUE(log.open());
+    RotatingLog* previous = Diagnostics::attachLog(&log);
+    Diagnostics::line("Attempting to connect to: ws://127.0.0.1:6001/app/app-key?protocol=7");
+    Diagnostics::line("Request failed: Authorization: Bearer 42|abc");
+    Diagnostics::attachLog(previous);
+    Diagnostics::line("after detaching");
+
+    const QStringList lines = linesOf(log.path());
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    const QRegularExpression stamped(
+        R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)) (.*)$)");
+    const auto first = stamped.match(lines[0]);
+    ASSERT_TRUE(first.hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(first.captured(3), "Attempting to connect to: ws://127.0.0.1:6001/app/app-key?protocol=7");
+    EXPECT_FALSE(lines[1].contains("42|abc")) << lines[1].toStdString();
+}
+
+TEST(LogRedaction, HidesSecretValuesAndKeepsTheRest)
+{
+    const struct {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"Authorization: Bearer 42|abc", "Authorization: [hidden]"},
+        {"headers {\"authorization\": \"Bearer 42|abc\", \"accept\": \"json\"}", "headers {\"authorization\": [hidden]"},
+        {"retrying with bearer 42|abc now", "retrying with bearer [hidden] now"},
+        {R"(Login body: {"email":"ada@example.test","password":"correct horse"})",
+         R"(Login body: {"email":"ada@example.test","password":"[hidden]"})"},
+        {R"(stored {"auth_token": "42|a\"bc", "user": 7})", R"(stored {"auth_token": "[hidden]", "user": 7})"},
+        {"form socket_id=1.2&channel_name=presence-user.7&token=xyz", "form socket_id=1.2&channel_name=presence-user.7&token=[hidden]"},
+        {"password=hunter2&email=a@b", "password=[hidden]&email=a@b"},
+        // Lines without secrets stay exactly as they are.
+        {"Document printed successfully to Roll!", "Document printed successfully to Roll!"},
+        {R"(User joined: {"user_id":"8","user_info":{"name":"Tablet"}})",
+         R"(User joined: {"user_id":"8","user_info":{"name":"Tablet"}})"},
+        {"Printing game: Token round", "Printing game: Token round"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(redactSecrets(QString::fromUtf8(c.line)), QString::fromUtf8(c.want)) << c.line;
+}
+
+} // namespace
