@@ -146,6 +146,13 @@ int main(int argc, char** argv)
     QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
     childEnv.insert("XDG_DATA_HOME", dataHome);
     childEnv.insert("CUPS_SERVER", stack.cups.address());
+    // The station claims its session and writes its log as a user's does,
+    // in folders of the bench's own: a station the user has open must not
+    // take the runs over, and the runs must not fill the user's log.
+    childEnv.insert("XDG_RUNTIME_DIR", stack.dir.filePath("runtime"));
+    childEnv.insert("XDG_STATE_HOME", stack.dir.filePath("state"));
+    QDir().mkpath(stack.dir.filePath("runtime"));
+    QFile::setPermissions(stack.dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
     childEnv.insert("QT_QPA_PLATFORM", platform);
 
@@ -186,8 +193,8 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         std::printf("%-44s %8.1f %8.1f %8.1f\n", what, v[v.size() / 2], v.front(), v.back());
     };
-    std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s (ms)\n", runs,
-                qPrintable(platform));
+    std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s,\n"
+                "log and single-instance claim on (ms)\n", runs, qPrintable(platform));
     std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
     row("reference: a bare Qt Quick Material window", bare);
     row("first frame of the window (start-up gate)", any);

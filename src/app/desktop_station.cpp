@@ -1,5 +1,7 @@
 #include "app/commands.h"
+#include "app/desktop_session.h"
 #include "app/station.h"
+#include "core/diagnostics.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -81,6 +83,17 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     if (selfTest)
         QmlWarningCount::previous = qInstallMessageHandler(&QmlWarningCount::handler);
 
+    // A self-test checks the program, it is no session of the user's: it
+    // neither gives way to a running station nor writes the user's log.
+    DesktopSession session;
+    if (!selfTest) {
+        // Before the application object: a start that only hands over
+        // should not pay for connecting to the display.
+        if (const std::optional<int> handedOver = session.claim())
+            return *handedOver;
+        session.openLog();
+    }
+
     // The station draws a handful of flat cards: Qt Quick's software
     // renderer draws them as well as OpenGL and keeps the idle station at
     // about 63 MiB instead of about 148 MiB, most of which is Mesa's GL
@@ -96,6 +109,9 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     // Settings are loaded once, before any window exists, and read-only from
     // here on; every service is wired once and outlives the engine.
     Station station({ctx.envPath, QString()});
+    Diagnostics::line(QStringLiteral("Print station " STATION_VERSION " started; settings from ")
+                      + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults")
+                                                             : station.settings().file()));
     QQmlApplicationEngine engine;
     station.exposeTo(engine.rootContext());
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
@@ -106,5 +122,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
         return runSelfTest(app, engine);
     if (engine.rootObjects().isEmpty())
         return 1;
+    if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first()))
+        session.listen(window);
     return app.exec();
 }
