@@ -34,6 +34,9 @@ start_soketi
 start_private_cups
 write_station_settings "$DEMO_DIR/station.env"
 export XDG_DATA_HOME="$DEMO_DIR/data" CUPS_SERVER
+# A session of the bench's own: its own one-station claim and log.
+export XDG_STATE_HOME="$DEMO_DIR/state" XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 store_sign_in "$XDG_DATA_HOME/Brindlecot/Brindlecot Printing Tool/preferences.json" "$password"
 platform="the display ${DISPLAY:-}"
 if [[ -z "${DISPLAY:-}" ]]; then

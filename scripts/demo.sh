@@ -89,9 +89,12 @@ write_station_settings "$DEMO_DIR/station.env"
 # The station keeps its sign-in under XDG_DATA_HOME: a folder of the demo's
 # own, so the user's real sign-in and printer choice stay untouched.
 export XDG_DATA_HOME="$DEMO_DIR/data"
+# Its log and its one-per-session claim too: a station the user already runs
+# must neither take the demo's start over nor share its log with it.
+export XDG_STATE_HOME="$DEMO_DIR/state" XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
 export CUPS_SERVER
 PREFS="$XDG_DATA_HOME/Brindlecot/Brindlecot Printing Tool/preferences.json"
-mkdir -p -m 700 "$XDG_DATA_HOME"
+mkdir -p -m 700 "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 
 headless=0
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
