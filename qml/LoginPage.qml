@@ -28,6 +28,15 @@ Page {
         anchors.margins: 24
         spacing: 16
 
+        Label {
+            objectName: "storedSignInProblem"
+            Layout.fillWidth: true
+            visible: page.screen.storedSignInProblem !== ""
+            text: page.screen.storedSignInProblem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+
         M3TextField {
             objectName: "emailField"
             Layout.fillWidth: true
@@ -79,6 +88,7 @@ Page {
             Layout.fillWidth: true
             visible: page.screen.hasErrorMessage
             text: page.screen.errorMessage
+            textFormat: Text.PlainText
             color: Theme.error
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

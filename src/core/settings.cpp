@@ -2,9 +2,9 @@
 
 #include "core/diagnostics.h"
 #include "core/settings_parser.h"
+#include "core/utf8_text.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <limits>
 
@@ -35,9 +35,8 @@ std::optional<QString> readText(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError() || text.isEmpty())
+    std::optional<QString> text = decodeUtf8(bytes);
+    if (!text || text->isEmpty())
         return std::nullopt;
     return text;
 }

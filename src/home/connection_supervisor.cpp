@@ -1,8 +1,11 @@
 #include "home/connection_supervisor.h"
 
+#include "core/json_text.h"
 #include "core/diagnostics.h"
 #include "core/settings.h"
 #include "platform/preferences_store.h"
+
+#include <QPointer>
 
 #include <exception>
 
@@ -20,7 +23,10 @@ ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& pre
 
 ConnectionSupervisor::~ConnectionSupervisor()
 {
-    *m_alive = false;
+    // The client may still report while it is torn down; this object is no
+    // longer there to hear it.
+    m_live = false;
+    m_client.reset();
     if (m_reconnectTimer != Timers::None)
         m_timers.cancel(m_reconnectTimer);
 }
@@ -48,27 +54,26 @@ QString ConnectionSupervisor::errorMessageOf(const Json& data)
         const auto it = data.find("message");
         if (it != data.end())
             return it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                   : QString::fromStdString(it->dump());
+                                   : compactJson(*it);
     }
     // The client's own "Activity timeout" arrives as plain text; anything
     // else is shown as its compact JSON so the status stays one short line.
     if (data.is_string())
         return QString::fromStdString(data.get<std::string>());
-    return QString::fromStdString(data.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return compactJson(data);
 }
 
 void ConnectionSupervisor::createClient()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_preferences.open(this, [this, alive](PreferencesStore* store, const QString& error) {
-        if (alive.expired() || !*alive.lock())
+    QPointer<ConnectionSupervisor> self(this);
+    m_preferences.open(this, [this, self](PreferencesStore* store) {
+        if (!self)
             return;
         // A screen that went away while the token was being read builds no
         // client: its teardown has already run and would never stop it.
         if (!m_live)
             return;
-        const std::optional<QString> token = (store && error.isEmpty()) ? store->readText(QStringLiteral("auth_token"))
-                                                                       : std::nullopt;
+        const std::optional<QString> token = store->readText(QStringLiteral("auth_token"));
         if (!token)
             return;
         try {
@@ -91,14 +96,14 @@ void ConnectionSupervisor::connectClient()
 {
     if (!m_client)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_client->onStateChange([this, alive](const RealtimeState& state) {
-        if (auto a = alive.lock(); a && *a)
-            onState(state);
+    QPointer<ConnectionSupervisor> self(this);
+    m_client->onStateChange([self](const RealtimeState& state) {
+        if (self)
+            self->onState(state);
     });
-    m_client->onError([this, alive](const Json& data) {
-        if (auto a = alive.lock(); a && *a)
-            onError(data);
+    m_client->onError([self](const Json& data) {
+        if (self)
+            self->onError(data);
     });
     m_client->connect();
     if (m_subscriber)
@@ -146,10 +151,10 @@ void ConnectionSupervisor::reconnectWithDelay()
 {
     if (m_reconnectTimer != Timers::None)
         m_timers.cancel(m_reconnectTimer);
-    std::weak_ptr<bool> alive = m_alive;
-    m_reconnectTimer = m_timers.start(ReconnectDelayMs, [this, alive] {
-        if (auto a = alive.lock(); a && *a)
-            onTimerExpired();
+    QPointer<ConnectionSupervisor> self(this);
+    m_reconnectTimer = m_timers.start(ReconnectDelayMs, [self] {
+        if (self)
+            self->onTimerExpired();
     });
 }
 

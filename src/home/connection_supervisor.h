@@ -77,7 +77,4 @@ private:
     QString m_connectionStatus = QStringLiteral("Disconnected");
     Timers::Id m_reconnectTimer = Timers::None;
     bool m_live = true;
-    // Callbacks registered on the client may outlive this object's interest
-    // in them (the client is destroyed with us, but be safe with late posts).
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

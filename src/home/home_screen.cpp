@@ -49,14 +49,9 @@ void HomeScreen::signOut()
     m_loggingOut = true;
     m_connection->teardown();
     QPointer<HomeScreen> self(this);
-    m_services.preferences->open(this, [self](PreferencesStore* store, const QString& error) {
+    m_services.preferences->open(this, [self](PreferencesStore* store) {
         if (!self)
             return;
-        if (!store || !error.isEmpty()) {
-            // Nothing to erase from; signing out must still leave the screen.
-            Q_EMIT self->loggedOut();
-            return;
-        }
         store->erase(QStringLiteral("auth_token"), self, [self, store](bool) {
             if (!self)
                 return;

@@ -1,5 +1,6 @@
 #include "home/print_job_subscription.h"
 
+#include "core/json_text.h"
 #include "core/diagnostics.h"
 #include "realtime/realtime_client.h"
 
@@ -12,7 +13,7 @@ QString oneLineJson(const Json& value)
 {
     // Invalid UTF-8 cannot reach here (the decoder rejects it), but a log
     // line must never throw.
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return compactJson(value);
 }
 
 void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks)

@@ -1,7 +1,8 @@
 #include "platform/preferences_store.h"
 
 #include "core/diagnostics.h"
-#include "core/http_body.h"
+#include "core/json_text.h"
+#include "core/utf8_text.h"
 #include "platform/preferences_folder.h"
 
 #include <QDateTime>
@@ -23,10 +24,9 @@
 #endif
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <vector>
 
-using json = nlohmann::ordered_json;
+using json = Json;
 
 const QString PreferencesStore::KeyPrefix = QStringLiteral("station.");
 
@@ -80,8 +80,10 @@ struct PreferencesStore::Impl {
     // The whole file object, prefixed members and others alike; the entries
     // of the store are its prefixed members that hold strings.
     json file = json::object();
-    // Set when a damaged file could not be kept aside: writing would destroy it.
+    // Set when the file could not be read, or was damaged and could not be
+    // kept aside: writing would destroy it.
     QString blockedWrites;
+    std::optional<QString> loadProblem;
     struct Waiter {
         QPointer<QObject> context;
         bool hadContext;
@@ -166,6 +168,7 @@ QString PreferencesStore::defaultFilePath()
 
 QString PreferencesStore::filePath() const { return d->filePath; }
 bool PreferencesStore::isLoaded() const { return d->loaded; }
+std::optional<QString> PreferencesStore::loadProblem() const { return d->loadProblem; }
 
 void PreferencesStore::open(QObject* context, OpenCallback callback)
 {
@@ -175,7 +178,7 @@ void PreferencesStore::open(QObject* context, OpenCallback callback)
             if (context && !guard)
                 return;
             if (callback)
-                callback(this, QString());
+                callback(this);
         });
         return;
     }
@@ -193,7 +196,7 @@ void PreferencesStore::open(QObject* context, OpenCallback callback)
             if (w.hadContext && !w.context)
                 continue;
             if (w.callback)
-                w.callback(this, QString());
+                w.callback(this);
         }
     });
 }
@@ -208,26 +211,34 @@ void PreferencesStore::Impl::load()
     QFile f(filePath);
     if (!f.exists())
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        // Unreadable (not damaged): start empty, and leave it alone until a write.
+    // An unreadable file is not an absent one: it may well hold a good
+    // sign-in (wrong owner, permissions, a disk error). It stays as it is
+    // and the store keeps its hands off it for the rest of the run.
+    const bool opened = f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? f.readAll() : QByteArray();
+    if (!opened || f.error() != QFileDevice::NoError) {
+        const QString reason = f.errorString();
+        blockedWrites = QStringLiteral("the file %1 could not be read and is left as it is").arg(filePath);
+        loadProblem = QStringLiteral("the preferences file cannot be read (%1)").arg(reason);
+        Diagnostics::line(QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
+                              .arg(reason, filePath));
         return;
     }
-    const QByteArray bytes = f.readAll();
     f.close();
     if (bytes.isEmpty())
         return;
     QString why;
-    if (!decodeBytes(BodyCharset::Utf8, bytes, &why)) {
+    if (!decodeUtf8(bytes, &why)) {
         keepDamagedFileAside(why);
         return;
     }
-    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) {
-        keepDamagedFileAside(QStringLiteral("not valid JSON"));
+    std::optional<Json> parsed = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why);
+    if (!parsed) {
+        keepDamagedFileAside(why);
         return;
     }
-    if (parsed.is_object())
-        file = std::move(parsed);
+    if (parsed->is_object())
+        file = std::move(*parsed);
 }
 
 void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
@@ -236,6 +247,7 @@ void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
     QString aside = filePath + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    loadProblem = QStringLiteral("the preferences file was damaged (%1)").arg(why);
     if (QFile::rename(filePath, aside)) {
         Diagnostics::line(QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
         return;
@@ -254,7 +266,7 @@ bool PreferencesStore::Impl::save(QString* error)
     }
     if (!ensureFolder(folder, error))
         return false;
-    const std::string text = file.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text = compactJsonUtf8(file);
 
     // Write a private temporary file beside the real one, then put it in
     // place in one step, so a crash never leaves a half-written file.

@@ -30,12 +30,18 @@ public:
 
     // Completes later, on the event loop, with this store once loaded (the
     // first call loads the file; calls made during that load share it).
-    // `error` is empty on success. A damaged file does not make it fail: it
-    // is kept aside under a new name and the store starts empty.
-    using OpenCallback = std::function<void(PreferencesStore* store, const QString& error)>;
+    // Loading always succeeds: a file that is damaged or cannot be read
+    // leaves the store empty and says why in loadProblem().
+    using OpenCallback = std::function<void(PreferencesStore* store)>;
     void open(QObject* context, OpenCallback callback);
 
     bool isLoaded() const;
+
+    // Why the stored entries could not be loaded, for the user: the file
+    // cannot be read (it is left untouched, and no write replaces it during
+    // this run) or it was damaged (kept aside under a new name). Nothing
+    // when the file was read or did not exist.
+    std::optional<QString> loadProblem() const;
 
     // Absent when the key is missing or holds something other than a string.
     std::optional<QString> readText(const QString& key) const;

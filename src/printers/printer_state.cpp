@@ -50,11 +50,7 @@ void PrinterState::loadPrinters()
     if (++m_listingsUnderway == 1)
         Q_EMIT isLoadingPrintersChanged();
 
-    m_preferences.open(this, [this, generation](PreferencesStore* store, const QString& error) {
-        if (!error.isEmpty()) {
-            endListing(QStringLiteral("preferences: ") + error);
-            return;
-        }
+    m_preferences.open(this, [this, generation](PreferencesStore* store) {
         list(store->readText(SelectedPrinterKey), generation);
     });
 }
@@ -151,14 +147,7 @@ void PrinterState::select(int index)
 void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
 {
     const QString url = printer.url;
-    m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store, const QString& error) {
-        if (!error.isEmpty()) {
-            // The choice stands for this run; the next start falls back.
-            Diagnostics::line(QStringLiteral("Could not save the selected printer: ") + error);
-            if (done)
-                done();
-            return;
-        }
+    m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store) {
         store->writeText(SelectedPrinterKey, url, store, [done](bool) {
             if (done)
                 done();

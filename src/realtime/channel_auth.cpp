@@ -58,7 +58,7 @@ std::variant<ChannelAuth, ChannelAuthFailure> interpretChannelAuthResponse(const
     const std::optional<QString> text = decodeHttpBody(response.contentType, response.body, &decodeError);
     if (!text)
         return ChannelAuthFailure{QStringLiteral("the body cannot be decoded: ") + decodeError, 0};
-    const std::optional<Json> json = parseJsonText(text->toStdString());
+    const std::optional<Json> json = parseJsonText(*text);
     if (!json)
         return ChannelAuthFailure{QStringLiteral("the body is not JSON: ") + excerptForDiagnostics(*text), 0};
     QString problem;

@@ -34,7 +34,7 @@ QWebSocketTransport::QWebSocketTransport() : m_ws(new QWebSocket)
 
 QWebSocketTransport::~QWebSocketTransport()
 {
-    *m_alive = false;
+    *m_self = nullptr;
     QObject::disconnect(m_ws, nullptr, nullptr, nullptr);
     if (m_ws->state() != QAbstractSocket::UnconnectedState)
         m_ws->abort();
@@ -159,11 +159,11 @@ void QWebSocketTransport::fail(RealtimeError::Kind kind, const QString& message)
 
 void QWebSocketTransport::later(std::function<void()> report)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<QWebSocketTransport*> weak = m_self;
     QMetaObject::invokeMethod(
         m_ws,
-        [alive, report = std::move(report)] {
-            if (!alive.expired())
+        [weak, report = std::move(report)] {
+            if (auto self = weak.lock(); self && *self)
                 report();
         },
         Qt::QueuedConnection);

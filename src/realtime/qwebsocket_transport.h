@@ -51,5 +51,6 @@ private:
     Phase m_phase = Phase::Idle;
     bool m_tcpConnected = false;
     bool m_closeFrameSeen = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Null once destroyed; reports queued for later hold it weakly.
+    std::shared_ptr<QWebSocketTransport*> m_self = std::make_shared<QWebSocketTransport*>(this);
 };

@@ -183,7 +183,7 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
         startKeepAlive();
     } else if (message.event == QLatin1String("pusher:error")) {
         diag(QStringLiteral("the server reported an error: ")
-             + excerptForDiagnostics(QString::fromStdString(dumpJson(message.data))));
+             + excerptForDiagnostics(compactJson(message.data)));
         callErrorCallbacks(message.data);
     }
 
@@ -204,7 +204,7 @@ void RealtimeClient::onConnectionEstablished(const Json& data)
     const auto id = data.is_object() ? data.find("socket_id") : data.end();
     if (!data.is_object() || id == data.end() || !id->is_string()) {
         diag(QStringLiteral("dropped a connection-established message without a socket id: ")
-             + excerptForDiagnostics(QString::fromStdString(dumpJson(data))));
+             + excerptForDiagnostics(compactJson(data)));
         return;
     }
     m_socketId = QString::fromStdString(id->get<std::string>());

@@ -1,50 +1,5 @@
 #include "realtime/realtime_message.h"
 
-namespace {
-
-// Nesting beyond this is no protocol message; refusing it keeps the recursive
-// parts of the JSON library (copying, writing) off deep stacks.
-constexpr int MaxJsonDepth = 256;
-
-bool nestsTooDeep(const std::string& text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MaxJsonDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-std::optional<Json> parseJsonText(const std::string& utf8)
-{
-    if (nestsTooDeep(utf8))
-        return std::nullopt;
-    Json value = Json::parse(utf8, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
-}
-
 std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QString* problem)
 {
     auto fail = [&](const char* why) -> std::optional<RealtimeMessage> {
@@ -52,7 +7,7 @@ std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QStrin
             *problem = QString::fromLatin1(why);
         return std::nullopt;
     };
-    std::optional<Json> value = parseJsonText(text.toStdString());
+    std::optional<Json> value = parseJsonText(text);
     if (!value)
         return fail("not JSON");
     if (!value->is_object())
@@ -71,7 +26,7 @@ std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QStrin
     if (data != value->end()) {
         message.data = std::move(*data);
         if (message.data.is_string()) {
-            if (std::optional<Json> decoded = parseJsonText(message.data.get<std::string>()))
+            if (std::optional<Json> decoded = parseJson(message.data.get_ref<const std::string&>()))
                 message.data = std::move(*decoded);
         }
     }
@@ -81,17 +36,12 @@ std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QStrin
     return message;
 }
 
-std::string dumpJson(const Json& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 QString encodeRealtimeMessage(const QString& event, const Json& data)
 {
     Json message = Json::object();
     message["event"] = event.toStdString();
     message["data"] = data;
-    return QString::fromStdString(dumpJson(message));
+    return compactJson(message);
 }
 
 QString formatEventName(const QString& eventName)

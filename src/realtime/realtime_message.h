@@ -1,12 +1,10 @@
 #pragma once
 
+#include "core/json_text.h"
+
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
-
-using Json = nlohmann::ordered_json;
 
 // One incoming protocol message, decoded.
 struct RealtimeMessage {
@@ -22,15 +20,8 @@ struct RealtimeMessage {
 // object with a text "event", with the reason in `problem`.
 std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QString* problem = nullptr);
 
-// Parses text as JSON; none when it is not JSON (or nests deeper than the
-// client will follow).
-std::optional<Json> parseJsonText(const std::string& utf8);
-
 // {"event":..,"data":..} without spaces.
 QString encodeRealtimeMessage(const QString& event, const Json& data);
-
-// Compact JSON text of a value, for messages and diagnostic lines.
-std::string dumpJson(const Json& value);
 
 // The name under which bindEvent registers: a leading "." or "\" is dropped
 // and the rest used unchanged; otherwise every "." becomes "\".

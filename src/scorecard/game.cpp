@@ -1,5 +1,7 @@
 #include "scorecard/game.h"
 
+#include "core/json_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A real number as its shortest decimal text that reads back as the same
 // double, in the notation JSON and ECMAScript use (plain digits from 1e-6 up
@@ -51,43 +51,6 @@ std::string realNumberText(double value)
     return text + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
 }
 
-// Compact JSON text of an array or object. Written without recursion: a
-// print request may nest arrays a million deep, and the library's own
-// writer would run out of stack. Stops once `limit` characters are written.
-std::string jsonContainerText(const Json& root, std::size_t limit = std::string::npos)
-{
-    struct Frame {
-        const Json* container;
-        Json::const_iterator next;
-    };
-    std::string out;
-    std::vector<Frame> stack;
-    auto open = [&](const Json& value) {
-        if (value.is_array() || value.is_object()) {
-            out += value.is_array() ? '[' : '{';
-            stack.push_back({&value, value.cbegin()});
-        } else {
-            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-        }
-    };
-    open(root);
-    while (!stack.empty() && out.size() < limit) {
-        Frame& top = stack.back();
-        if (top.next == top.container->cend()) {
-            out += top.container->is_array() ? ']' : '}';
-            stack.pop_back();
-            continue;
-        }
-        if (top.next != top.container->cbegin())
-            out += ',';
-        const auto it = top.next++;
-        if (top.container->is_object())
-            out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ':';
-        open(*it); // may invalidate `top`
-    }
-    return out;
-}
-
 // Long or deeply nested values are cut so that one hostile member cannot
 // flood the diagnostic line that quotes it.
 constexpr std::size_t QuoteLimit = 60;
@@ -96,11 +59,11 @@ std::string quoted(const Json& value)
 {
     std::string text;
     if (value.is_array() || value.is_object()) {
-        text = jsonContainerText(value, QuoteLimit + 1);
+        text = compactJsonUtf8(value, QuoteLimit + 1);
     } else if (value.is_number_float()) {
         text = realNumberText(value.get<double>());
     } else {
-        text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        text = compactJsonUtf8(value);
     }
     if (text.size() > QuoteLimit)
         text = text.substr(0, QuoteLimit) + "...";
@@ -183,9 +146,9 @@ QString legsMember(const Json& object)
         return QString::fromStdString(realNumberText(value->get<double>()));
     case Json::value_t::array:
     case Json::value_t::object:
-        return QString::fromStdString(jsonContainerText(*value));
+        return compactJson(*value);
     default: // integers and booleans print as JSON writes them
-        return QString::fromStdString(value->dump());
+        return compactJson(*value);
     }
 }
 

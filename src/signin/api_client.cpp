@@ -1,5 +1,7 @@
 #include "signin/api_client.h"
 
+#include "core/json_text.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -214,7 +216,7 @@ QByteArray ApiClient::loginBody(const QString& email, const QString& password)
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
     // Compact, and non-ASCII characters go out as UTF-8 rather than \u escapes.
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return QByteArray::fromStdString(compactJsonUtf8(body));
 }
 
 void ApiClient::postLogin(const QString& email, const QString& password, QObject* context, Callback done)

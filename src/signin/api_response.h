@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -15,6 +17,10 @@ struct ApiResponse {
     // when the content type cannot be parsed or the bytes are not valid in
     // the character set it selects.
     std::optional<QString> bodyText(QString* error = nullptr) const;
+
+    // bodyText parsed as JSON; fails on anything parseJson refuses, with
+    // `error` saying why ("The answer is not valid JSON: ...").
+    std::optional<Json> bodyJson(QString* error = nullptr) const;
 };
 
 // The outcome of an exchange: a response, or a failure with its text.

@@ -1,7 +1,6 @@
 #include "signin/auth_check.h"
 
 #include "signin/api_client.h"
-#include "core/json_text.h"
 #include "platform/preferences_store.h"
 
 AuthCheck::AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent)
@@ -14,8 +13,8 @@ void AuthCheck::checkStoredSignIn()
     if (m_started)
         return;
     m_started = true;
-    m_preferences->open(this, [this](PreferencesStore* store, const QString& error) {
-        const auto token = error.isEmpty() ? store->readText(QStringLiteral("auth_token")) : std::nullopt;
+    m_preferences->open(this, [this](PreferencesStore* store) {
+        const auto token = store->readText(QStringLiteral("auth_token"));
         if (!token) {
             Q_EMIT showLogin();
             return;
@@ -36,8 +35,7 @@ void AuthCheck::onUserAnswer(const ApiResult& result)
         refuse();
         return;
     }
-    const auto text = result.response->bodyText();
-    const auto value = text ? parseJsonText(*text, nullptr) : std::nullopt;
+    const auto value = result.response->bodyJson();
     if (!value) {
         refuse();
         return;

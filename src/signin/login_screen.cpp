@@ -12,6 +12,13 @@ LoginScreen::LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject*
 {
 }
 
+QString LoginScreen::storedSignInProblem() const
+{
+    // The gate has loaded the store before this screen exists.
+    const auto problem = m_preferences->isLoaded() ? m_preferences->loadProblem() : std::nullopt;
+    return problem ? QStringLiteral("The saved sign-in could not be loaded: ") + *problem : QString();
+}
+
 void LoginScreen::setEmailField(const QString& text)
 {
     if (text == m_email)
@@ -52,8 +59,7 @@ void LoginScreen::onLoginAnswer(const ApiResult& result)
     const ApiResponse& response = *result.response;
     QString error;
     if (response.status == 200) {
-        const auto text = response.bodyText(&error);
-        const auto value = text ? parseJsonText(*text, &error) : std::nullopt;
+        const auto value = response.bodyJson(&error);
         if (!value) {
             generalError(error);
             return;
@@ -72,11 +78,7 @@ void LoginScreen::onLoginAnswer(const ApiResult& result)
             return;
         }
         const QString tokenText = QString::fromStdString(token->get<std::string>());
-        m_preferences->open(this, [this, tokenText](PreferencesStore* store, const QString& openError) {
-            if (!openError.isEmpty()) {
-                generalError(openError);
-                return;
-            }
+        m_preferences->open(this, [this, tokenText](PreferencesStore* store) {
             store->writeText(QStringLiteral("auth_token"), tokenText, this, [this, tokenText](bool) { onTokenStored(tokenText); });
         });
         return;
@@ -86,8 +88,7 @@ void LoginScreen::onLoginAnswer(const ApiResult& result)
         return;
     }
     // Any other status: the server may explain itself in "message".
-    const auto text = response.bodyText();
-    const auto value = text ? parseJsonText(*text, nullptr) : std::nullopt;
+    const auto value = response.bodyJson();
     if (value && value->is_object()) {
         const auto message = value->find("message");
         if (message == value->end() || message->is_null()) {
@@ -122,8 +123,7 @@ void LoginScreen::onUserAnswer(const ApiResult& result)
         fail(QStringLiteral("Failed to parse user data: ") + error);
     };
     QString error;
-    const auto text = result.response->bodyText(&error);
-    const auto value = text ? parseJsonText(*text, &error) : std::nullopt;
+    const auto value = result.response->bodyJson(&error);
     if (!value) {
         parseFailed(error);
         return;

@@ -23,6 +23,10 @@ class LoginScreen : public QObject {
     // presence is a property of its own.
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // Why the saved sign-in was not there to resume (an unreadable or damaged
+    // preferences file), so that the user is not asked to sign in without a
+    // word; empty when nothing went wrong.
+    Q_PROPERTY(QString storedSignInProblem READ storedSignInProblem CONSTANT)
 public:
     LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
 
@@ -34,6 +38,7 @@ public:
     std::optional<QString> errorMessage() const { return m_error; }
     bool hasErrorMessage() const { return m_error.has_value(); }
     QString errorMessageText() const { return m_error.value_or(QString()); }
+    QString storedSignInProblem() const;
 
     // One sign-in attempt with the fields as they are now. Ignored while an
     // attempt is under way (the page shows no button then).

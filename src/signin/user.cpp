@@ -1,10 +1,18 @@
 #include "signin/user.h"
 
 #include <limits>
+#include <string_view>
 
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// "an array", "an object", "a string" ...
+std::string withArticle(const char* noun)
+{
+    const bool vowel = std::string_view("aeiou").find(noun[0]) != std::string_view::npos;
+    return std::string(vowel ? "an " : "a ") + noun;
+}
 
 std::string describe(const json& value)
 {
@@ -12,7 +20,7 @@ std::string describe(const json& value)
         return "a number with a fraction or exponent";
     if (value.is_number_unsigned())
         return "an integer too large for 64 bits";
-    return std::string("a ") + value.type_name();
+    return withArticle(value.type_name());
 }
 
 [[noreturn]] void typeError(const char* member, const char* expected, const json* value)
@@ -40,7 +48,7 @@ QString text(const json& object, const char* name)
 User User::fromJson(const json& object)
 {
     if (!object.is_object())
-        throw UserTypeError(std::string("type error: the user must be a JSON object, but it is a ") + object.type_name());
+        throw UserTypeError(std::string("type error: the user must be a JSON object, but it is ") + withArticle(object.type_name()));
     User user;
     const json* id = member(object, "id");
     // nlohmann keeps non-negative integers as unsigned; those above the

@@ -12,6 +12,11 @@ using json = nlohmann::ordered_json;
 
 constexpr char Printer[] = "ipp://localhost/printers/roll";
 
+json jsonBody(const std::string& body)
+{
+    return {{"status", 200}, {"contentType", "application/json"}, {"body", body}};
+}
+
 struct GateCase {
     const char* name;
     json answer;                 // override of GET /api/user; null: the service's own answer
@@ -79,6 +84,18 @@ TEST_F(AuthCheckTest, AnswersDecideBetweenHomeAndLogin)
         {"five redirects", {{"redirects", {{"count", 5}, {"status", 302}}}}, true, true, std::nullopt},
         {"six redirects", {{"redirects", {{"count", 6}, {"status", 302}}}}, false, false, std::nullopt},
         {"connection dropped", {{"destroy", true}}, false, false, std::nullopt},
+        // Bodies that once crashed the station at every start.
+        {"number beyond a double", jsonBody(R"({"id":7,"name":"n","email":"e","rating":1e999})"), false, false, std::nullopt},
+        {"400-digit integer", jsonBody(R"({"id":)" + std::string(400, '9') + R"(,"name":"n","email":"e"})"), false, false, std::nullopt},
+        {"id beyond 64 bits", jsonBody(R"({"id":9223372036854775808,"name":"n","email":"e"})"), false, false,
+         R"({"id":9223372036854775808,"name":"n","email":"e"})"},
+        {"100,000 levels deep", jsonBody(std::string(100000, '[') + std::string(100000, ']')), false, false, std::nullopt},
+        {"lone surrogate escape", jsonBody(R"({"id":7,"name":"\ud800","email":"e"})"), false, false, std::nullopt},
+        {"raw NUL", jsonBody(std::string(R"({"id":7,"name":"a)") + '\0' + R"(","email":"e"})"), false, false, std::nullopt},
+        {"1 MiB name", jsonBody(R"({"id":7,"name":")" + std::string(1 << 20, 'x') + R"(","email":"e"})"), true, true,
+         R"({"id":7,"name":")" + std::string(1 << 20, 'x') + R"(","email":"e"})"},
+        {"escaped NUL in the name", jsonBody(R"({"id":7,"name":"a\u0000b","email":"e"})"), true, true,
+         R"({"id":7,"name":"a\u0000b","email":"e"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,4 +103,44 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
     EXPECT_EQ(requests[0].url, "/api/user");
 }
 
+// Text from outside is drawn as written: a server message that looks like
+// markup must not be styled (or hide part of itself) on the login screen.
+TEST_F(LoginWindowTest, AServerMessageIsDrawnAsWritten)
+{
+    const QString markup = QStringLiteral("<b>Too many attempts</b> &amp; <a href=\"x\">retry</a>");
+    service->override(QStringLiteral("POST /api/login"), {{"status", 429}, {"json", {{"message", markup.toStdString()}}}});
+    Window w(&preferences(), &api());
+    QQuickItem* login = w.waitForPage("LoginScreen");
+    ASSERT_TRUE(login);
+    QQuickItem* message = w.item(login, "errorMessage");
+    ASSERT_TRUE(message);
+    w.click(w.item(login, "loginButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 10000));
+    EXPECT_EQ(message->property("text").toString(), markup);
+    EXPECT_EQ(message->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+// A sign-in that could not be loaded is said, not silently asked for again.
+TEST_F(LoginWindowTest, ASignInThatCouldNotBeLoadedIsSaid)
+{
+    seedPreferences(R"({"station.auth_token":"t",)");
+    Window w(&restart(), &api());
+    QQuickItem* login = w.waitForPage("LoginScreen");
+    ASSERT_TRUE(login);
+    QQuickItem* problem = w.item(login, "storedSignInProblem");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->property("text").toString().startsWith(
+        QStringLiteral("The saved sign-in could not be loaded: the preferences file was damaged (not valid JSON")))
+        << problem->property("text").toString().toStdString();
+    EXPECT_TRUE(service->requests().isEmpty());
+
+    // With a good file there is nothing to say.
+    seedPreferences(R"({"station.selected_printer_url":"ipp://p"})");
+    Window next(&restart(), &api());
+    QQuickItem* again = next.waitForPage("LoginScreen");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(next.item(again, "storedSignInProblem")->isVisible());
+}
+
 } // namespace

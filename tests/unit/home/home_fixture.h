@@ -51,7 +51,7 @@ struct HomeFixture {
     void store(const QString& key, const QString& value)
     {
         bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+        prefs->open(nullptr, [&](PreferencesStore* s) {
             s->writeText(key, value, nullptr, [&](bool) { done = true; });
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
@@ -107,7 +107,7 @@ struct HomeFixture {
     void settle()
     {
         bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore*, const QString&) { done = true; });
+        prefs->open(nullptr, [&](PreferencesStore*) { done = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
     }
 

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +40,7 @@ int mode(const QString& path)
 PreferencesStore* openStore(PreferencesStore& store)
 {
     PreferencesStore* opened = nullptr;
-    store.open(nullptr, [&](PreferencesStore* s, const QString& error) {
-        EXPECT_TRUE(error.isEmpty());
-        opened = s;
-    });
+    store.open(nullptr, [&](PreferencesStore* s) { opened = s; });
     (void)QTest::qWaitFor([&] { return opened != nullptr; }, 5000);
     return opened;
 }
@@ -142,9 +142,9 @@ TEST_F(PreferencesStoreTest, OpenCallsMadeDuringTheLoadShareIt)
     QList<PreferencesStore*> opened;
     QObject gone;
     auto* doomed = new QObject;
-    store.open(nullptr, [&](PreferencesStore* s, const QString&) { opened << s; });
-    store.open(&gone, [&](PreferencesStore* s, const QString&) { opened << s; });
-    store.open(doomed, [&](PreferencesStore*, const QString&) { ADD_FAILURE() << "called after its context died"; });
+    store.open(nullptr, [&](PreferencesStore* s) { opened << s; });
+    store.open(&gone, [&](PreferencesStore* s) { opened << s; });
+    store.open(doomed, [&](PreferencesStore*) { ADD_FAILURE() << "called after its context died"; });
     EXPECT_TRUE(opened.isEmpty());   // never inside the call
     delete doomed;
     (void)QTest::qWaitFor([&] { return opened.size() == 2; }, 5000);
@@ -171,6 +171,10 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         {"not JSON at all", "auth_token=t\n", true},
         {"invalid UTF-8", "{\"station.auth_token\":\"\xFF\"}", true},
         {"trailing garbage", R"({"station.auth_token":"t"} x)", true},
+        {"number beyond a double", R"({"station.auth_token":"t","n":1e999})", true},
+        {"100,000 levels deep", "{\"station.auth_token\":\"t\",\"n\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", true},
+        {"lone surrogate escape", R"({"station.auth_token":"\ud800"})", true},
+        {"raw NUL", QByteArray("{\"station.auth_token\":\"t\0\"}", 27), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +187,7 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 
         const QStringList aside = QDir(here.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        EXPECT_EQ(store.loadProblem().has_value(), c.keptAside);
         if (c.keptAside) {
             ASSERT_EQ(aside.size(), 1);
             const QString asidePath = here.filePath(aside[0]);
@@ -197,6 +202,103 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("new")));
         EXPECT_EQ(readFile(file), QByteArray(R"({"station.auth_token":"new"})"));
     }
+}
+
+TEST_F(PreferencesStoreTest, LargeAndOddButValidValuesSurviveARewrite)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString token;
+    } cases[] = {
+        {"1 MiB token", "{\"station.auth_token\":\"" + QByteArray(1 << 20, 'x') + "\"}", QString(1 << 20, QLatin1Char('x'))},
+        {"escaped NUL", R"({"station.auth_token":"a\u0000b"})", QString::fromUtf16(u"a\0b", 3)},
+        {"surrogate pair escape", R"({"station.auth_token":"\ud83c\udfaf"})", QString::fromUtf8("\xF0\x9F\x8E\xAF")},
+        {"deep but within bounds", R"({"station.auth_token":"t","n":[[[[[[[[[[]]]]]]]]]]})", QStringLiteral("t")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("preferences.json"));
+        writeFile(file, c.file);
+        PreferencesStore store(file);
+        openStore(store);
+        EXPECT_FALSE(store.loadProblem());
+        EXPECT_EQ(store.readText(QStringLiteral("auth_token")), c.token);
+        // A rewrite keeps the value as it was read.
+        EXPECT_TRUE(write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://p")));
+        PreferencesStore again(file);
+        openStore(again);
+        EXPECT_EQ(again.readText(QStringLiteral("auth_token")), c.token);
+    }
+}
+
+// The unreadable-file check itself; the test below runs it as a user that
+// cannot read the file. `path` must exist and be unreadable to this process.
+void checkUnreadableFileIsLeftAlone(const QString& path)
+{
+    DiagnosticCapture diagnostics;
+    PreferencesStore store(path);
+    ASSERT_EQ(openStore(store), &store);
+    EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+    ASSERT_TRUE(store.loadProblem());
+    EXPECT_TRUE(store.loadProblem()->startsWith(QLatin1String("the preferences file cannot be read ("))) << qPrintable(*store.loadProblem());
+    ASSERT_EQ(diagnostics.lines.size(), 1);
+    EXPECT_TRUE(diagnostics.lines[0].startsWith(QLatin1String("Preferences file cannot be read ("))) << qPrintable(diagnostics.lines[0]);
+    EXPECT_TRUE(diagnostics.lines[0].endsWith(path));
+
+    // Signing in still works for this run, from memory; the file is not replaced.
+    EXPECT_FALSE(write(store, QStringLiteral("auth_token"), QStringLiteral("new")));
+    EXPECT_FALSE(erase(store, QStringLiteral("user")));
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("new"));
+    ASSERT_EQ(diagnostics.lines.size(), 3);
+    EXPECT_TRUE(diagnostics.lines[1].startsWith(QLatin1String("Error saving preferences to disk: ")));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(path).fileName()});
+}
+
+TEST(UnreadablePreferences, RunAsAnotherUser)
+{
+    // Only run as the child that the test below starts.
+    const QString path = qEnvironmentVariable("STATION_TEST_UNREADABLE_PREFERENCES");
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by UnreadablePreferences.AreKeptAndNeverOverwritten";
+    checkUnreadableFileIsLeftAlone(path);
+}
+
+TEST(UnreadablePreferences, AreKeptAndNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QByteArray content = R"({"station.auth_token":"keep","station.selected_printer_url":"ipp://mine","other":1})";
+    writeFile(path, content);
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+        checkUnreadableFileIsLeftAlone(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        // Root reads every file: the check runs as nobody, on a file that
+        // belongs to root (0600) in a folder nobody may enter but not change.
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                          | QFile::ReadOther | QFile::ExeOther));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STATION_TEST_UNREADABLE_PREFERENCES"), path);
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=UnreadablePreferences.RunAsAnotherUser")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+    EXPECT_EQ(readFile(path), content);
 }
 
 TEST_F(PreferencesStoreTest, WriteFailuresSayWhyAndKeepTheNewStateInMemory)

@@ -34,7 +34,7 @@ protected:
     void storeUrl(const QString& url)
     {
         bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+        prefs->open(nullptr, [&](PreferencesStore* s) {
             s->writeText(PrinterState::SelectedPrinterKey, url, nullptr, [&](bool) { done = true; });
         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
@@ -46,7 +46,7 @@ protected:
         PreferencesStore fresh(prefsFile());
         std::optional<QString> value;
         bool done = false;
-        fresh.open(nullptr, [&](PreferencesStore* s, const QString&) {
+        fresh.open(nullptr, [&](PreferencesStore* s) {
             value = s->readText(PrinterState::SelectedPrinterKey);
             done = true;
         });

@@ -167,6 +167,14 @@ TEST(RealtimeClientProtocol, BadFramesAreDroppedWithALineAndTheConnectionSurvive
         {"huge, not JSON", [huge](ScriptedConnection& c) { c.receive(huge); }, "Realtime: dropped a frame (not JSON): xxxx"},
         {"nested beyond reason", [](ScriptedConnection& c) { c.receive(QString(100000, '[') + QString(100000, ']')); },
          "Realtime: dropped a frame (not JSON)"},
+        {"number beyond a double", [](ScriptedConnection& c) { c.receive(R"({"event":"e","n":1e999})"); },
+         "Realtime: dropped a frame (not JSON)"},
+        {"lone surrogate escape", [](ScriptedConnection& c) { c.receive(R"({"event":"\ud800"})"); },
+         "Realtime: dropped a frame (not JSON)"},
+        {"raw NUL", [](ScriptedConnection& c) { c.receive(QStringLiteral("{\"event\":\"a") + QChar(0) + QStringLiteral("\"}")); },
+         "Realtime: dropped a frame (not JSON)"},
+        {"lone surrogate in the text", [](ScriptedConnection& c) { c.receive(QStringLiteral("{\"event\":\"") + QChar(0xD800) + QStringLiteral("\",")); },
+         "Realtime: dropped a frame (not JSON)"},
         {"connection established without socket id",
          [](ScriptedConnection& c) { c.receive(R"({"event":"pusher:connection_established","data":"{}"})"); },
          "Realtime: dropped a connection-established message without a socket id"},
@@ -214,6 +222,44 @@ TEST(RealtimeClientProtocol, EventDataReachesCallbacksDecodedAsText)
                                       Json::parse(R"({"b":true})")}));
     EXPECT_TRUE(got[1]["a"][1].is_number_float());
     EXPECT_EQ(dotted, std::vector<Json>{Json(3)});
+}
+
+// Whispers whose data the reader must refuse reach no callback; large or odd
+// but valid data reaches it whole.
+TEST(RealtimeClientProtocol, WhisperDataIsRefusedOrDeliveredWhole)
+{
+    const QString bigName = QString(1 << 20, QLatin1Char('x'));
+    const struct {
+        const char* name;
+        QString frame;
+        std::optional<Json> delivered;
+    } cases[] = {
+        {"number beyond a double", R"({"event":"client-print-game","channel":"presence-user.7","data":{"legs":1e999}})", std::nullopt},
+        {"as text, number beyond a double", R"({"event":"client-print-game","channel":"presence-user.7","data":"{\"legs\":1e999}"})",
+         Json("{\"legs\":1e999}")},
+        {"100,000 levels deep", R"({"event":"client-print-game","channel":"presence-user.7","data":)" + QString(100000, '[')
+                                    + QString(100000, ']') + "}", std::nullopt},
+        {"as text, 100,000 levels deep", R"({"event":"client-print-game","channel":"presence-user.7","data":")"
+                                             + QString(100000, '[') + QString(100000, ']') + "\"}",
+         Json(std::string(100000, '[') + std::string(100000, ']'))},
+        {"lone surrogate escape", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":"\udfff"}})", std::nullopt},
+        {"1 MiB name", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":")" + bigName + "\"}}",
+         Json{{"name", bigName.toStdString()}}},
+        {"escaped NUL", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":"a\u0000"}})",
+         Json{{"name", std::string("a\0", 2)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        f.create();
+        std::vector<Json> got;
+        f.client->subscribePresence(QStringLiteral("user.7"))
+            .bindClientEvent(QStringLiteral("print-game"), [&](const Json& d) { got.push_back(d); });
+        f.openLast();
+        f.conn().receive(c.frame);
+        f.step();
+        EXPECT_EQ(got, c.delivered ? std::vector<Json>{*c.delivered} : std::vector<Json>{});
+    }
 }
 
 TEST(RealtimeClientProtocol, ServerErrorsReachTheErrorCallbacksAndPingsAreAnswered)
