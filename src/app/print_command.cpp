@@ -1,10 +1,12 @@
+#include "app/command_line.h"
 #include "app/commands.h"
+#include "app/game_file.h"
 
 #include "platform/cups_print_service.h"
 #include "printers/print_pipeline.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <optional>
@@ -15,32 +17,14 @@ const char* const Usage = "usage: print-station print (--sample | GAME.json | -)
 
 int fail(const QString& message, int status = 1)
 {
-    std::fprintf(stderr, "print-station: %s\n", qPrintable(message));
+    std::fprintf(stderr, "print-station print: %s\n", qPrintable(message));
     return status;
 }
 
-// The game from a JSON file, or standard input for "-".
-std::optional<Game> readGame(const QString& source, QString& error)
+int usageError(const QString& message)
 {
-    QFile file;
-    const bool opened = source == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                      : (file.setFileName(source), file.open(QIODevice::ReadOnly));
-    if (!opened) {
-        error = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    const auto json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        error = source + QStringLiteral(": not a JSON object");
-        return std::nullopt;
-    }
-    try {
-        return Game::fromJson(json);
-    } catch (const GameTypeError& e) {
-        error = source + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        return std::nullopt;
-    }
+    std::fprintf(stderr, "print-station print: %s\n%s", qPrintable(message), Usage);
+    return 2;
 }
 
 } // namespace
@@ -49,33 +33,37 @@ std::optional<Game> readGame(const QString& source, QString& error)
 // service accepted the whole document.
 int runPrintCommand(const CommandContext& ctx)
 {
-    QString source;
-    QString printerUrl;
-    const QStringList& args = ctx.args;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--printer") && i + 1 < args.size())
-            printerUrl = args[++i];
-        else if (arg.startsWith(QLatin1String("--printer=")))
-            printerUrl = arg.mid(10);
-        else if (source.isEmpty() && (arg == QLatin1String("--sample") || arg == QLatin1String("-") ||
-                                      !arg.startsWith(QLatin1Char('-'))))
-            source = arg;
-        else
-            return fail(QStringLiteral("unexpected argument '%1'\n%2").arg(arg, QString::fromLatin1(Usage)), 2);
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Print the sample game."));
+    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."), QStringLiteral("URL"));
+    parser.addOption(sample);
+    parser.addOption(printerOption);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return usageError(*error);
+    if (CommandLine::helpRequested(parser)) {
+        std::fputs(Usage, stdout);
+        return 0;
     }
-    if (source.isEmpty() || printerUrl.isEmpty())
-        return fail(QString::fromLatin1(Usage).trimmed(), 2);
+    QStringList sources = parser.positionalArguments();
+    if (parser.isSet(sample))
+        sources.prepend(QStringLiteral("--sample"));
+    if (sources.size() > 1)
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(sources[1]));
+    const QString printerUrl = parser.isSet(printerOption) ? parser.values(printerOption).last() : QString();
+    if (sources.isEmpty() || printerUrl.isEmpty())
+        return usageError(QStringLiteral("a game and a printer are needed"));
 
     Game game;
-    if (source == QLatin1String("--sample")) {
+    if (parser.isSet(sample)) {
         game = Game::sample();
     } else {
         QString error;
-        const std::optional<Game> read = readGame(source, error);
+        std::optional<Game> read = readGameFile(sources.first(), &error);
         if (!read)
-            return fail(error);
-        game = *read;
+            return fail(error, BadGameExitStatus);
+        game = std::move(*read);
     }
 
     int argc = 1;

@@ -1,8 +1,10 @@
+#include "app/command_line.h"
 #include "app/commands.h"
 
 #include "platform/cups_print_service.h"
 #include "printers/printer_info.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -11,7 +13,21 @@
 // the same type rules the station applies to a listing.
 int runPrintersCommand(const CommandContext& ctx)
 {
-    if (!ctx.args.isEmpty()) {
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath)) {
+        std::fprintf(stderr, "print-station: %s\n", qPrintable(*error));
+        return 2;
+    }
+    if (CommandLine::helpRequested(parser)) {
+        std::fputs("Usage: print-station [--env FILE] printers\n"
+                   "\n"
+                   "Lists the print service's printers as a JSON array of their records.\n",
+                   stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "print-station: 'printers' takes no arguments\n");
         return 2;
     }

@@ -1,12 +1,11 @@
+#include "app/command_line.h"
 #include "app/commands.h"
+#include "app/game_file.h"
 
 #include "scorecard/game.h"
 #include "scorecard/scorecard_renderer.h"
 
-#include <QFile>
 #include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <exception>
@@ -39,67 +38,52 @@ int usageError(const QString& message)
 }
 
 // Returns an error text, or nothing when the arguments are usable.
-std::optional<QString> parseArgs(const QStringList& args, RenderArgs& out)
+std::optional<QString> parseArgs(const CommandContext& ctx, RenderArgs& out, bool& help)
 {
-    bool haveSource = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (i + 1 >= args.size())
-                return QStringLiteral("%1 needs a file name").arg(arg);
-            if (!out.output.isEmpty())
-                return QStringLiteral("only one output file can be given");
-            out.output = args[++i];
-            if (out.output.isEmpty())
-                return QStringLiteral("the output file name is empty");
-            continue;
-        }
-        const bool isSource = arg == QLatin1String("--sample") || arg == QLatin1String("-")
-            || !arg.startsWith(QLatin1Char('-'));
-        if (!isSource)
-            return QStringLiteral("unknown option '%1'").arg(arg);
-        if (haveSource)
-            return QStringLiteral("only one game can be rendered at a time ('%1' is one too many)").arg(arg);
-        haveSource = true;
-        if (arg == QLatin1String("--sample"))
-            out.sample = true;
-        else
-            out.input = arg;
-    }
-    if (!haveSource)
-        return QStringLiteral("no game given");
-    if (out.output.isEmpty())
-        return QStringLiteral("no output file given (-o OUT.pdf)");
-    return std::nullopt;
-}
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Render the sample game."));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write the PDF here."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(sample);
+    parser.addOption(output);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return error;
+    help = CommandLine::helpRequested(parser);
+    if (help)
+        return std::nullopt;
 
-std::optional<QByteArray> readInput(const QString& input, QString& error)
-{
-    QFile file;
-    bool opened;
-    if (input == QLatin1String("-"))
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    else {
-        file.setFileName(input);
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        error = QStringLiteral("cannot read %1: %2").arg(input, file.errorString());
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(input, file.errorString());
-        return std::nullopt;
-    }
-    return bytes;
+    QStringList sources = parser.positionalArguments();
+    if (parser.isSet(sample))
+        sources.prepend(QStringLiteral("--sample"));
+    if (sources.size() > 1)
+        return QStringLiteral("only one game can be rendered at a time ('%1' is one too many)").arg(sources[1]);
+    if (sources.isEmpty())
+        return QStringLiteral("no game given");
+    out.sample = parser.isSet(sample);
+    if (!out.sample)
+        out.input = sources.first();
+    const QStringList outputs = parser.values(output);
+    if (outputs.size() > 1)
+        return QStringLiteral("only one output file can be given");
+    if (outputs.isEmpty())
+        return QStringLiteral("no output file given (-o OUT.pdf)");
+    out.output = outputs.first();
+    if (out.output.isEmpty())
+        return QStringLiteral("the output file name is empty");
+    return std::nullopt;
 }
 
 } // namespace
 
 int runRenderCommand(const CommandContext& ctx)
 {
-    if (ctx.args.contains(QLatin1String("--help")) || ctx.args.contains(QLatin1String("-h"))) {
+    RenderArgs args;
+    bool help = false;
+    if (const auto error = parseArgs(ctx, args, help))
+        return usageError(*error);
+    if (help) {
         std::fputs(RenderUsage, stdout);
         std::fputs("Writes the scorecard of the sample game, or of the game given as a JSON object\n"
                    "in GAME.json or on standard input (-), as a one-page PDF. The output file is\n"
@@ -108,35 +92,16 @@ int runRenderCommand(const CommandContext& ctx)
         return 0;
     }
 
-    RenderArgs args;
-    if (const auto error = parseArgs(ctx.args, args))
-        return usageError(*error);
-
     Game game;
     if (args.sample) {
         game = Game::sample();
     } else {
-        const QString source = args.input == QLatin1String("-") ? QStringLiteral("standard input") : args.input;
         QString error;
-        const auto bytes = readInput(args.input, error);
-        if (!bytes)
-            return fail(error, BadInput);
-        nlohmann::ordered_json json;
-        try {
-            json = nlohmann::ordered_json::parse(bytes->constBegin(), bytes->constEnd());
-        } catch (const nlohmann::json::exception& e) {
-            return fail(QStringLiteral("%1 is not valid JSON: %2").arg(source, QString::fromUtf8(e.what())), BadInput);
-        }
-        if (!json.is_object())
-            return fail(QStringLiteral("%1 holds a JSON %2, not an object").arg(source, QString::fromUtf8(json.type_name())),
-                        BadInput);
-        try {
-            game = Game::fromJson(json);
-        } catch (const GameTypeError& e) {
-            return fail(QStringLiteral("%1 is not a game: %2").arg(source, QString::fromUtf8(e.what())), BadInput);
-        }
+        std::optional<Game> read = readGameFile(args.input, &error);
+        if (!read)
+            return fail(error, BadGameExitStatus);
+        game = std::move(*read);
     }
-
     QByteArray pdf;
     try {
         pdf = ScorecardRenderer::render(game);

@@ -1,7 +1,12 @@
+#include "app/command_line.h"
 #include "app/commands.h"
+
+#include "core/json_text.h"
 #include "core/settings.h"
 
 #include <nlohmann/json.hpp>
+
+#include <QCommandLineParser>
 
 #include <cstdio>
 #include <string>
@@ -12,7 +17,14 @@
 // error here.
 int runSettingsCommand(const CommandContext& ctx)
 {
-    if (ctx.args == QStringList{QStringLiteral("--help")} || ctx.args == QStringList{QStringLiteral("-h")}) {
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath)) {
+        std::fprintf(stderr, "print-station: %s\n", qPrintable(*error));
+        return 2;
+    }
+    if (CommandLine::helpRequested(parser)) {
         std::fputs("Usage: print-station [--env FILE] settings\n"
                    "\n"
                    "Prints, as one JSON object, the settings file it read (\"file\", null when\n"
@@ -21,13 +33,13 @@ int runSettingsCommand(const CommandContext& ctx)
                    stdout);
         return 0;
     }
-    if (!ctx.args.isEmpty()) {
+    if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "print-station: 'settings' takes no arguments (got '%s')\n",
-                     qPrintable(ctx.args.first()));
+                     qPrintable(parser.positionalArguments().first()));
         return 2;
     }
 
-    const Settings settings = Settings::load(ctx.envPath, [](const QString& line) {
+    const Settings settings = Settings::load(envPath, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();
         std::fprintf(stderr, "%s\n", bytes.constData());
     });
@@ -50,7 +62,7 @@ int runSettingsCommand(const CommandContext& ctx)
     out["file"] = settings.file().isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(utf8(settings.file()));
     out["pairs"] = std::move(pairs);
     out["effective"] = std::move(effective);
-    const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string text = compactJsonUtf8(out) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 #include "app/station_main.h"
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "core/settings_location.h"
 
-#include <QCoreApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -33,7 +34,11 @@ const char* const Usage =
     "                      $XDG_CONFIG_HOME/brindlecot-print-station/station.env,\n"
     "                      " STATION_SYSTEM_SETTINGS_DIR "/station.env\n"
     "  -h, --help          show this help\n"
-    "  -v, --version       show the version\n";
+    "  -v, --version       show the version\n"
+    "  --self-test         load and draw the window once, exit non-zero on a\n"
+    "                      QML warning\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) go to the window.\n";
 
 QString executableDir(const char* argv0)
 {
@@ -52,43 +57,52 @@ int stationMain(int argc, char** argv)
     CommandContext ctx;
     std::optional<QString> envOption;
 
-    QString command;
-    QStringList rest;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--env")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "print-station: --env needs a file name\n");
-                return 2;
-            }
-            envOption = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg.startsWith(QLatin1String("--env="))) {
-            envOption = arg.mid(6);
-        } else if (command.isEmpty() && (arg == QLatin1String("-h") || arg == QLatin1String("--help"))) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (command.isEmpty() && (arg == QLatin1String("-v") || arg == QLatin1String("--version"))) {
-            std::printf("print-station %s\n", STATION_VERSION);
-            return 0;
-        } else if (command.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
-            command = arg;
-        } else if (command.isEmpty()) {
-            // Options before any command belong to the desktop station (Qt's own, such as -platform).
-            rest << arg;
-        } else {
-            rest << arg;
-        }
+    QStringList all;
+    for (int i = 0; i < argc; ++i)
+        all << QString::fromLocal8Bit(argv[i]);
+
+    // Options up to the command's name belong here (or, for Qt's own, to the
+    // desktop station); everything after it belongs to the command.
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version."));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"), QStringLiteral("Load and draw the window once, then exit."));
+    parser.addOption(version);
+    parser.addOption(selfTest);
+    parser.addOptions(CommandLine::qtGuiOptions());
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The way in."));
+
+    QString envGiven;
+    if (const auto error = CommandLine::parse(parser, all.mid(1), envGiven)) {
+        std::fprintf(stderr, "print-station: %s\n%s", qPrintable(*error), Usage);
+        return 2;
     }
-    ctx.args = rest;
+    if (!envGiven.isEmpty())
+        envOption = envGiven;
     const auto located = locateSettings(
         {envOption, executableDir(argv[0]), qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME"),
          QStringLiteral(STATION_SYSTEM_SETTINGS_DIR)},
         [](const QString& path) { return QFileInfo(path).isFile(); });
     // No file anywhere: an empty path makes the load warn and use the defaults.
     ctx.envPath = located ? located->path : QString();
+    if (CommandLine::helpRequested(parser)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("print-station %s\n", STATION_VERSION);
+        return 0;
+    }
 
-    if (command.isEmpty())
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        if (parser.isSet(selfTest))
+            ctx.args << QStringLiteral("--self-test");
         return runDesktopStation(argc, argv, ctx);
+    }
+    const QString command = positional.first();
+    ctx.args = positional.mid(1);
     if (command == QLatin1String("render"))
         return runRenderCommand(ctx);
     if (command == QLatin1String("settings"))

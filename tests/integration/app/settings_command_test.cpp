@@ -157,4 +157,45 @@ TEST_F(SettingsCommand, HelpAndExtraArguments)
     EXPECT_EQ(help.out.rfind("Usage: print-station [--env FILE] settings", 0), 0u) << help.out;
 }
 
+// Every way in shares one command-line syntax: the same options before and
+// after the command's name, the same statuses for the same mistakes.
+TEST_F(SettingsCommand, EveryWayInParsesTheSameSyntax)
+{
+    const QString env = write("API_BASE_URL=https://after.example\n");
+    const struct {
+        QStringList args;
+        int exitCode;
+        std::string outStart;
+        std::string errStart;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: print-station [--env FILE] [COMMAND [ARGS]]", ""},
+        {{"-h"}, 0, "Usage: print-station [--env FILE] [COMMAND [ARGS]]", ""},
+        {{"--version"}, 0, "print-station 1.", ""},
+        {{"-v"}, 0, "print-station 1.", ""},
+        {{"bogus"}, 2, "", "print-station: unknown command 'bogus'"},
+        {{"--bogus"}, 2, "", "print-station: unknown option '--bogus'"},
+        {{"--env"}, 2, "", "print-station: --env needs a file name"},
+        {{"settings", "--env"}, 2, "", "print-station: --env needs a file name"},
+        {{"settings", "--bogus"}, 2, "", "print-station: unknown option '--bogus'"},
+        {{"printers", "extra"}, 2, "", "print-station: 'printers' takes no arguments"},
+        {{"printers", "--help"}, 0, "Usage: print-station [--env FILE] printers", ""},
+        {{"render", "--help"}, 0, "Usage: print-station render", ""},
+        {{"render", "--env", env, "--help"}, 0, "Usage: print-station render", ""},
+        {{"print", "--help"}, 0, "usage: print-station print", ""},
+        {{"print", "--sample"}, 2, "", "print-station print: a game and a printer are needed"},
+        {{"print", "--sample", "--printer"}, 2, "", "print-station print: --printer needs a printer URL"},
+        {{"print", "a.json", "b.json", "--printer", "ipp://x"}, 2, "", "print-station print: unexpected argument 'b.json'"},
+        {{"--env", env, "settings"}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+        {{"settings", "--env", env}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+        {{"--env=" + env, "settings"}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome r = runSettings(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+    }
+}
+
 } // namespace

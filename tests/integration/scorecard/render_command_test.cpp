@@ -19,6 +19,11 @@ class RenderCommand : public ::testing::Test {
 protected:
     Outcome render(const QStringList& args, const QByteArray& stdinBytes = {})
     {
+        return run(QStringList{QStringLiteral("render")} + args, stdinBytes);
+    }
+
+    Outcome run(const QStringList& args, const QByteArray& stdinBytes = {})
+    {
         QProcess process;
         // No display of any kind: the command must not need one.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -26,7 +31,7 @@ protected:
             env.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), QStringList{QStringLiteral("render")} + args);
+        process.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), args);
         process.write(stdinBytes);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(30000));
@@ -122,6 +127,14 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
          QStringLiteral(R"(flag.json is not a game: "track_180" must be true, false or null, got string "yes")")},
         {QStringLiteral("-"), "", QStringLiteral("standard input is not valid JSON: ")},
         {QStringLiteral("-"), "\"text\"", QStringLiteral("standard input holds a JSON string, not an object")},
+        // Games that once aborted the command or overflowed its stack.
+        {QStringLiteral("-"), R"({"name":"x","legs":1e999})", QStringLiteral("standard input is not valid JSON: a number too large to represent")},
+        {QStringLiteral("-"), "{\"legs\":" + QByteArray(400, '9') + "}", QStringLiteral("standard input is not valid JSON: a number too large to represent")},
+        {QStringLiteral("-"), "{\"legs\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+         QStringLiteral("standard input is not valid JSON: nested deeper than 256 levels")},
+        {QStringLiteral("-"), R"({"name":"\ud800"})", QStringLiteral("standard input is not valid JSON: syntax error at byte")},
+        {QStringLiteral("-"), QByteArray("{\"name\":\"a\0\"}", 13), QStringLiteral("standard input is not valid JSON: syntax error at byte")},
+        {QStringLiteral("-"), "{\"name\":\"\xE9t\xE9\"}", QStringLiteral("standard input is not valid JSON: syntax error at byte")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -139,6 +152,45 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
             EXPECT_EQ(files(), before);
             EXPECT_EQ(contents(QStringLiteral("out.pdf")), existing ? QByteArray("earlier card") : QByteArray());
         }
+    }
+}
+
+TEST_F(RenderCommand, LargeAndOddButValidGamesRender)
+{
+    const struct {
+        const char* name;
+        QByteArray game;
+    } cases[] = {
+        {"1 MiB name", "{\"name\":\"" + QByteArray(1 << 20, 'x') + "\"}"},
+        {"escaped NUL", R"({"name":"a\u0000b","writer":"w"})"},
+        {"legs nested 200 deep", "{\"legs\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}"},
+        {"legs a huge real", R"({"legs":1e308})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(QStringLiteral("out.pdf")));
+        const Outcome outcome = render({QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("out.pdf")}, c.game);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.left(300).toStdString();
+        EXPECT_TRUE(isPdf(contents(QStringLiteral("out.pdf"))));
+    }
+}
+
+// `print` reads its game exactly as `render` does: the same line after the
+// command's name and the same status, before any printer is asked.
+TEST_F(RenderCommand, PrintReadsGamesLikeRender)
+{
+    put(QStringLiteral("array.json"), "[1]");
+    put(QStringLiteral("typed.json"), R"({"name": 12})");
+    put(QStringLiteral("huge.json"), R"({"legs": 1e999})");
+    for (const QString& input : {QStringLiteral("missing.json"), QStringLiteral("array.json"), QStringLiteral("typed.json"),
+                                 QStringLiteral("huge.json")}) {
+        SCOPED_TRACE(input.toStdString());
+        const Outcome rendered = render({input, QStringLiteral("-o"), QStringLiteral("out.pdf")});
+        const Outcome printed = run({QStringLiteral("print"), input, QStringLiteral("--printer"), QStringLiteral("ipp://127.0.0.1:9/none")});
+        EXPECT_EQ(rendered.exitCode, 2);
+        EXPECT_EQ(printed.exitCode, rendered.exitCode);
+        EXPECT_EQ(printed.err.section(QStringLiteral(": "), 1), rendered.err.section(QStringLiteral(": "), 1));
+        EXPECT_TRUE(printed.err.startsWith(QStringLiteral("print-station print: "))) << printed.err.toStdString();
     }
 }
 

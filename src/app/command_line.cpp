@@ -1,0 +1,84 @@
+#include "app/command_line.h"
+
+namespace CommandLine {
+
+namespace {
+
+const QCommandLineOption EnvOption(QStringLiteral("env"), QStringLiteral("Read this settings file."), QStringLiteral("FILE"));
+const QCommandLineOption HelpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+
+// The argument as the user wrote it that names option `name`.
+QString writtenAs(const QString& name, const QStringList& args)
+{
+    for (const QString& arg : args) {
+        QString bare = arg;
+        while (bare.startsWith(QLatin1Char('-')))
+            bare.remove(0, 1);
+        bare = bare.section(QLatin1Char('='), 0, 0);
+        if (arg.startsWith(QLatin1Char('-')) && bare == name)
+            return arg.section(QLatin1Char('='), 0, 0);
+    }
+    return QLatin1Char('-') + name;
+}
+
+} // namespace
+
+void prepare(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(EnvOption);
+    parser.addOption(HelpOption);
+}
+
+std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args, QString& envPath)
+{
+    if (!parser.parse(QStringList{QStringLiteral("print-station")} + args)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return QStringLiteral("unknown option '%1'").arg(writtenAs(parser.unknownOptionNames().first(), args));
+        // QCommandLineParser's only other complaint: "Missing value after '-o'."
+        const QString text = parser.errorText();
+        const qsizetype open = text.indexOf(QLatin1Char('\''));
+        const qsizetype close = text.lastIndexOf(QLatin1Char('\''));
+        if (text.startsWith(QLatin1String("Missing value")) && open >= 0 && close > open) {
+            const QString option = text.mid(open + 1, close - open - 1);
+            const QString valueName = option.contains(QLatin1String("printer")) ? QStringLiteral("a printer URL")
+                                                                               : QStringLiteral("a file name");
+            return QStringLiteral("%1 needs %2").arg(option, valueName);
+        }
+        return text;
+    }
+    if (parser.isSet(EnvOption)) {
+        const QStringList values = parser.values(EnvOption);
+        envPath = values.last();
+    }
+    return std::nullopt;
+}
+
+bool helpRequested(const QCommandLineParser& parser)
+{
+    return parser.isSet(HelpOption);
+}
+
+QList<QCommandLineOption> qtGuiOptions()
+{
+    QList<QCommandLineOption> options;
+    // With a value.
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
+                             "style", "stylesheet", "name", "title", "icon", "font", "fn", "bg", "background",
+                             "fg", "foreground", "btn", "button", "im", "visual", "ncols", "cmap"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options << option;
+    }
+    // Without.
+    for (const char* name : {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options << option;
+    }
+    return options;
+}
+
+} // namespace CommandLine

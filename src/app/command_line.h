@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What every way in shares on its command line. Long options may also be
+// written with one dash (-o, -platform), an option may stand after a
+// positional argument, and --env FILE is accepted before or after the
+// command's name.
+namespace CommandLine {
+
+// A parser for one way in, knowing --env FILE and -h/--help besides the
+// caller's own options.
+void prepare(QCommandLineParser& parser);
+
+// Parses `args` (without the program's name). Returns the problem in the
+// station's own words ("unknown option '--x'", "-o needs a file name"), or
+// nothing; on success a given --env replaces `envPath`.
+std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args, QString& envPath);
+
+bool helpRequested(const QCommandLineParser& parser);
+
+// The options that QGuiApplication takes for itself (-platform offscreen,
+// -style Material, ...), known to the top-level parser so that it lets them
+// through to the desktop station instead of reading their values as a
+// command.
+QList<QCommandLineOption> qtGuiOptions();
+
+} // namespace CommandLine
