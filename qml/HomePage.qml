@@ -112,6 +112,7 @@ Page {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             text: page.connection.connectionStatus
+                            textFormat: Text.PlainText
                         }
                     }
 

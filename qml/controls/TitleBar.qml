@@ -30,6 +30,7 @@ ToolBar {
         Label {
             Layout.fillWidth: true
             text: control.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 22
             color: control.contentColor

@@ -33,6 +33,7 @@ Rectangle {
         wrapMode: Text.Wrap
         color: "white"
         text: bar.noticeQueue.text
+        textFormat: Text.PlainText
     }
 
     TapHandler {

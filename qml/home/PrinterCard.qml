@@ -93,6 +93,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: visible ? "Selected: " + card.printerState.selectedPrinter.name : ""
+            textFormat: Text.PlainText
             color: "green"
             font.bold: true
             font.pointSize: 12

@@ -65,12 +65,14 @@ Dialog {
                 Label {
                     Layout.fillWidth: true
                     text: modelData.name
+                    textFormat: Text.PlainText
                     font.pixelSize: 16
                     elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true
                     text: modelData.url
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     opacity: 0.7
                     elide: Text.ElideMiddle
