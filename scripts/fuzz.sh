@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, the "fuzz" preset) and runs each for a
-# bounded time on a scratch copy of its seed corpus. Exits non-zero when a
+# bounded time on a scratch copy of its seed corpus (fuzz/corpus/<target>). Exits non-zero when a
 # fuzzer finds a crash, a leak or undefined behaviour; the reproducer is left
 # in the scratch folder that the output names.
 #   FUZZ_SECONDS=30 scripts/fuzz.sh [target...]
@@ -10,11 +10,12 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(realtime_frames_fuzz realtime_url_fuzz)
+  targets=(realtime_frames_fuzz realtime_url_fuzz channel_auth_fuzz http_body_fuzz settings_file_fuzz
+           user_record_fuzz game_card_fuzz preferences_file_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz --target "${targets[@]}"
+cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/station-fuzz.XXXXXX")"
 status=0
