@@ -4,10 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-# A bounded fuzzing pass over the real-time message handling and the URL
-# building (clang, libFuzzer); it runs first so CTest's summary closes the run.
+# A bounded fuzzing pass over every parser of outside input (clang,
+# libFuzzer, 15 s a target); it runs first so CTest's summary closes the run.
 if [[ "${SKIP_FUZZ:-}" != 1 ]]; then
-  FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash scripts/fuzz.sh
+  FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
+fi
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+if [[ "${SKIP_ASAN:-}" != 1 ]]; then
+  bash scripts/asan.sh
 fi
 # The package as an organiser gets it: installed with apt-get, run, removed.
 bash scripts/install-check.sh
