@@ -87,8 +87,7 @@ TEST_F(AuthCheckTest, AnswersDecideBetweenHomeAndLogin)
         // Bodies that once crashed the station at every start.
         {"number beyond a double", jsonBody(R"({"id":7,"name":"n","email":"e","rating":1e999})"), false, false, std::nullopt},
         {"400-digit integer", jsonBody(R"({"id":)" + std::string(400, '9') + R"(,"name":"n","email":"e"})"), false, false, std::nullopt},
-        {"id beyond 64 bits", jsonBody(R"({"id":9223372036854775808,"name":"n","email":"e"})"), false, false,
-         R"({"id":9223372036854775808,"name":"n","email":"e"})"},
+        {"id beyond 64 bits", jsonBody(R"({"id":9223372036854775808,"name":"n","email":"e"})"), false, false, std::nullopt},
         {"100,000 levels deep", jsonBody(std::string(100000, '[') + std::string(100000, ']')), false, false, std::nullopt},
         {"lone surrogate escape", jsonBody(R"({"id":7,"name":"\ud800","email":"e"})"), false, false, std::nullopt},
         {"raw NUL", jsonBody(std::string(R"({"id":7,"name":"a)") + '\0' + R"(","email":"e"})"), false, false, std::nullopt},
