@@ -30,8 +30,10 @@ const UserCase Cases[] = {
     {"NameNull", R"({"id":7,"name":null,"email":"e"})", std::nullopt, "\"name\""},
     {"EmailMissing", R"({"id":7,"name":"n"})", std::nullopt, "\"email\""},
     {"IdCheckedBeforeName", R"({"id":"x","name":1})", std::nullopt, "\"id\""},
-    {"Array", R"([{"id":7,"name":"n","email":"e"}])", std::nullopt, "object"},
-    {"String", R"("user")", std::nullopt, "object"},
+    {"Array", R"([{"id":7,"name":"n","email":"e"}])", std::nullopt, "must be a JSON object, but it is an array"},
+    {"String", R"("user")", std::nullopt, "must be a JSON object, but it is a string"},
+    {"NameObject", R"({"id":7,"name":{},"email":"e"})", std::nullopt, "\"name\" must be a string, but it is an object"},
+    {"EmailArray", R"({"id":7,"name":"n","email":[]})", std::nullopt, "\"email\" must be a string, but it is an array"},
 };
 
 class UserFromJson : public ::testing::TestWithParam<UserCase> {};
