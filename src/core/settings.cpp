@@ -36,6 +36,9 @@ std::optional<QString> readText(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     std::optional<QString> text = decodeUtf8(bytes);
+    // A byte-order mark alone leaves a file with nothing in it.
+    if (text && text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
