@@ -15,7 +15,9 @@ QString settingsPath;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceStandardOutput();
-    settingsPath = QStringLiteral("/tmp/settings-fuzz-%1.env").arg(::getpid());
+    // In memory where the system offers it: a file is written per input.
+    const QString folder = QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
+    settingsPath = QStringLiteral("%1/settings-fuzz-%2.env").arg(folder).arg(::getpid());
     return 0;
 }
 
