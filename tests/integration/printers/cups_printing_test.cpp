@@ -209,8 +209,8 @@ TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
             << qPrintable(errors);
     }
     run(STATION_BINARY_DIR "/print-station", {"print", "-", "--printer", url}, &status, "[1,2]", &errors);
-    EXPECT_NE(status, 0);
-    EXPECT_TRUE(errors.contains("not a JSON object")) << qPrintable(errors);
+    EXPECT_EQ(status, 2);   // a bad game, as for `render`
+    EXPECT_TRUE(errors.contains("standard input holds a JSON array, not an object")) << qPrintable(errors);
     EXPECT_EQ(cups->outputs("station_b").size(), before + 1);
 }
 
