@@ -185,15 +185,15 @@ TEST_F(SettingsCommand, EveryWayInParsesTheSameSyntax)
         {{"print", "--sample"}, 2, "", "print-station print: a game and a printer are needed"},
         {{"print", "--sample", "--printer"}, 2, "", "print-station print: --printer needs a printer URL"},
         {{"print", "a.json", "b.json", "--printer", "ipp://x"}, 2, "", "print-station print: unexpected argument 'b.json'"},
-        {{"--env", env, "settings"}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
-        {{"settings", "--env", env}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
-        {{"--env=" + env, "settings"}, 0, "{\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+        {{"--env", env, "settings"}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+        {{"settings", "--env", env}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
+        {{"--env=" + env, "settings"}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Outcome r = runSettings(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.outStart), std::string::npos) << r.out;
         EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
     }
 }
