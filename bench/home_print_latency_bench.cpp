@@ -15,13 +15,11 @@
 
 #include "core/diagnostics.h"
 #include "app/station.h"
-#include "home/home_screen.h"
-#include "home/home_screens.h"
+#include "home/home_state.h"
+#include "home/home_state_factory.h"
 #include "printers/printer_state.h"
 
 #include <QGuiApplication>
-#include <QQmlContext>
-#include <QQmlEngine>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,15 +93,10 @@ int main(int argc, char** argv)
     });
 
     Station station({stack.envFile(), prefs});
-    QQmlEngine engine;
-    station.exposeTo(engine.rootContext());
-    auto* homes = qobject_cast<HomeScreens*>(engine.rootContext()->contextProperty("HomeScreens").value<QObject*>());
-    if (!homes)
-        return fail("no home screens on the station");
     User user;
     user.id = HomeBenchStack::UserId;
     user.name = QStringLiteral("Bench");
-    HomeScreen* home = homes->newHomeScreen(QVariant::fromValue(user), &app);
+    HomeState* home = station.homeStates().createHomeState(user, &app);
     PrinterState* printers = home->printerState();
 
     std::vector<double> total, wire, printing;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Brindlecot.Station
 
 // The start-up gate: a progress indicator and nothing else, while its state
 // decides between the home screen and the login screen.
@@ -7,10 +8,10 @@ Page {
     id: page
     objectName: "AuthCheck"
 
-    signal showHome(var user)
+    signal showHome(account: user)
     signal showLogin()
 
-    readonly property var gate: SignInScreens.newAuthCheck(page)
+    readonly property AuthCheckState gate: SignInStateFactory.createAuthCheckState(page)
 
     background: Rectangle { color: Theme.surface }
 
@@ -22,9 +23,9 @@ Page {
 
     Connections {
         target: page.gate
-        function onShowHome(user) { page.showHome(user) }
+        function onShowHome(account: user) { page.showHome(account) }
         function onShowLogin() { page.showLogin() }
     }
 
-    Component.onCompleted: gate.checkStoredSignIn()
+    Component.onCompleted: page.gate.checkStoredSignIn()
 }

@@ -1,23 +1,18 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
-import QtQuick.Controls.Material
 import QtQuick.Layouts
-import "controls"
-import "home"
+import Brindlecot.Station
 
 // PrinterHomePage: the station's main screen. Everything it shows comes from
-// `home` (a HomeScreen); clicks are forwarded to it and nothing else.
+// `home` (a HomeState); clicks are forwarded to it and nothing else.
 Page {
     id: page
     objectName: "PrinterHomePage"
 
-    required property var user
+    required property user account
     signal showLogin()
 
-    readonly property var home: HomeScreens.newHomeScreen(page.user, page)
-    readonly property var printers: home.printerState
-    readonly property var connection: home.connection
+    readonly property HomeState home: HomeStateFactory.createHomeState(page.account, page)
 
     background: Rectangle { color: Theme.surface }
 
@@ -30,8 +25,8 @@ Page {
             toolTipText: "Refresh printers"
             glyph: "\u27F3"
             contentColor: Theme.onPrimaryContainer
-            enabled: !page.printers.isLoadingPrinters
-            onClicked: page.printers.loadPrinters()
+            enabled: !page.home.printerState.isLoadingPrinters
+            onClicked: page.home.printerState.loadPrinters()
         }
         M3IconButton {
             objectName: "logout"
@@ -59,130 +54,27 @@ Page {
             Item { Layout.preferredHeight: 4 }
 
             PrinterCard {
-                id: printerCard
                 objectName: "printerCard"
-                printerState: page.printers
+                printerState: page.home.printerState
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
             }
 
-            M3Card {
+            ConnectionCard {
                 objectName: "connectionCard"
+                connection: page.home.connection
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
-
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 12
-
-                    // Wraps on a narrow window: an unwrapped title would
-                    // widen the card's whole column past the window's edge.
-                    Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        text: "Live Connection Status"
-                        font.pointSize: 20
-                        font.bold: true
-                    }
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 8
-
-                        // Check in a circle when connected, an error mark otherwise.
-                        Rectangle {
-                            objectName: "connectionIcon"
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 22
-                            implicitHeight: 22
-                            radius: 11
-                            color: page.connection.isConnected ? "green" : "red"
-                            Text {
-                                anchors.centerIn: parent
-                                text: page.connection.isConnected ? "\u2714" : "!"
-                                color: "white"
-                                font.pixelSize: 14
-                                font.bold: true
-                            }
-                        }
-                        Label {
-                            objectName: "connectionStatus"
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: page.connection.connectionStatus
-                            textFormat: Text.PlainText
-                        }
-                    }
-
-                    M3Button {
-                        objectName: "reconnectNow"
-                        visible: !page.connection.isConnected
-                        Layout.fillWidth: true
-                        text: "\u27F3  Reconnect Now"
-                        onClicked: page.connection.reconnectNow()
-                    }
-                }
             }
 
-            M3Card {
+            SampleCard {
                 objectName: "sampleCard"
+                printerState: page.home.printerState
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
-
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 12
-
-                    Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        text: "Print Sample Game Scorecard"
-                        font.pointSize: 20
-                        font.bold: true
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        color: "grey"
-                        text: "Print a sample darts game scorecard with Championship Final data."
-                    }
-                    M3Button {
-                        id: sampleButton
-                        objectName: "printSample"
-                        Layout.fillWidth: true
-                        topPadding: 16
-                        bottomPadding: 16
-                        implicitHeight: 40 + 16
-                        enabled: !page.printers.isPrinting && page.printers.selectedPrinter !== null
-                                 && page.printers.selectedPrinter !== undefined
-                        text: page.printers.isPrinting ? "Printing..." : "Print Sample Scorecard"
-                        leftPadding: 16 + 18 + 8
-                        onClicked: page.printers.printSample()
-
-                        IconImage {
-                            visible: !page.printers.isPrinting
-                            x: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            source: printerCard.printerIcon
-                            sourceSize.width: 18
-                            sourceSize.height: 18
-                            color: parent.labelColor
-                        }
-
-                        BusyIndicator {
-                            visible: page.printers.isPrinting
-                            running: visible
-                            x: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            implicitWidth: 16
-                            implicitHeight: 16
-                            padding: 0
-                        }
-                    }
-                }
             }
 
             Item { Layout.preferredHeight: 12 }
@@ -192,7 +84,7 @@ Page {
     PrinterSelectionDialog {
         objectName: "printerSelectionDialog"
         parent: Overlay.overlay
-        printerState: page.printers
+        printerState: page.home.printerState
     }
 
     Connections {
@@ -200,6 +92,6 @@ Page {
         function onLoggedOut() { page.showLogin() }
     }
 
-    Component.onCompleted: home.start()
-    Component.onDestruction: home.dispose()
+    Component.onCompleted: page.home.start()
+    Component.onDestruction: page.home.dispose()
 }

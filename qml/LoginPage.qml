@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "controls"
+import Brindlecot.Station
 
 // The login screen: binds to its LoginScreen state and forwards the button.
 // Enter in a field submits nothing; only the button starts an attempt.
@@ -9,16 +9,16 @@ Page {
     id: page
     objectName: "LoginScreen"
 
-    signal showHome(var user)
+    signal showHome(account: user)
 
-    readonly property var screen: SignInScreens.newLoginScreen(page)
+    readonly property LoginState screen: SignInStateFactory.createLoginState(page)
 
     header: TitleBar { title: "Login" }
     background: Rectangle { color: Theme.surface }
 
     Connections {
         target: page.screen
-        function onShowHome(user) { page.showHome(user) }
+        function onShowHome(account: user) { page.showHome(account) }
     }
 
     ColumnLayout {
@@ -34,6 +34,7 @@ Page {
             visible: page.screen.storedSignInProblem !== ""
             text: page.screen.storedSignInProblem
             textFormat: Text.PlainText
+            color: Theme.error
             wrapMode: Text.Wrap
         }
 
@@ -87,6 +88,8 @@ Page {
             objectName: "errorMessage"
             Layout.fillWidth: true
             visible: page.screen.hasErrorMessage
+            // A server's own message, drawn as written, never as markup.
+            textFormat: Text.PlainText
             text: page.screen.errorMessage
             textFormat: Text.PlainText
             color: Theme.error

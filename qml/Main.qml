@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import "home"
+import Brindlecot.Station
 
 // PrinterApp: the station's one window. It sets the title, the look (the
 // Material 3 light scheme of `Theme`) and the first screen, the start-up
 // gate. Every later change of screen replaces the current one on `stack`;
 // there is no way back.
 ApplicationWindow {
-    id: window
+    id: stationWindow
     objectName: "PrinterApp"
     width: 480
     height: 760
@@ -37,34 +37,36 @@ ApplicationWindow {
 
     // Leaving a screen replaces it; the replaced page and its state end.
     function showLogin() { stack.replace(loginScreen) }
-    function showHome(user) { stack.replace(homeScreen, { "user": user }) }
+    function showHome(account: user) { stack.replace(homeScreen, { "account": account }) }
 
-    Component {
-        id: authCheck
-        AuthCheckPage {
-            onShowHome: user => window.showHome(user)
-            onShowLogin: window.showLogin()
-        }
+    Component { id: authCheck; AuthCheckPage {} }
+    Component { id: loginScreen; LoginPage {} }
+    Component { id: homeScreen; HomePage {} }
+
+    // The page on show, by kind (null while another kind is shown): only the
+    // current page can ask to leave, and a replaced page's late signal is
+    // not heard.
+    readonly property AuthCheckPage gatePage: stack.currentItem as AuthCheckPage
+    readonly property LoginPage loginPage: stack.currentItem as LoginPage
+    readonly property HomePage homePage: stack.currentItem as HomePage
+
+    Connections {
+        target: stationWindow.gatePage
+        function onShowHome(account: user) { stationWindow.showHome(account) }
+        function onShowLogin() { stationWindow.showLogin() }
     }
-
-    Component {
-        id: loginScreen
-        LoginPage {
-            onShowHome: user => window.showHome(user)
-        }
+    Connections {
+        target: stationWindow.loginPage
+        function onShowHome(account: user) { stationWindow.showHome(account) }
     }
-
-    Component {
-        id: homeScreen
-        HomePage {
-            onShowLogin: window.showLogin()
-        }
+    Connections {
+        target: stationWindow.homePage
+        function onShowLogin() { stationWindow.showLogin() }
     }
 
     // Notices sit over whichever screen is shown, one at a time.
     NoticeBar {
         objectName: "noticeBar"
-        noticeQueue: Notices
         z: 10
     }
 }

@@ -9,7 +9,8 @@ PKGS=(
   qt6-base-dev qt6-declarative-dev qt6-websockets-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs
+  qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
+  qt6-declarative-dev-tools
   libgl1-mesa-dev libgl1-mesa-dri
   nlohmann-json3-dev libhpdf-dev libcups2-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -15,7 +14,7 @@
 
 namespace {
 
-const QUrl MainQml(QStringLiteral("qrc:/qml/Main.qml"));
+const QUrl& MainQml = Station::MainQml;
 
 // --self-test: every warning that QML writes while the window loads and
 // draws its first frame is a failure, so a broken binding or a missing type
@@ -113,7 +112,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
                       + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults")
                                                              : station.settings().file()));
     QQmlApplicationEngine engine;
-    station.exposeTo(engine.rootContext());
+    station.exposeTo(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(MainQml);

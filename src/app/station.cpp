@@ -1,7 +1,8 @@
 #include "app/station.h"
 
+#include "app/qml_singletons.h"
 #include "app/theme.h"
-#include "home/home_screens.h"
+#include "home/home_state_factory.h"
 #include "core/notice_queue.h"
 #include "platform/cups_print_service.h"
 #include "platform/qt_timers.h"
@@ -10,9 +11,9 @@
 #include "realtime/realtime_client.h"
 #include "signin/api_client.h"
 #include "platform/preferences_store.h"
-#include "signin/sign_in_screens.h"
+#include "signin/sign_in_state_factory.h"
 
-#include <QQmlContext>
+#include <QQmlEngine>
 
 Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     : QObject(parent)
@@ -35,7 +36,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         m_ownApi = std::make_unique<ApiClient>(m_settings.apiBaseUrl());
         m_api = m_ownApi.get();
     }
-    m_signIn = std::make_unique<SignInScreens>(m_preferences, m_api);
+    m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api);
 
     HomeServices home;
     home.timers = m_timers.get();
@@ -52,7 +53,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         services.authHttp = authHttp;
         return std::make_unique<RealtimeClient>(options, services);
     };
-    m_home = std::make_unique<HomeScreens>(home);
+    m_home = std::make_unique<HomeStateFactory>(home);
 }
 
 // Screens (and the real-time clients they own) go before the services they use.
@@ -62,10 +63,9 @@ Station::~Station()
     m_signIn.reset();
 }
 
-void Station::exposeTo(QQmlContext* context)
+const QUrl Station::MainQml(QStringLiteral("qrc:/qt-project.org/imports/Brindlecot/Station/Main.qml"));
+
+void Station::exposeTo(QQmlEngine& engine)
 {
-    m_theme->exposeTo(context);
-    context->setContextProperty(QStringLiteral("SignInScreens"), m_signIn.get());
-    context->setContextProperty(QStringLiteral("HomeScreens"), m_home.get());
-    context->setContextProperty(QStringLiteral("Notices"), m_notices.get());
+    QmlSingletons::attach(engine, {m_theme.get(), m_notices.get(), m_signIn.get(), m_home.get()});
 }

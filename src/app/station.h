@@ -5,17 +5,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
 class ApiClient;
-class HomeScreens;
+class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NoticeQueue;
 class PreferencesStore;
-class QQmlContext;
+class QQmlEngine;
 class QtTimers;
-class SignInScreens;
+class SignInStateFactory;
 class Theme;
 
 // Services a test brings of its own; whatever is left empty is created as in
@@ -29,7 +30,8 @@ struct StationOverrides {
 // Every service of the desktop station, created and wired once: the settings
 // (loaded before anything else), the one preferences store, the API client,
 // the timers, the notices, the print service and the real-time client's
-// transport. The window's QML receives them through `exposeTo`.
+// transport. The window's QML reaches them as the Brindlecot.Station
+// module's singletons once `exposeTo` has attached them to its engine.
 class Station : public QObject {
     Q_OBJECT
 public:
@@ -43,12 +45,19 @@ public:
     explicit Station(const Paths& paths, Overrides overrides = Overrides(), QObject* parent = nullptr);
     ~Station() override;
 
-    void exposeTo(QQmlContext* context);
+    // Makes the theme, the notices and the state factories the singletons
+    // of `engine`'s QML; call before it loads `MainQml`.
+    void exposeTo(QQmlEngine& engine);
+
+    // The window, by its path inside the module's resources.
+    static const QUrl MainQml;
 
     const Settings& settings() const { return m_settings; }
     PreferencesStore& preferences() const { return *m_preferences; }
     NoticeQueue& notices() const { return *m_notices; }
     PrintService& printService() const { return *m_printService; }
+    Theme& theme() const { return *m_theme; }
+    HomeStateFactory& homeStates() const { return *m_home; }
 
 private:
     const Settings m_settings;
@@ -60,7 +69,7 @@ private:
     std::unique_ptr<NoticeQueue> m_notices;
     std::unique_ptr<PrintService> m_printService;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
-    std::unique_ptr<SignInScreens> m_signIn;
-    std::unique_ptr<HomeScreens> m_home;
+    std::unique_ptr<SignInStateFactory> m_signIn;
+    std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;
 };

@@ -3,26 +3,138 @@
 #include "app/theme_scheme.h"
 
 #include <QColor>
-#include <QQmlPropertyMap>
+#include <QHash>
+#include <QObject>
+#include <QString>
 
-class QQmlContext;
-
-// The colour roles of the station's scheme as QML sees them: `Theme.primary`,
-// `Theme.onSurface`, ... (one property per role, plus `seed`). Read-only: QML
-// cannot overwrite a role.
-class Theme : public QQmlPropertyMap {
+// The colours of the station's scheme as QML reads them (`Theme.primary`,
+// `Theme.green` ...): the Material 3 roles of the light scheme, and the
+// colours the screens name, harmonised with the seed. Every role is a
+// constant: the scheme is fixed for the life of the process.
+class Theme : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QColor seed READ seed CONSTANT)
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor onPrimary READ onPrimary CONSTANT)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer CONSTANT)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer CONSTANT)
+    Q_PROPERTY(QColor inversePrimary READ inversePrimary CONSTANT)
+    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
+    Q_PROPERTY(QColor onSecondary READ onSecondary CONSTANT)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer CONSTANT)
+    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer CONSTANT)
+    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
+    Q_PROPERTY(QColor onTertiary READ onTertiary CONSTANT)
+    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer CONSTANT)
+    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer CONSTANT)
+    Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor onError READ onError CONSTANT)
+    Q_PROPERTY(QColor errorContainer READ errorContainer CONSTANT)
+    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer CONSTANT)
+    Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(QColor onBackground READ onBackground CONSTANT)
+    Q_PROPERTY(QColor surface READ surface CONSTANT)
+    Q_PROPERTY(QColor onSurface READ onSurface CONSTANT)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant CONSTANT)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant CONSTANT)
+    Q_PROPERTY(QColor surfaceDim READ surfaceDim CONSTANT)
+    Q_PROPERTY(QColor surfaceBright READ surfaceBright CONSTANT)
+    Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest CONSTANT)
+    Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow CONSTANT)
+    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer CONSTANT)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh CONSTANT)
+    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest CONSTANT)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface CONSTANT)
+    Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface CONSTANT)
+    Q_PROPERTY(QColor outline READ outline CONSTANT)
+    Q_PROPERTY(QColor outlineVariant READ outlineVariant CONSTANT)
+    Q_PROPERTY(QColor shadow READ shadow CONSTANT)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint CONSTANT)
+    // Named colours: success, failure, a request that cannot proceed, an
+    // incoming job, and quiet text.
+    Q_PROPERTY(QColor green READ green CONSTANT)
+    Q_PROPERTY(QColor onGreen READ onGreen CONSTANT)
+    Q_PROPERTY(QColor greenContainer READ greenContainer CONSTANT)
+    Q_PROPERTY(QColor onGreenContainer READ onGreenContainer CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor onRed READ onRed CONSTANT)
+    Q_PROPERTY(QColor redContainer READ redContainer CONSTANT)
+    Q_PROPERTY(QColor onRedContainer READ onRedContainer CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor onOrange READ onOrange CONSTANT)
+    Q_PROPERTY(QColor orangeContainer READ orangeContainer CONSTANT)
+    Q_PROPERTY(QColor onOrangeContainer READ onOrangeContainer CONSTANT)
+    Q_PROPERTY(QColor blue READ blue CONSTANT)
+    Q_PROPERTY(QColor onBlue READ onBlue CONSTANT)
+    Q_PROPERTY(QColor blueContainer READ blueContainer CONSTANT)
+    Q_PROPERTY(QColor onBlueContainer READ onBlueContainer CONSTANT)
+    Q_PROPERTY(QColor grey READ grey CONSTANT)
 public:
     explicit Theme(const ThemeScheme::Scheme& scheme, QObject* parent = nullptr);
 
     // The light scheme from the station's deep-purple seed.
     static const ThemeScheme::Scheme& stationScheme();
 
-    QColor color(const QString& role) const { return value(role).value<QColor>(); }
+    // The colour of a role by its QML name; invalid for a name that is not a role.
+    QColor color(const QString& role) const { return m_roles.value(role); }
 
-    // Makes this theme the `Theme` that every QML file of `context` reads.
-    void exposeTo(QQmlContext* context);
+    QColor seed() const { return color(QStringLiteral("seed")); }
+    QColor primary() const { return color(QStringLiteral("primary")); }
+    QColor onPrimary() const { return color(QStringLiteral("onPrimary")); }
+    QColor primaryContainer() const { return color(QStringLiteral("primaryContainer")); }
+    QColor onPrimaryContainer() const { return color(QStringLiteral("onPrimaryContainer")); }
+    QColor inversePrimary() const { return color(QStringLiteral("inversePrimary")); }
+    QColor secondary() const { return color(QStringLiteral("secondary")); }
+    QColor onSecondary() const { return color(QStringLiteral("onSecondary")); }
+    QColor secondaryContainer() const { return color(QStringLiteral("secondaryContainer")); }
+    QColor onSecondaryContainer() const { return color(QStringLiteral("onSecondaryContainer")); }
+    QColor tertiary() const { return color(QStringLiteral("tertiary")); }
+    QColor onTertiary() const { return color(QStringLiteral("onTertiary")); }
+    QColor tertiaryContainer() const { return color(QStringLiteral("tertiaryContainer")); }
+    QColor onTertiaryContainer() const { return color(QStringLiteral("onTertiaryContainer")); }
+    QColor error() const { return color(QStringLiteral("error")); }
+    QColor onError() const { return color(QStringLiteral("onError")); }
+    QColor errorContainer() const { return color(QStringLiteral("errorContainer")); }
+    QColor onErrorContainer() const { return color(QStringLiteral("onErrorContainer")); }
+    QColor background() const { return color(QStringLiteral("background")); }
+    QColor onBackground() const { return color(QStringLiteral("onBackground")); }
+    QColor surface() const { return color(QStringLiteral("surface")); }
+    QColor onSurface() const { return color(QStringLiteral("onSurface")); }
+    QColor surfaceVariant() const { return color(QStringLiteral("surfaceVariant")); }
+    QColor onSurfaceVariant() const { return color(QStringLiteral("onSurfaceVariant")); }
+    QColor surfaceDim() const { return color(QStringLiteral("surfaceDim")); }
+    QColor surfaceBright() const { return color(QStringLiteral("surfaceBright")); }
+    QColor surfaceContainerLowest() const { return color(QStringLiteral("surfaceContainerLowest")); }
+    QColor surfaceContainerLow() const { return color(QStringLiteral("surfaceContainerLow")); }
+    QColor surfaceContainer() const { return color(QStringLiteral("surfaceContainer")); }
+    QColor surfaceContainerHigh() const { return color(QStringLiteral("surfaceContainerHigh")); }
+    QColor surfaceContainerHighest() const { return color(QStringLiteral("surfaceContainerHighest")); }
+    QColor inverseSurface() const { return color(QStringLiteral("inverseSurface")); }
+    QColor inverseOnSurface() const { return color(QStringLiteral("inverseOnSurface")); }
+    QColor outline() const { return color(QStringLiteral("outline")); }
+    QColor outlineVariant() const { return color(QStringLiteral("outlineVariant")); }
+    QColor shadow() const { return color(QStringLiteral("shadow")); }
+    QColor scrim() const { return color(QStringLiteral("scrim")); }
+    QColor surfaceTint() const { return color(QStringLiteral("surfaceTint")); }
+    QColor green() const { return color(QStringLiteral("green")); }
+    QColor onGreen() const { return color(QStringLiteral("onGreen")); }
+    QColor greenContainer() const { return color(QStringLiteral("greenContainer")); }
+    QColor onGreenContainer() const { return color(QStringLiteral("onGreenContainer")); }
+    QColor red() const { return color(QStringLiteral("red")); }
+    QColor onRed() const { return color(QStringLiteral("onRed")); }
+    QColor redContainer() const { return color(QStringLiteral("redContainer")); }
+    QColor onRedContainer() const { return color(QStringLiteral("onRedContainer")); }
+    QColor orange() const { return color(QStringLiteral("orange")); }
+    QColor onOrange() const { return color(QStringLiteral("onOrange")); }
+    QColor orangeContainer() const { return color(QStringLiteral("orangeContainer")); }
+    QColor onOrangeContainer() const { return color(QStringLiteral("onOrangeContainer")); }
+    QColor blue() const { return color(QStringLiteral("blue")); }
+    QColor onBlue() const { return color(QStringLiteral("onBlue")); }
+    QColor blueContainer() const { return color(QStringLiteral("blueContainer")); }
+    QColor onBlueContainer() const { return color(QStringLiteral("onBlueContainer")); }
+    QColor grey() const { return color(QStringLiteral("grey")); }
 
-protected:
-    QVariant updateValue(const QString& key, const QVariant& input) override;
+private:
+    QHash<QString, QColor> m_roles;
 };

@@ -1,5 +1,7 @@
 #include "app/theme_scheme.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace ThemeScheme {
@@ -60,10 +62,42 @@ const RoleTone LightRoles[] = {
 
 Argb Scheme::role(const std::string& name) const
 {
-    for (const Role& r : roles)
-        if (r.name == name)
-            return r.argb;
+    for (const std::vector<Role>* list : {&roles, &custom})
+        for (const Role& r : *list)
+            if (r.name == name)
+                return r.argb;
     return 0;
+}
+
+Argb harmonize(Argb design, Argb source)
+{
+    const ThemeHct::Hct from = ThemeHct::fromArgb(design);
+    const ThemeHct::Hct to = ThemeHct::fromArgb(source);
+    const double difference = 180.0 - std::abs(std::abs(from.hue - to.hue) - 180.0);
+    const double rotation = std::min(difference * 0.5, 15.0);
+    const double towards = std::fmod(std::fmod(to.hue - from.hue, 360.0) + 360.0, 360.0) <= 180.0 ? 1.0 : -1.0;
+    const double hue = std::fmod(std::fmod(from.hue + rotation * towards, 360.0) + 360.0, 360.0);
+    return ThemeHct::toArgb(hue, from.chroma, from.tone);
+}
+
+std::vector<Role> customColourRoles(Argb seed, const std::string& name, Argb value)
+{
+    const ThemeHct::Hct harmonised = ThemeHct::fromArgb(harmonize(value, seed));
+    const TonalPalette palette{harmonised.hue, std::max(48.0, harmonised.chroma)};
+    std::string capitalised = name;
+    capitalised[0] = char(std::toupper(static_cast<unsigned char>(capitalised[0])));
+    return {
+        {name, palette.tone(40)},
+        {"on" + capitalised, palette.tone(100)},
+        {name + "Container", palette.tone(90)},
+        {"on" + capitalised + "Container", palette.tone(10)},
+    };
+}
+
+Role neutralCustomRole(Argb seed, const std::string& name, Argb value)
+{
+    const ThemeHct::Hct harmonised = ThemeHct::fromArgb(harmonize(value, seed));
+    return {name, TonalPalette{harmonised.hue, harmonised.chroma}.tone(40)};
 }
 
 Scheme lightTonalSpot(Argb seed)
@@ -86,6 +120,10 @@ Scheme lightTonalSpot(Argb seed)
     scheme.roles.reserve(std::size(LightRoles));
     for (const RoleTone& r : LightRoles)
         scheme.roles.push_back({r.name, palettes[int(r.palette)].tone(r.tone)});
+    for (const NamedColour& colour : StationCustomColours)
+        for (Role& role : customColourRoles(seed, colour.name, colour.value))
+            scheme.custom.push_back(std::move(role));
+    scheme.custom.push_back(neutralCustomRole(seed, StationGrey.name, StationGrey.value));
     return scheme;
 }
 

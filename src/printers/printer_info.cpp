@@ -42,11 +42,6 @@ Json textOrNull(const std::optional<QString>& text)
     return text ? Json(text->toStdString()) : Json(nullptr);
 }
 
-QVariant variantOrNull(const std::optional<QString>& text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
 } // namespace
 
 PrinterInfo PrinterInfo::fromRecord(const Json& record)
@@ -78,18 +73,5 @@ Json PrinterInfo::toRecord() const
         {"comment", textOrNull(comment)},
         {"default", isDefault},
         {"available", isAvailable},
-    };
-}
-
-QVariantMap PrinterInfo::toVariantMap() const
-{
-    return {
-        {QStringLiteral("url"), url},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("model"), variantOrNull(model)},
-        {QStringLiteral("location"), variantOrNull(location)},
-        {QStringLiteral("comment"), variantOrNull(comment)},
-        {QStringLiteral("isDefault"), isDefault},
-        {QStringLiteral("isAvailable"), isAvailable},
     };
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -30,9 +29,6 @@ struct PrinterInfo {
 
     // The record again with all seven entries, null for an absent optional.
     nlohmann::ordered_json toRecord() const;
-
-    // For QML: the same entries under the field names.
-    QVariantMap toVariantMap() const;
 
     bool operator==(const PrinterInfo&) const = default;
 };

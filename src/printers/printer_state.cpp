@@ -18,20 +18,6 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
 {
 }
 
-QVariantList PrinterState::printersForView() const
-{
-    QVariantList list;
-    list.reserve(qsizetype(m_printers.size()));
-    for (const PrinterInfo& printer : m_printers)
-        list.append(printer.toVariantMap());
-    return list;
-}
-
-QVariant PrinterState::selectedPrinterForView() const
-{
-    return m_selected ? QVariant(m_selected->toVariantMap()) : QVariant();
-}
-
 int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
 {
     if (printers.empty())
@@ -86,6 +72,7 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
         m_selected = m_printers[size_t(choice)];
     // An empty list keeps the earlier choice in force, though it is no entry.
     m_selectedIndex = choice;
+    m_printerList.reset(m_printers, m_selected ? std::optional<QString>(m_selected->name) : std::nullopt);
     Q_EMIT printersChanged();
     Q_EMIT selectedPrinterChanged();
 }
@@ -123,12 +110,6 @@ void PrinterState::closePrinterDialog(int index)
     });
 }
 
-bool PrinterState::isShownSelected(int index) const
-{
-    return m_selected && index >= 0 && size_t(index) < m_printers.size() &&
-           m_printers[size_t(index)].name == m_selected->name;
-}
-
 void PrinterState::choosePrinter(int index)
 {
     if (index < 0 || size_t(index) >= m_printers.size())
@@ -141,6 +122,7 @@ void PrinterState::select(int index)
 {
     m_selected = m_printers[size_t(index)];
     m_selectedIndex = index;
+    m_printerList.setSelectedName(m_selected->name);
     Q_EMIT selectedPrinterChanged();
 }
 

@@ -3,11 +3,11 @@
 #include "core/notice_queue.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
+#include "printers/printer_list_model.h"
 #include "scorecard/game.h"
 #include "printers/print_pipeline.h"
 
 #include <QObject>
-#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -22,8 +22,10 @@ class PreferencesStore;
 class PrinterState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoadingPrinters READ isLoadingPrinters NOTIFY isLoadingPrintersChanged)
-    Q_PROPERTY(QVariantList printers READ printersForView NOTIFY printersChanged)
-    Q_PROPERTY(QVariant selectedPrinter READ selectedPrinterForView NOTIFY selectedPrinterChanged)
+    // The listed printers, each marked when it is shown as selected.
+    Q_PROPERTY(PrinterListModel* printerList READ printerList CONSTANT)
+    Q_PROPERTY(bool hasSelectedPrinter READ hasSelectedPrinter NOTIFY selectedPrinterChanged)
+    Q_PROPERTY(QString selectedPrinterName READ selectedPrinterName NOTIFY selectedPrinterChanged)
     // Index of the chosen entry in `printers`, -1 when the choice is not listed.
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedPrinterChanged)
     Q_PROPERTY(bool isPrinting READ isPrinting NOTIFY isPrintingChanged)
@@ -40,8 +42,9 @@ public:
     bool isPrinting() const { return m_printing; }
     const Game& sampleGame() const { return m_sampleGame; }
 
-    QVariantList printersForView() const;
-    QVariant selectedPrinterForView() const;
+    PrinterListModel* printerList() { return &m_printerList; }
+    bool hasSelectedPrinter() const { return m_selected.has_value(); }
+    QString selectedPrinterName() const { return m_selected ? m_selected->name : QString(); }
 
     // Lists the printers again and chooses one; `printersLoaded` when done.
     Q_INVOKABLE void loadPrinters();
@@ -53,9 +56,6 @@ public:
     // The dialog closed with the entry at `index`, or with none (-1: cancelled
     // or dismissed). `printerSelectionDialogFinished` once any choice is stored.
     Q_INVOKABLE void closePrinterDialog(int index);
-    // An entry is shown as selected when it has the chosen printer's name.
-    Q_INVOKABLE bool isShownSelected(int index) const;
-
     // The drop-down's choice; -1 (no entry) changes nothing.
     Q_INVOKABLE void choosePrinter(int index);
 
@@ -97,6 +97,7 @@ private:
     const Game m_sampleGame;
 
     std::vector<PrinterInfo> m_printers;
+    PrinterListModel m_printerList;
     std::optional<PrinterInfo> m_selected;
     int m_selectedIndex = -1;
     int m_listingsUnderway = 0;

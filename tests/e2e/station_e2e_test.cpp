@@ -19,7 +19,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -99,8 +98,8 @@ protected:
                 notices << station->notices().text();
         });
         engine = std::make_unique<QQmlApplicationEngine>();
-        station->exposeTo(engine->rootContext());
-        engine->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        station->exposeTo(*engine);
+        engine->load(Station::MainQml);
         ASSERT_FALSE(engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);

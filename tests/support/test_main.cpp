@@ -1,5 +1,9 @@
 #include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
+
+// The station's QML module, linked in statically as in the executable.
+Q_IMPORT_QML_PLUGIN(Brindlecot_StationPlugin)
 
 // Every test binary gets a Qt application (offscreen unless a display is
 // chosen) so that event-loop code, QML and fonts work without a window server.

@@ -3,6 +3,7 @@
 #include "peer_process.h"
 
 #include <QProcess>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-// The scheme that @material/material-color-utilities computes for a seed,
-// as role -> ARGB.
-nlohmann::json referenceScheme(const QString& seed)
+// What a script of tests/peers/m3 prints, computed by
+// @material/material-color-utilities: one JSON object, role -> ARGB.
+nlohmann::json runReference(const char* script, const QStringList& args)
 {
     const QString node = nodeExecutable();
     if (node.isEmpty()) {
@@ -22,12 +23,18 @@ nlohmann::json referenceScheme(const QString& seed)
     }
     QProcess p;
     p.setWorkingDirectory(QStringLiteral(STATION_PEERS_DIR));
-    p.start(node, {QStringLiteral(STATION_PEERS_DIR "/m3/scheme.mjs"), seed});
+    p.start(node, QStringList{QStringLiteral(STATION_PEERS_DIR "/m3/") + QLatin1String(script)} + args);
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "scheme.mjs failed: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << script << " failed: " << p.readAllStandardError().toStdString();
         return {};
     }
     return nlohmann::json::parse(p.readAllStandardOutput().toStdString());
+}
+
+// The scheme that the reference computes for a seed.
+nlohmann::json referenceScheme(const QString& seed)
+{
+    return runReference("scheme.mjs", {seed});
 }
 
 ThemeScheme::Argb parseArgb(const std::string& text)
@@ -88,6 +95,44 @@ TEST(ThemeReference, OtherSeedsMatch)
     for (ThemeScheme::Argb seed : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu,
                                    0xFF4285F4u, 0xFF808080u, 0xFFB3261Eu})
         expectMatchesReference(seed);
+}
+
+std::string rrggbb(ThemeScheme::Argb argb)
+{
+    return "#" + hex(argb).substr(3);
+}
+
+// The station's named colours against the reference's custom colours
+// (customColor with blend) for `seed`: each colour's four roles, and grey.
+void expectCustomColoursMatchReference(ThemeScheme::Argb seed)
+{
+    QStringList args{QString::fromStdString(rrggbb(seed))};
+    for (const ThemeScheme::NamedColour& c : ThemeScheme::StationCustomColours)
+        args << QString::fromStdString(std::string(c.name) + "=" + rrggbb(c.value));
+    args << QStringLiteral("--neutral")
+         << QString::fromStdString(std::string(ThemeScheme::StationGrey.name) + "=" + rrggbb(ThemeScheme::StationGrey.value));
+    const nlohmann::json reference = runReference("custom_colours.mjs", args);
+    ASSERT_FALSE(reference.is_null());
+
+    const ThemeScheme::Scheme ours = ThemeScheme::lightTonalSpot(seed);
+    ASSERT_EQ(ours.custom.size(), reference.size()) << "named colours differ from the reference's list";
+    for (const ThemeScheme::Role& role : ours.custom) {
+        ASSERT_TRUE(reference.contains(role.name)) << role.name;
+        const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
+        EXPECT_TRUE(closeEnough(role.argb, want))
+            << "seed " << hex(seed) << " role " << role.name << ": ours " << hex(role.argb) << ", reference "
+            << hex(want);
+    }
+}
+
+// Harmonising turns each colour towards the seed's hue, by half the angle
+// and at most 15 degrees, clockwise or not: seeds on every side of the named
+// colours' hues, a grey seed (no hue to turn to) and the station's own.
+TEST(ThemeReference, NamedColoursMatchTheReferenceCustomColours)
+{
+    for (ThemeScheme::Argb seed : {ThemeScheme::StationSeed, 0xFF4285F4u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u,
+                                   0xFF808080u})
+        expectCustomColoursMatchReference(seed);
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 #include "app/theme.h"
 #include "signin/api_client.h"
 #include "platform/preferences_store.h"
-#include "signin/sign_in_screens.h"
+#include "signin/sign_in_state_factory.h"
 
 #include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -56,7 +55,7 @@ protected:
 
         theme = std::make_unique<Theme>(Theme::stationScheme());
         engine = std::make_unique<QQmlApplicationEngine>();
-        station->exposeTo(engine->rootContext());
+        station->exposeTo(*engine);
         QObject::connect(engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& e : list)
                 warnings << e.toString();
@@ -72,7 +71,7 @@ protected:
 
     QQuickWindow* loadMain()
     {
-        engine->load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        engine->load(Station::MainQml);
         if (engine->rootObjects().isEmpty())
             return nullptr;
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
@@ -86,10 +85,10 @@ protected:
     QQuickWindow* show(const QByteArray& qml)
     {
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport \"qrc:/qml/controls\"\n"
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Brindlecot.Station\n"
                           "ApplicationWindow { width: 400; height: 300; visible: true; color: \"#ffffff\"\n"
                               + qml + "\n}",
-                          QUrl(QStringLiteral("qrc:/qml/window_test_scene.qml")));
+                          QUrl(QStringLiteral("qrc:/window_test/scene.qml")));
         QObject* object = component.create(engine->rootContext());
         if (!object) {
             ADD_FAILURE() << component.errorString().toStdString();
@@ -228,7 +227,11 @@ TEST_F(Window, ThemeRolesAreReadOnlyFromQml)
     QQuickWindow* window = show(R"(
         Component.onCompleted: Theme.primary = "#ff0000")");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(theme->color("primary"), QColor::fromRgba(Theme::stationScheme().role("primary")));
+    // The theme QML reads is the station's; the write is refused, loudly.
+    EXPECT_EQ(station->theme().color("primary"), QColor::fromRgba(Theme::stationScheme().role("primary")));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("Cannot assign to read-only property \"primary\"")) << warnings[0].toStdString();
+    warnings.clear();
 }
 
 } // namespace

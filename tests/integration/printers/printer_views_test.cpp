@@ -1,3 +1,4 @@
+#include "app/qml_singletons.h"
 #include "app/theme.h"
 #include "printers/printer_state.h"
 #include "platform/preferences_store.h"
@@ -5,7 +6,6 @@
 #include "printer_state_on_fake.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -24,11 +24,14 @@ using Json = nlohmann::ordered_json;
 const char* const Host = R"(
 import QtQuick
 import QtQuick.Controls
+import Brindlecot.Station
 ApplicationWindow {
+    id: host
     width: 420; height: 640; visible: true
-    PrinterCard { objectName: "card"; printerState: printerStateUnderTest; width: parent.width }
-    PrinterSelectionDialog { objectName: "dialog"; printerState: printerStateUnderTest }
-    NoticeBar { objectName: "notice"; noticeQueue: notices }
+    required property PrinterState printerStateUnderTest
+    PrinterCard { objectName: "card"; printerState: host.printerStateUnderTest; width: parent.width }
+    PrinterSelectionDialog { objectName: "dialog"; printerState: host.printerStateUnderTest }
+    NoticeBar { objectName: "notice" }
 }
 )";
 
@@ -37,14 +40,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        engine.rootContext()->setContextProperty("printerStateUnderTest", state.get());
-        engine.rootContext()->setContextProperty("notices", &notices);
-        theme.exposeTo(engine.rootContext());
+        QmlSingletons::attach(engine, {&theme, &notices, nullptr, nullptr});
+        engine.setInitialProperties({{"printerStateUnderTest", QVariant::fromValue(state.get())}});
         QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& e : list)
                 warnings << e.toString();
         });
-        engine.loadData(Host, QUrl("qrc:/qml/home/PrinterViewsHost.qml"));
+        engine.loadData(Host, QUrl("qrc:/printer_views_test/Host.qml"));
         ASSERT_FALSE(engine.rootObjects().isEmpty()) << warnings.join('\n').toStdString();
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(window);
@@ -144,12 +146,33 @@ TEST_F(PrinterViews, NoticeBarShowsTheNoticeOnShowInItsColour)
     notices.raise(NoticeColour::Green, "Document printed successfully to A!");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("notice"); }));
     EXPECT_EQ(item("noticeText")->property("text").toString(), "Error printing: x");
-    EXPECT_EQ(item("notice")->property("color").value<QColor>(), QColor("#C62828"));
+    EXPECT_EQ(item("notice")->property("color").value<QColor>(), theme.color("red"));
     timers.advance(4000);
     EXPECT_EQ(item("noticeText")->property("text").toString(), "Document printed successfully to A!");
-    EXPECT_EQ(item("notice")->property("color").value<QColor>(), QColor("#2E7D32"));
+    EXPECT_EQ(item("notice")->property("color").value<QColor>(), theme.color("green"));
     timers.advance(4000);
     EXPECT_FALSE(shown("notice"));
+}
+
+// A tap on a notice neither ends it nor shortens it: it stays for its whole
+// duration, and the next one follows only then.
+TEST_F(PrinterViews, ATapDoesNotEndANotice)
+{
+    notices.raise(NoticeColour::Blue, "Printing game: Final", 2000);
+    notices.raise(NoticeColour::Green, "Document printed successfully to A!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("notice"); }));
+    QQuickItem* bar = item("notice");
+    for (int tap = 0; tap < 2; ++tap) {
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(shown("notice"));
+    EXPECT_EQ(item("noticeText")->property("text").toString(), "Printing game: Final");
+    timers.advance(1999);
+    EXPECT_EQ(item("noticeText")->property("text").toString(), "Printing game: Final");
+    timers.advance(1);
+    EXPECT_EQ(item("noticeText")->property("text").toString(), "Document printed successfully to A!");
 }
 
 } // namespace

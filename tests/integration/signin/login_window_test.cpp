@@ -2,11 +2,11 @@
 
 #include "app/station.h"
 #include "window_driver.h"
-#include "signin/sign_in_screens.h"
+#include "signin/sign_in_state_factory.h"
 #include "signin/user.h"
 
+#include <QFontMetricsF>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -20,8 +20,8 @@ public:
     Window(PreferencesStore* preferences, ApiClient* api)
         : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}}, overrides(preferences, api))
     {
-        m_station.exposeTo(m_engine.rootContext());
-        m_engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        m_station.exposeTo(m_engine);
+        m_engine.load(Station::MainQml);
         if (!m_engine.rootObjects().isEmpty())
             m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
     }
@@ -103,21 +103,28 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
     EXPECT_EQ(requests[0].url, "/api/user");
 }
 
-// Text from outside is drawn as written: a server message that looks like
-// markup must not be styled (or hide part of itself) on the login screen.
-TEST_F(LoginWindowTest, AServerMessageIsDrawnAsWritten)
+// A server's message that looks like markup is drawn as written: the line is
+// as wide as its characters, tags and entity included, not as the few words
+// that rich text would leave.
+TEST_F(LoginWindowTest, AServerMessageIsDrawnAsWrittenNotAsMarkup)
 {
-    const QString markup = QStringLiteral("<b>Too many attempts</b> &amp; <a href=\"x\">retry</a>");
-    service->override(QStringLiteral("POST /api/login"), {{"status", 429}, {"json", {{"message", markup.toStdString()}}}});
+    const QString message = QStringLiteral("<b>Closed</b> &amp; <i>shut</i>");
+    service->override(QStringLiteral("POST /api/login"),
+                      {{"status", 422}, {"json", {{"message", message.toStdString()}}}});
     Window w(&preferences(), &api());
+    ASSERT_TRUE(w.window());
     QQuickItem* login = w.waitForPage("LoginScreen");
     ASSERT_TRUE(login);
-    QQuickItem* message = w.item(login, "errorMessage");
-    ASSERT_TRUE(message);
+    QQuickItem* line = w.item(login, "errorMessage");
+    ASSERT_TRUE(line);
     w.click(w.item(login, "loginButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 10000));
-    EXPECT_EQ(message->property("text").toString(), markup);
-    EXPECT_EQ(message->property("textFormat").toInt(), int(Qt::PlainText));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 10000));
+
+    EXPECT_EQ(line->property("text").toString(), message);
+    const QFontMetricsF metrics(line->property("font").value<QFont>());
+    EXPECT_NEAR(line->property("contentWidth").toReal(), metrics.horizontalAdvance(message), 3.0);
+    EXPECT_EQ(line->property("lineCount").toInt(), 1);
+    EXPECT_EQ(line->property("textFormat").toInt(), int(Qt::PlainText));
 }
 
 // A sign-in that could not be loaded is said, not silently asked for again.

@@ -6,7 +6,7 @@
 #include "scripted_transport.h"
 #include "core/diagnostics.h"
 #include "core/settings.h"
-#include "home/home_screen.h"
+#include "home/home_state.h"
 #include "manual_timers.h"
 #include "platform/preferences_store.h"
 #include "signin/user.h"
@@ -99,7 +99,7 @@ struct HomeFixture {
         user.id = UserId;
         user.name = QStringLiteral("Ada");
         user.email = QStringLiteral("ada@example.com");
-        screen = std::make_unique<HomeScreen>(user, services());
+        screen = std::make_unique<HomeState>(user, services());
     }
 
     // Runs whatever the store has queued so far (its answers come from the
@@ -136,7 +136,7 @@ struct HomeFixture {
     }
 
     // The state under test: the fixture's own, or the one a page made.
-    HomeScreen& home() const { return screen ? *screen : *pageState; }
+    HomeState& home() const { return screen ? *screen : *pageState; }
     ConnectionSupervisor& connection() const { return *home().connection(); }
     PrinterState& printers() const { return *home().printerState(); }
     RealtimeClient* client() const { return connection().realtimeClient(); }
@@ -248,8 +248,8 @@ struct HomeFixture {
     QStringList lines;
     QList<qint64> lineTimes;
     QStringList linesWhileJoining;
-    std::unique_ptr<HomeScreen> screen;
-    HomeScreen* pageState = nullptr;
+    std::unique_ptr<HomeState> screen;
+    HomeState* pageState = nullptr;
 
 private:
     Diagnostics::Listener previousListener;

@@ -1,10 +1,10 @@
 #include "home_fixture.h"
 
+#include "app/qml_singletons.h"
 #include "app/theme.h"
-#include "home/home_screens.h"
+#include "home/home_state_factory.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -12,14 +12,17 @@
 namespace {
 
 // The home page in a real window, its state made by the page itself through
-// HomeScreens on the fixture's services.
+// HomeStateFactory on the fixture's services.
 const char* const Host = R"(
 import QtQuick
 import QtQuick.Controls
+import Brindlecot.Station
 ApplicationWindow {
+    id: host
     width: 420; height: 760; visible: true
+    required property user userUnderTest
     property bool loginShown: false
-    HomePage { anchors.fill: parent; user: userUnderTest; onShowLogin: loginShown = true }
+    HomePage { anchors.fill: parent; account: host.userUnderTest; onShowLogin: host.loginShown = true }
 }
 )";
 
@@ -31,24 +34,21 @@ protected:
         User user;
         user.id = UserId;
         user.name = QStringLiteral("Ada");
-        homeScreens = std::make_unique<HomeScreens>(services());
+        homeStates = std::make_unique<HomeStateFactory>(services());
         engine = std::make_unique<QQmlApplicationEngine>();
-        QQmlContext* context = engine->rootContext();
-        context->setContextProperty("HomeScreens", homeScreens.get());
-        context->setContextProperty("Notices", &notices);
-        context->setContextProperty("userUnderTest", QVariant::fromValue(user));
-        theme.exposeTo(context);
+        QmlSingletons::attach(*engine, {&theme, &notices, nullptr, homeStates.get()});
+        engine->setInitialProperties({{"userUnderTest", QVariant::fromValue(user)}});
         QObject::connect(engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& e : list)
                 warnings << e.toString();
         });
-        engine->loadData(Host, QUrl("qrc:/qml/HomePageHost.qml"));
+        engine->loadData(Host, QUrl("qrc:/home_page_view_test/Host.qml"));
         ASSERT_FALSE(engine->rootObjects().isEmpty()) << warnings.join('\n').toStdString();
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
         page = window->findChild<QQuickItem*>("PrinterHomePage");
         ASSERT_TRUE(page);
-        pageState = qobject_cast<HomeScreen*>(page->property("home").value<QObject*>());
+        pageState = qobject_cast<HomeState*>(page->property("home").value<QObject*>());
         ASSERT_TRUE(pageState);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         settle();
@@ -88,7 +88,10 @@ protected:
         if (shown("selectedLine"))
             parts << item("selectedLine")->property("text").toString();
         const QQuickItem* icon = item("connectionIcon");
-        parts << (icon->property("color").value<QColor>() == QColor("green") ? "green " : "red ")
+        const QColor iconColour = icon->property("color").value<QColor>();
+        parts << (iconColour == theme.color("green") ? "green "
+                  : iconColour == theme.color("red") ? "red "
+                                                     : "unnamed colour ")
                 + item("connectionStatus")->property("text").toString();
         if (shown("reconnectNow"))
             parts << "Reconnect Now";
@@ -100,7 +103,7 @@ protected:
     }
 
     Theme theme{Theme::stationScheme()};
-    std::unique_ptr<HomeScreens> homeScreens;
+    std::unique_ptr<HomeStateFactory> homeStates;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
     QQuickItem* page = nullptr;
@@ -163,6 +166,22 @@ TEST_F(HomePageView, ControlsFollowTheStateRowByRow)
     const int sockets = network.count();
     click("reconnectNow");
     EXPECT_EQ(network.count(), sockets + 1);
+}
+
+// The button's label is the action's name alone; its circular arrows are
+// drawn beside the label, inside the button, as the other buttons' icons are.
+TEST_F(HomePageView, ReconnectNowIsLabelledByItsNameWithItsIconApart)
+{
+    ASSERT_TRUE(shown("reconnectNow"));
+    QQuickItem* button = item("reconnectNow");
+    EXPECT_EQ(button->property("text").toString(), "Reconnect Now");
+
+    QQuickItem* icon = item("reconnectIcon");
+    ASSERT_TRUE(icon && icon->isVisible());
+    const auto* label = button->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(label);
+    EXPECT_GE(icon->mapToScene(QPointF(0, 0)).x(), button->mapToScene(QPointF(0, 0)).x());
+    EXPECT_LE(icon->mapToScene(QPointF(icon->width(), 0)).x(), label->mapToScene(QPointF(0, 0)).x());
 }
 
 TEST_F(HomePageView, ALongStatusWrapsInsideItsCard)

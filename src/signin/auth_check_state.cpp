@@ -1,14 +1,14 @@
-#include "signin/auth_check.h"
+#include "signin/auth_check_state.h"
 
 #include "signin/api_client.h"
 #include "platform/preferences_store.h"
 
-AuthCheck::AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent)
+AuthCheckState::AuthCheckState(PreferencesStore* preferences, ApiClient* api, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_api(api)
 {
 }
 
-void AuthCheck::checkStoredSignIn()
+void AuthCheckState::checkStoredSignIn()
 {
     if (m_started)
         return;
@@ -23,7 +23,7 @@ void AuthCheck::checkStoredSignIn()
     });
 }
 
-void AuthCheck::onUserAnswer(const ApiResult& result)
+void AuthCheckState::onUserAnswer(const ApiResult& result)
 {
     // A base URL that is no URL at all is a settings problem, not a verdict
     // on the token: keep it, and let the login screen say what is wrong.
@@ -50,7 +50,7 @@ void AuthCheck::onUserAnswer(const ApiResult& result)
     });
 }
 
-void AuthCheck::refuse()
+void AuthCheckState::refuse()
 {
     m_preferences->erase(QStringLiteral("auth_token"), this, [this](bool) {
         m_preferences->erase(QStringLiteral("user"), this, [this](bool) { Q_EMIT showLogin(); });

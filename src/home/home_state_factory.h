@@ -1,20 +1,19 @@
 #pragma once
 
-#include "home/home_screen.h"
+#include "home/home_state.h"
 
 #include <QObject>
-#include <QVariant>
 
 // Hands each home page its state object, built on the services that main
 // wired once. The state is owned by the page that asked for it and ends
 // with that page.
-class HomeScreens : public QObject {
+class HomeStateFactory : public QObject {
     Q_OBJECT
 public:
-    explicit HomeScreens(HomeServices services, QObject* parent = nullptr);
+    explicit HomeStateFactory(HomeServices services, QObject* parent = nullptr);
 
-    // `user`: the User that the gate or the login screen accepted.
-    Q_INVOKABLE HomeScreen* newHomeScreen(const QVariant& user, QObject* page);
+    // `user`: the account that the gate or the login screen accepted.
+    Q_INVOKABLE HomeState* createHomeState(const User& user, QObject* page);
 
     const HomeServices& services() const { return m_services; }
 

@@ -3,20 +3,20 @@
 #include <QObject>
 
 class ApiClient;
-class AuthCheck;
-class LoginScreen;
+class AuthCheckState;
+class LoginState;
 class PreferencesStore;
 
 // Hands the sign-in pages their state objects, built on the services that
 // main wired once. Each state is owned by the page that asked for it, so it
 // ends (and abandons whatever it was waiting for) with that page.
-class SignInScreens : public QObject {
+class SignInStateFactory : public QObject {
     Q_OBJECT
 public:
-    SignInScreens(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+    SignInStateFactory(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
 
-    Q_INVOKABLE AuthCheck* newAuthCheck(QObject* page);
-    Q_INVOKABLE LoginScreen* newLoginScreen(QObject* page);
+    Q_INVOKABLE AuthCheckState* createAuthCheckState(QObject* page);
+    Q_INVOKABLE LoginState* createLoginState(QObject* page);
 
     PreferencesStore* preferences() const { return m_preferences; }
     ApiClient* api() const { return m_api; }

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QSignalSpy>
 
-TEST(HomeScreen, FirstDrawingShowsLoadingAndDisconnected)
+TEST(HomeState, FirstDrawingShowsLoadingAndDisconnected)
 {
     HomeFixture f;
     f.signedIn();
@@ -20,7 +20,7 @@ TEST(HomeScreen, FirstDrawingShowsLoadingAndDisconnected)
     EXPECT_FALSE(f.notices.isVisible());
 }
 
-TEST(HomeScreen, StartRunsOnce)
+TEST(HomeState, StartRunsOnce)
 {
     HomeFixture f;
     f.signedIn();
@@ -31,7 +31,7 @@ TEST(HomeScreen, StartRunsOnce)
     EXPECT_EQ(f.printService.listings.size(), 1u);
 }
 
-TEST(HomeScreen, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
+TEST(HomeState, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
 {
     HomeFixture f;
     f.store(QStringLiteral("selected_printer_url"), QStringLiteral("ipp://localhost/printers/roll-a"));
@@ -40,8 +40,8 @@ TEST(HomeScreen, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
     ScriptedConnection& open = f.socket();
 
     QStringList keysWhenLoggedOut;
-    QObject::connect(f.screen.get(), &HomeScreen::loggedOut, [&] { keysWhenLoggedOut = f.keysOnDisk(); });
-    QSignalSpy loggedOut(f.screen.get(), &HomeScreen::loggedOut);
+    QObject::connect(f.screen.get(), &HomeState::loggedOut, [&] { keysWhenLoggedOut = f.keysOnDisk(); });
+    QSignalSpy loggedOut(f.screen.get(), &HomeState::loggedOut);
     f.screen->signOut();
     EXPECT_FALSE(f.connection().reconnectTimerPending()) << "teardown first";
     EXPECT_TRUE(open.closeCalled);
@@ -65,7 +65,7 @@ TEST(HomeScreen, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
     EXPECT_EQ(f.keysOnDisk(), QStringList{"selected_printer_url"});
 }
 
-TEST(HomeScreen, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
+TEST(HomeState, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
 {
     HomeFixture f;
     f.signedIn();
@@ -77,12 +77,12 @@ TEST(HomeScreen, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
     f.prefs->writeText(QStringLiteral("probe"), QStringLiteral("x"), nullptr, [&](bool ok) { written = ok; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !written; }));
 
-    QSignalSpy loggedOut(f.screen.get(), &HomeScreen::loggedOut);
+    QSignalSpy loggedOut(f.screen.get(), &HomeState::loggedOut);
     f.screen->signOut();
     EXPECT_TRUE(loggedOut.wait(5000));
 }
 
-TEST(HomeScreen, AfterDisposalNothingIsShownOrChanged)
+TEST(HomeState, AfterDisposalNothingIsShownOrChanged)
 {
     HomeFixture f;
     f.signedIn();
@@ -125,7 +125,7 @@ TEST(HomeScreen, AfterDisposalNothingIsShownOrChanged)
     EXPECT_TRUE(f.supervisorLines().isEmpty()) << f.supervisorLines().join('\n').toStdString();
 }
 
-TEST(HomeScreen, DisposedWhileTheTokenIsReadBuildsNoClient)
+TEST(HomeState, DisposedWhileTheTokenIsReadBuildsNoClient)
 {
     HomeFixture f;
     f.signedIn();
@@ -140,7 +140,7 @@ TEST(HomeScreen, DisposedWhileTheTokenIsReadBuildsNoClient)
     EXPECT_EQ(f.shownStatus(), "- Disconnected");
 }
 
-TEST(HomeScreen, DestroyedWhileEverythingIsUnderwayIsQuiet)
+TEST(HomeState, DestroyedWhileEverythingIsUnderwayIsQuiet)
 {
     HomeFixture f;
     f.connectedThenError();

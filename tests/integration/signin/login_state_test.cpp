@@ -1,6 +1,6 @@
 #include "signin_fixture.h"
 
-#include "signin/login_screen.h"
+#include "signin/login_state.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -10,7 +10,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class LoginScreenTest : public SignInFixture {
+class LoginStateTest : public SignInFixture {
 protected:
     struct Outcome {
         std::optional<QString> message;   // absent: the home screen was asked for
@@ -20,11 +20,11 @@ protected:
 
     Outcome attempt(ApiClient& client, const QString& email, const QString& password)
     {
-        LoginScreen screen(&preferences(), &client);
+        LoginState screen(&preferences(), &client);
         screen.setEmailField(email);
         screen.setPasswordField(password);
-        QSignalSpy finished(&screen, &LoginScreen::loginFinished);
-        QSignalSpy home(&screen, &LoginScreen::showHome);
+        QSignalSpy finished(&screen, &LoginState::loginFinished);
+        QSignalSpy home(&screen, &LoginState::showHome);
         DiagnosticCapture diagnostics;
         screen.signIn();
         EXPECT_TRUE(screen.busy());
@@ -51,7 +51,7 @@ protected:
     Outcome signIn() { return attempt(service->options().email, service->options().password); }
 };
 
-TEST_F(LoginScreenTest, SignsInStoresTokenAndUserAndAsksForHome)
+TEST_F(LoginStateTest, SignsInStoresTokenAndUserAndAsksForHome)
 {
     seedPreferences(R"({"station.selected_printer_url":"ipp://p","other":1})");
     const auto out = signIn();
@@ -83,7 +83,7 @@ struct LoginCase {
     QString diagnosticStart;        // a second diagnostic line, if any
 };
 
-TEST_F(LoginScreenTest, EveryFailureEndsWithItsMessage)
+TEST_F(LoginStateTest, EveryFailureEndsWithItsMessage)
 {
     const json ok = {{"status", 200}, {"json", {{"token", "42|station-test-token"}}}};
     const LoginCase cases[] = {
@@ -186,7 +186,7 @@ TEST_F(LoginScreenTest, EveryFailureEndsWithItsMessage)
     }
 }
 
-TEST_F(LoginScreenTest, FieldsGoOutExactlyAsTyped)
+TEST_F(LoginStateTest, FieldsGoOutExactlyAsTyped)
 {
     const QString email = QStringLiteral(" ada@example.org  ");
     const QString password = QString::fromUtf8("\xC3\xA9t\xC3\xA9 \"q\" \\ ");
@@ -198,7 +198,7 @@ TEST_F(LoginScreenTest, FieldsGoOutExactlyAsTyped)
     EXPECT_EQ(out.message, QStringLiteral("The email and password fields are required."));
 }
 
-TEST_F(LoginScreenTest, SeeOtherAfterThePostContinuesAsAGet)
+TEST_F(LoginStateTest, SeeOtherAfterThePostContinuesAsAGet)
 {
     service->override(QStringLiteral("POST /api/login"),
                       {{"redirects", {{"count", 1}, {"status", 303}, {"then", {{"status", 200}, {"json", {{"token", "42|station-test-token"}}}}}}}});
@@ -210,7 +210,7 @@ TEST_F(LoginScreenTest, SeeOtherAfterThePostContinuesAsAGet)
     EXPECT_TRUE(requests[1].url.startsWith("/__hop/"));
 }
 
-TEST_F(LoginScreenTest, ExchangeFailuresSayWhatWentWrong)
+TEST_F(LoginStateTest, ExchangeFailuresSayWhatWentWrong)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -239,12 +239,12 @@ TEST_F(LoginScreenTest, ExchangeFailuresSayWhatWentWrong)
     EXPECT_TRUE(secure.requests().isEmpty());
 }
 
-TEST_F(LoginScreenTest, OneAttemptAtATimeWithTheTextsItStartedWith)
+TEST_F(LoginStateTest, OneAttemptAtATimeWithTheTextsItStartedWith)
 {
     service->override(QStringLiteral("POST /api/login"), {{"delayMs", 400}, {"status", 403}, {"body", ""}});
-    LoginScreen screen(&preferences(), &api());
+    LoginState screen(&preferences(), &api());
     screen.setEmailField(QStringLiteral("first@x"));
-    QSignalSpy finished(&screen, &LoginScreen::loginFinished);
+    QSignalSpy finished(&screen, &LoginState::loginFinished);
     screen.signIn();
     screen.setEmailField(QStringLiteral("edited@x"));   // the field stays editable
     screen.signIn();                                     // ignored while busy
@@ -256,7 +256,7 @@ TEST_F(LoginScreenTest, OneAttemptAtATimeWithTheTextsItStartedWith)
     EXPECT_TRUE(requests[0].body.contains("first@x"));
 
     // A new attempt clears the old message at once.
-    QSignalSpy messages(&screen, &LoginScreen::errorMessageChanged);
+    QSignalSpy messages(&screen, &LoginState::errorMessageChanged);
     screen.signIn();
     EXPECT_FALSE(screen.hasErrorMessage());
     EXPECT_EQ(messages.size(), 1);

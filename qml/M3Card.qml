@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Brindlecot.Station
 
 // A Material 3 card: a rounded container (12 px corners) for one group of
 // content. `variant`: "elevated" (default), "filled" or "outlined".

@@ -1,6 +1,6 @@
 #include "signin_fixture.h"
 
-#include "signin/auth_check.h"
+#include "signin/auth_check_state.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,14 +25,14 @@ struct GateCase {
     std::optional<std::string> userStored;   // what "user" holds afterwards
 };
 
-class AuthCheckTest : public SignInFixture {
+class AuthCheckStateTest : public SignInFixture {
 protected:
     // Runs the gate to its end; true when it chose the home screen.
     std::optional<bool> runGate(ApiClient& client, User* user = nullptr)
     {
-        AuthCheck gate(&preferences(), &client);
-        QSignalSpy home(&gate, &AuthCheck::showHome);
-        QSignalSpy login(&gate, &AuthCheck::showLogin);
+        AuthCheckState gate(&preferences(), &client);
+        QSignalSpy home(&gate, &AuthCheckState::showHome);
+        QSignalSpy login(&gate, &AuthCheckState::showLogin);
         gate.checkStoredSignIn();
         (void)QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000);
         QTest::qWait(50);   // a second exit would show here
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(AuthCheckTest, WithoutATokenGoesToLoginAndAsksNothing)
+TEST_F(AuthCheckStateTest, WithoutATokenGoesToLoginAndAsksNothing)
 {
     seedPreferences(R"({"station.selected_printer_url":"ipp://p"})");
     DiagnosticCapture diagnostics;
@@ -60,7 +60,7 @@ TEST_F(AuthCheckTest, WithoutATokenGoesToLoginAndAsksNothing)
     EXPECT_EQ(stored("selected_printer_url"), "ipp://p");
 }
 
-TEST_F(AuthCheckTest, AnswersDecideBetweenHomeAndLogin)
+TEST_F(AuthCheckStateTest, AnswersDecideBetweenHomeAndLogin)
 {
     const std::string token = service->options().token.toStdString();
     const GateCase cases[] = {
@@ -130,7 +130,7 @@ TEST_F(AuthCheckTest, AnswersDecideBetweenHomeAndLogin)
     }
 }
 
-TEST_F(AuthCheckTest, UnreachableServerErasesTheSignInAndTheNextStartGoesStraightToLogin)
+TEST_F(AuthCheckStateTest, UnreachableServerErasesTheSignInAndTheNextStartGoesStraightToLogin)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -142,14 +142,14 @@ TEST_F(AuthCheckTest, UnreachableServerErasesTheSignInAndTheNextStartGoesStraigh
     EXPECT_EQ(stored("user"), std::nullopt);
     EXPECT_EQ(stored("selected_printer_url"), Printer);
 
-    AuthCheck gate(&restart(), &api());
-    QSignalSpy login(&gate, &AuthCheck::showLogin);
+    AuthCheckState gate(&restart(), &api());
+    QSignalSpy login(&gate, &AuthCheckState::showLogin);
     gate.checkStoredSignIn();
     EXPECT_TRUE(login.wait(5000));
     EXPECT_TRUE(service->requests().isEmpty());
 }
 
-TEST_F(AuthCheckTest, SelfSignedHttpsIsRefusedLikeABadToken)
+TEST_F(AuthCheckStateTest, SelfSignedHttpsIsRefusedLikeABadToken)
 {
     ServiceDouble::Options options;
     options.https = true;
@@ -161,14 +161,14 @@ TEST_F(AuthCheckTest, SelfSignedHttpsIsRefusedLikeABadToken)
     EXPECT_TRUE(secure.requests().isEmpty());
 }
 
-TEST_F(AuthCheckTest, ABaseUrlThatIsNoUrlGoesToLoginAndKeepsTheToken)
+TEST_F(AuthCheckStateTest, ABaseUrlThatIsNoUrlGoesToLoginAndKeepsTheToken)
 {
     seedSignedIn(QStringLiteral("tok"));
     EXPECT_EQ(runGate(api(QStringLiteral("http://127.0.0.1:port"))), false);
     EXPECT_EQ(stored("auth_token"), "tok");
 }
 
-TEST_F(AuthCheckTest, ADamagedPreferencesFileStillReachesTheLoginScreen)
+TEST_F(AuthCheckStateTest, ADamagedPreferencesFileStillReachesTheLoginScreen)
 {
     seedPreferences(R"({"station.auth_token":"tok")");
     DiagnosticCapture diagnostics;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Brindlecot.Station
 
 // A Material 3 filled text field: a tinted container with rounded top
 // corners, an active indicator along the bottom, and a `label` that sits in
@@ -30,12 +31,13 @@ TextField {
 
     Accessible.name: label
 
+    // The container, the indicator and the label are drawn behind the
+    // text; they need no ids, so the style can still defer creating them.
     background: Item {
         implicitWidth: 240
         implicitHeight: 56
 
         Rectangle {
-            id: container
             width: parent.width
             height: 56
             radius: 4
@@ -60,7 +62,7 @@ TextField {
 
         Text {
             x: 16
-            y: control.floated ? 8 : (container.height - height) / 2
+            y: control.floated ? 8 : (56 - height) / 2
             visible: control.label.length > 0
             text: control.label
             font.pixelSize: control.floated ? 12 : 16
@@ -69,17 +71,18 @@ TextField {
                  : Theme.onSurfaceVariant
             Behavior on y { NumberAnimation { duration: 100 } }
         }
+    }
 
-        Text {
-            id: errorLine
-            x: 16
-            y: container.height + 4
-            width: parent.width - 32
-            visible: control.hasError
-            text: control.errorText
-            wrapMode: Text.Wrap
-            font.pixelSize: 12
-            color: Theme.error
-        }
+    // Below the container, inside the field's own height.
+    Text {
+        id: errorLine
+        x: 16
+        y: 56 + 4
+        width: control.width - 32
+        visible: control.hasError
+        text: control.errorText
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.error
     }
 }

@@ -26,7 +26,7 @@ struct HomeServices {
 // The state of the station's main screen (PrinterHomePage): the signed-in
 // account, the printers and printing, and the live connection. QML binds to
 // it; it owns everything it holds, and all of it ends with the screen.
-class HomeScreen : public QObject {
+class HomeState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString userName READ userName CONSTANT)
@@ -35,8 +35,8 @@ class HomeScreen : public QObject {
     Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
 public:
-    HomeScreen(const User& user, const HomeServices& services, QObject* parent = nullptr);
-    ~HomeScreen() override;
+    HomeState(const User& user, const HomeServices& services, QObject* parent = nullptr);
+    ~HomeState() override;
 
     QString title() const { return QStringLiteral("Welcome, ") + m_userName; }
     QString userName() const { return m_userName; }

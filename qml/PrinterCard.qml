@@ -1,18 +1,18 @@
 import QtQuick
 import QtQuick.Controls
+// IconImage (an icon tinted to the label colour) is only public in the style kit.
 import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import "../controls"
+import Brindlecot.Station
 
 // The home screen's "Printer Selection" card. It only shows `printerState`
-// (a PrinterState) and forwards the user's choices to it.
+// and forwards the user's choices to it.
 M3Card {
     id: card
 
-    required property var printerState
-    // A printer glyph for the dialog button; the home screen may give its own.
-    property url printerIcon: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAYAAADgdz34AAAAOklEQVR42mNgGAUUgP8k4lELhoAF/6mMh5YF2MwYWhYM/TigyAJykzf9LcClkVrqBs6CoVuajgIwAADWWfsFiBACAQAAAABJRU5ErkJggg=="
+    required property PrinterState printerState
+    readonly property bool listed: !printerState.isLoadingPrinters && printerState.printerList.count > 0
 
     ColumnLayout {
         width: parent.width
@@ -40,21 +40,36 @@ M3Card {
 
         Label {
             objectName: "noPrinters"
-            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length === 0
+            visible: !card.printerState.isLoadingPrinters && card.printerState.printerList.count === 0
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            color: "red"
+            color: Theme.red
             text: "No printers found. Please make sure you have printers connected."
         }
 
         ComboBox {
+            id: dropDown
             objectName: "printerDropDown"
-            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
+            visible: card.listed
             Layout.fillWidth: true
-            model: card.printerState.printers
+            model: card.printerState.printerList
             textRole: "name"
             currentIndex: card.printerState.selectedIndex
             onActivated: (index) => card.printerState.choosePrinter(index)
+            // The entries are printer names from the print service: drawn
+            // as written.
+            delegate: ItemDelegate {
+                id: option
+                required property string name
+                width: ListView.view.width
+                highlighted: ListView.isCurrentItem
+                contentItem: Label {
+                    text: option.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
             // An outlined field of its own: the style's raised background
             // needs a layer effect that the software renderer does not draw.
             background: Rectangle {
@@ -62,39 +77,41 @@ M3Card {
                 implicitHeight: 48
                 radius: 4
                 color: Theme.surface
-                border.width: parent.activeFocus ? 2 : 1
-                border.color: parent.activeFocus ? Theme.primary : Theme.outline
+                border.width: dropDown.activeFocus ? 2 : 1
+                border.color: dropDown.activeFocus ? Theme.primary : Theme.outline
             }
         }
 
         M3Button {
+            id: dialogButton
             objectName: "showPrinterSelectionDialog"
-            visible: !card.printerState.isLoadingPrinters && card.printerState.printers.length > 0
+            visible: card.listed
             variant: "text"
             text: "Show Printer Selection Dialog"
             onClicked: card.printerState.openPrinterDialog()
             // The icon is drawn beside the label rather than through
-            // icon.source: an inline image there makes the button's width
-            // depend on itself while the image loads.
+            // icon.source: an image there makes the button's width depend
+            // on itself while the image loads.
             leftPadding: 12 + 18 + 8
             IconImage {
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                source: card.printerIcon
+                source: "icons/printer.png"
                 sourceSize.width: 18
                 sourceSize.height: 18
-                color: parent.labelColor
+                color: dialogButton.labelColor
             }
         }
 
+        // A printer's name comes from the print service: drawn as written.
         Label {
             objectName: "selectedLine"
-            visible: card.printerState.selectedPrinter !== undefined && card.printerState.selectedPrinter !== null
+            visible: card.printerState.hasSelectedPrinter
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: visible ? "Selected: " + card.printerState.selectedPrinter.name : ""
             textFormat: Text.PlainText
-            color: "green"
+            text: "Selected: " + card.printerState.selectedPrinterName
+            color: Theme.green
             font.bold: true
             font.pointSize: 12
         }

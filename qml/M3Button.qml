@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+// IconLabel (icon and label drawn together) is only public in the style kit.
 import QtQuick.Controls.impl
 import QtQuick.Controls.Material
+// Ripple, the Material press feedback, has no public type in Qt 6.4.
 import QtQuick.Controls.Material.impl
+import Brindlecot.Station
 
 // A Material 3 common button: pill-shaped, label in sentence case, optional
 // leading icon. `variant` picks the emphasis:
@@ -28,7 +31,7 @@ Button {
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
-    leftPadding: variant === "text" ? 12 : (icon.source.toString() !== "" || icon.name !== "" ? 16 : 24)
+    leftPadding: variant === "text" ? 12 : (String(icon.source) !== "" || icon.name !== "" ? 16 : 24)
     rightPadding: variant === "text" ? 12 : 24
     spacing: 8
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Brindlecot.Station
 
 // The title bar of a screen: the title on the left and the screen's icon
 // buttons (children of this item) on the right. The bar is drawn in
@@ -27,8 +28,10 @@ ToolBar {
         anchors.rightMargin: 4
         spacing: 4
 
+        // A title may hold a user's name from the service: drawn as written.
         Label {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: control.title
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -1,9 +1,9 @@
-#include "home/home_screen.h"
+#include "home/home_state.h"
 
 #include "home/print_job_subscription.h"
 #include "platform/preferences_store.h"
 
-HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* parent)
+HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
     , m_userId(user.id)
     , m_userName(user.name)
@@ -11,7 +11,7 @@ HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* 
 {
     m_printers = new PrinterState(*services.printService, *services.preferences, *services.notices, this);
 
-    QPointer<HomeScreen> self(this);
+    QPointer<HomeState> self(this);
     PrintJobHooks hooks;
     hooks.isLive = [self] { return self && self->m_live; };
     hooks.showBlueNotice = [self](const QString& text, qint64 durationMs) {
@@ -28,12 +28,12 @@ HomeScreen::HomeScreen(const User& user, const HomeServices& services, QObject* 
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
 }
 
-HomeScreen::~HomeScreen()
+HomeState::~HomeState()
 {
     dispose();
 }
 
-void HomeScreen::start()
+void HomeState::start()
 {
     if (m_started || !m_live)
         return;
@@ -42,13 +42,13 @@ void HomeScreen::start()
     m_connection->createClient();
 }
 
-void HomeScreen::signOut()
+void HomeState::signOut()
 {
     if (m_loggingOut || !m_live)
         return;
     m_loggingOut = true;
     m_connection->teardown();
-    QPointer<HomeScreen> self(this);
+    QPointer<HomeState> self(this);
     m_services.preferences->open(this, [self](PreferencesStore* store) {
         if (!self)
             return;
@@ -63,7 +63,7 @@ void HomeScreen::signOut()
     });
 }
 
-void HomeScreen::dispose()
+void HomeState::dispose()
 {
     if (!m_live)
         return;

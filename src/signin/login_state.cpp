@@ -1,4 +1,4 @@
-#include "signin/login_screen.h"
+#include "signin/login_state.h"
 
 #include "core/diagnostics.h"
 #include "signin/api_client.h"
@@ -7,19 +7,19 @@
 
 using json = nlohmann::ordered_json;
 
-LoginScreen::LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject* parent)
+LoginState::LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent)
     : QObject(parent), m_preferences(preferences), m_api(api)
 {
 }
 
-QString LoginScreen::storedSignInProblem() const
+QString LoginState::storedSignInProblem() const
 {
     // The gate has loaded the store before this screen exists.
     const auto problem = m_preferences->isLoaded() ? m_preferences->loadProblem() : std::nullopt;
     return problem ? QStringLiteral("The saved sign-in could not be loaded: ") + *problem : QString();
 }
 
-void LoginScreen::setEmailField(const QString& text)
+void LoginState::setEmailField(const QString& text)
 {
     if (text == m_email)
         return;
@@ -27,7 +27,7 @@ void LoginScreen::setEmailField(const QString& text)
     Q_EMIT emailFieldChanged();
 }
 
-void LoginScreen::setPasswordField(const QString& text)
+void LoginState::setPasswordField(const QString& text)
 {
     if (text == m_password)
         return;
@@ -35,7 +35,7 @@ void LoginScreen::setPasswordField(const QString& text)
     Q_EMIT passwordFieldChanged();
 }
 
-void LoginScreen::signIn()
+void LoginState::signIn()
 {
     if (m_busy)
         return;
@@ -50,7 +50,7 @@ void LoginScreen::signIn()
     m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
 }
 
-void LoginScreen::onLoginAnswer(const ApiResult& result)
+void LoginState::onLoginAnswer(const ApiResult& result)
 {
     if (!result.ok()) {
         generalError(result.error);
@@ -103,12 +103,12 @@ void LoginScreen::onLoginAnswer(const ApiResult& result)
     fail(QStringLiteral("Login failed: ") + QString::number(response.status));
 }
 
-void LoginScreen::onTokenStored(const QString& token)
+void LoginState::onTokenStored(const QString& token)
 {
     m_api->getCurrentUser(token, this, [this](const ApiResult& result) { onUserAnswer(result); });
 }
 
-void LoginScreen::onUserAnswer(const ApiResult& result)
+void LoginState::onUserAnswer(const ApiResult& result)
 {
     if (!result.ok()) {
         generalError(result.error);
@@ -139,20 +139,20 @@ void LoginScreen::onUserAnswer(const ApiResult& result)
     });
 }
 
-void LoginScreen::generalError(const QString& error)
+void LoginState::generalError(const QString& error)
 {
     Diagnostics::line(QStringLiteral("General error: ") + error);
     fail(QStringLiteral("An error occurred: ") + error);
 }
 
-void LoginScreen::fail(const QString& message)
+void LoginState::fail(const QString& message)
 {
     m_error = message;
     Q_EMIT errorMessageChanged();
     finish();
 }
 
-void LoginScreen::finish()
+void LoginState::finish()
 {
     m_busy = false;
     Q_EMIT busyChanged();

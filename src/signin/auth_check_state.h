@@ -8,13 +8,13 @@ class ApiClient;
 class PreferencesStore;
 struct ApiResult;
 
-// The start-up gate (AuthCheck): decides, without asking anything, whether
+// The start-up gate's state: decides, without asking anything, whether
 // the stored token still belongs to an account, and leaves for the home
 // screen or the login screen. Its page only shows a progress indicator.
-class AuthCheck : public QObject {
+class AuthCheckState : public QObject {
     Q_OBJECT
 public:
-    AuthCheck(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+    AuthCheckState(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
 
     // Started once, when the gate is first shown; ends with exactly one of
     // the two signals.

@@ -10,11 +10,11 @@ class ApiClient;
 class PreferencesStore;
 struct ApiResult;
 
-// The login screen's state (LoginScreen): the two fields, the busy mark and
+// The login screen's state: the two fields, the busy mark and
 // the message of the last failed attempt. The page binds to it and forwards
 // the button; `signIn` signs in, stores the token and the user object, and
 // asks for the home screen.
-class LoginScreen : public QObject {
+class LoginState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString emailField READ emailField WRITE setEmailField NOTIFY emailFieldChanged)
     Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY passwordFieldChanged)
@@ -28,7 +28,7 @@ class LoginScreen : public QObject {
     // word; empty when nothing went wrong.
     Q_PROPERTY(QString storedSignInProblem READ storedSignInProblem CONSTANT)
 public:
-    LoginScreen(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+    LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
 
     QString emailField() const { return m_email; }
     void setEmailField(const QString& text);

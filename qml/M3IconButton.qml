@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+// IconImage (an icon tinted to the label colour) is only public in the style kit.
 import QtQuick.Controls.impl
 import QtQuick.Controls.Material
+// Ripple, the Material press feedback, has no public type in Qt 6.4.
 import QtQuick.Controls.Material.impl
+import Brindlecot.Station
 
 // A Material 3 standard icon button: a 40 px round target with a 24 px icon
 // and a tooltip that says what it does. Give it `icon.source`, or a `glyph`

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/notice_queue.h"
+#include "home/connection_supervisor.h"
+#include "home/home_state.h"
+#include "printers/printer_list_model.h"
+#include "printers/printer_state.h"
+#include "signin/auth_check_state.h"
+#include "signin/login_state.h"
+#include "signin/user.h"
+
+#include <QtQml/qqml.h>
+
+// The state classes of the layers below as types of the Brindlecot.Station
+// QML module. They are declared here rather than in their own headers so
+// that the layers stay free of QML and the module's type registration, which
+// only reads this library's metatypes, sees them. The pages never create
+// them: `Station` (through the state factories) does.
+
+struct AuthCheckStateType {
+    Q_GADGET
+    QML_FOREIGN(AuthCheckState)
+    QML_NAMED_ELEMENT(AuthCheckState)
+    QML_UNCREATABLE("made by SignInStateFactory")
+};
+
+struct LoginStateType {
+    Q_GADGET
+    QML_FOREIGN(LoginState)
+    QML_NAMED_ELEMENT(LoginState)
+    QML_UNCREATABLE("made by SignInStateFactory")
+};
+
+struct HomeStateType {
+    Q_GADGET
+    QML_FOREIGN(HomeState)
+    QML_NAMED_ELEMENT(HomeState)
+    QML_UNCREATABLE("made by HomeStateFactory")
+};
+
+struct PrinterStateType {
+    Q_GADGET
+    QML_FOREIGN(PrinterState)
+    QML_NAMED_ELEMENT(PrinterState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct PrinterListModelType {
+    Q_GADGET
+    QML_FOREIGN(PrinterListModel)
+    QML_NAMED_ELEMENT(PrinterListModel)
+    QML_UNCREATABLE("part of a PrinterState")
+};
+
+struct ConnectionSupervisorType {
+    Q_GADGET
+    QML_FOREIGN(ConnectionSupervisor)
+    QML_NAMED_ELEMENT(ConnectionSupervisor)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+// The signed-in account travels from the sign-in pages to the home page as
+// a value: `user`.
+struct UserType {
+    Q_GADGET
+    QML_FOREIGN(User)
+    QML_VALUE_TYPE(user)
+};
