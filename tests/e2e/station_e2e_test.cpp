@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "core/notice_queue.h"
 #include "platform/preferences_store.h"
+#include "printers/printer_state.h"
 
 #include <gtest/gtest.h>
 
@@ -334,18 +335,18 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
 
     QQuickItem* home = signInThroughTheWindow();
     ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
-    QObject* printers = home->property("home").value<QObject*>()->property("printerState").value<QObject*>();
+    auto* printers = qobject_cast<PrinterState*>(
+        home->property("home").value<QObject*>()->property("printerState").value<QObject*>());
     ASSERT_TRUE(printers);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !printers->property("isLoadingPrinters").toBool() && printers->property("printers").toList().size() == 2;
+        return !printers->isLoadingPrinters() && printers->printers().size() == 2;
     }, 30000)) << diagnostics.lines.join('\n').toStdString();
-    const QVariantList listed = printers->property("printers").toList();
     int spareIndex = -1;
-    for (int i = 0; i < listed.size(); ++i)
-        if (listed[i].toMap().value(QStringLiteral("name")).toString() == spareName)
-            spareIndex = i;
+    for (size_t i = 0; i < printers->printers().size(); ++i)
+        if (printers->printers()[i].name == spareName)
+            spareIndex = int(i);
     ASSERT_GE(spareIndex, 0);
-    const QString spareUrl = listed[spareIndex].toMap().value(QStringLiteral("url")).toString();
+    const QString spareUrl = printers->printers()[size_t(spareIndex)].url;
 
     QQuickItem* entry = openDialogAt(home, spareIndex);
     ASSERT_TRUE(entry);

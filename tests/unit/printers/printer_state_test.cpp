@@ -112,7 +112,8 @@ TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
     EXPECT_TRUE(state->printers().empty());
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
     EXPECT_EQ(state->selectedIndex(), -1);
-    EXPECT_EQ(state->selectedPrinterForView().toMap().value("name"), "B");
+    EXPECT_TRUE(state->hasSelectedPrinter());
+    EXPECT_EQ(state->selectedPrinterName(), "B");
 
     state->openPrinterDialog();
     EXPECT_EQ(drainNotices(), QStringList{"orange: No printers available. Please refresh the printer list."});
@@ -178,13 +179,49 @@ TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesT
 {
     load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"), record("ipp://h/printers/c", "Other")});
     state->closePrinterDialog(1);
-    EXPECT_TRUE(state->isShownSelected(0));
-    EXPECT_TRUE(state->isShownSelected(1));
-    EXPECT_FALSE(state->isShownSelected(2));
-    EXPECT_FALSE(state->isShownSelected(3));
+    const PrinterListModel& list = *state->printerList();
+    EXPECT_TRUE(list.isSelected(0));
+    EXPECT_TRUE(list.isSelected(1));
+    EXPECT_FALSE(list.isSelected(2));
+    EXPECT_FALSE(list.isSelected(3));
     state->printSample();
     ASSERT_EQ(service.jobs.size(), 1u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/b");
+}
+
+// The list the views read: one row per printer by the role names QML uses,
+// and the "is selected" marks follow every change of choice, announced as a
+// change of that role only.
+TEST_F(PrinterStateTest, TheListModelMarksFollowTheChoice)
+{
+    load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b"), record("ipp://h/printers/c", "Roll")});
+    PrinterListModel& list = *state->printerList();
+    ASSERT_EQ(list.count(), 3);
+    const QHash<int, QByteArray> roles = list.roleNames();
+    auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QModelIndex index = list.index(row);
+            rows << QStringLiteral("%1 %2%3")
+                        .arg(list.data(index, roles.key("name")).toString(), list.data(index, roles.key("url")).toString(),
+                             list.data(index, roles.key("isSelected")).toBool() ? " *" : "");
+        }
+        return rows.join(" | ");
+    };
+    EXPECT_EQ(shown(), "Roll ipp://h/printers/a * | ipp://h/printers/b ipp://h/printers/b | Roll ipp://h/printers/c *");
+
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    state->choosePrinter(1);
+    EXPECT_EQ(shown(), "Roll ipp://h/printers/a | ipp://h/printers/b ipp://h/printers/b * | Roll ipp://h/printers/c");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{roles.key("isSelected")});
+
+    // An empty listing empties the list; the choice stands but marks nothing.
+    QSignalSpy counted(&list, &PrinterListModel::countChanged);
+    load({});
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
 }
 
 TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
