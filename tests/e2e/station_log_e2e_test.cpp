@@ -14,7 +14,6 @@
 #include "platform/cups_print_service.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -50,8 +49,8 @@ TEST(StationLog, HoldsEveryLineAndNoSecretAfterASignInAndAPrint)
                 notices << station.notices().text();
         });
         QQmlApplicationEngine engine;
-        station.exposeTo(engine.rootContext());
-        engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+        station.exposeTo(engine);
+        engine.load(Station::MainQml);
         ASSERT_FALSE(engine.rootObjects().isEmpty());
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, 10000));
