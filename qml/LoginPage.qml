@@ -91,7 +91,6 @@ Page {
             // A server's own message, drawn as written, never as markup.
             textFormat: Text.PlainText
             text: page.screen.errorMessage
-            textFormat: Text.PlainText
             color: Theme.error
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

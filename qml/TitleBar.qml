@@ -33,7 +33,6 @@ ToolBar {
             Layout.fillWidth: true
             textFormat: Text.PlainText
             text: control.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 22
             color: control.contentColor
