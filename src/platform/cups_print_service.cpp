@@ -35,9 +35,18 @@ struct Connection {
 
 using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
 
+// The station has no password to give, and nobody at a terminal to ask:
+// libcups's own fallback would wait for typing on the worker for ever.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*)
+{
+    return nullptr;
+}
+
 // One connection per call: libcups connections are not shared between threads.
 HttpPtr connect(const Connection& c, std::string& error)
 {
+    // libcups keeps the callback per thread, and any pool thread may run this.
+    cupsSetPasswordCB2(noPassword, nullptr);
     // Created unconnected (timeout 0), then connected with its own time limit.
     HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
                  &httpClose);
@@ -64,6 +73,12 @@ std::string cupsErrorText()
     if (!text || !*text || !std::strcmp(text, std::strerror(0)))
         return "The print service closed the connection without answering";
     return text;
+}
+
+bool wantsAuthentication(ipp_status_t status)
+{
+    return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+           status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
 }
 
 std::string text(ipp_attribute_t* attr)
@@ -173,26 +188,34 @@ PrinterListing listOnWorker(const Connection& c)
     return listing;
 }
 
-// "custom_72x200mm_72x200mm" for a 72 mm x 200 mm page: CUPS maps it onto the
-// queue's custom page size.
-std::string customMedia(const PageFormat& format)
+// IPP measures media in hundredths of a millimetre.
+int hundredthsOfMillimetre(double points)
 {
-    const auto mm = [](double points) {
-        const double value = std::round(points * 25.4 / 72.0 * 100.0) / 100.0;
-        QString s = QString::number(value, 'f', 2);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        return s.toStdString();
-    };
-    const std::string size = mm(format.width) + "x" + mm(format.height) + "mm";
-    return "custom_" + size + "_" + size;
+    return int(std::lround(points * 2540.0 / 72.0));
+}
+
+// The paper and its margins as one media-col. A roll printer left to its own
+// hardware margins would shrink or clip a card laid out edge to edge.
+void addMedia(ipp_t* request, const PageFormat& format)
+{
+    ipp_t* size = ippNew();
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", hundredthsOfMillimetre(format.width));
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", hundredthsOfMillimetre(format.height));
+    ipp_t* media = ippNew();
+    ippAddCollection(media, IPP_TAG_ZERO, "media-size", size);
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-left-margin", hundredthsOfMillimetre(format.marginLeft));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin", hundredthsOfMillimetre(format.marginRight));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", hundredthsOfMillimetre(format.marginTop));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-bottom-margin",
+                  hundredthsOfMillimetre(format.marginBottom));
+    ippAddCollection(request, IPP_TAG_JOB, "media-col", media);
+    ippDelete(size);
+    ippDelete(media);
 }
 
 PrintOutcome failed(std::string error)
 {
-    return PrintOutcome{false, QString::fromStdString(error)};
+    return PrintOutcome{false, QString::fromStdString(error), 0};
 }
 
 PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, const QByteArray& pdf)
@@ -225,12 +248,18 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     const std::string title = job.name.toStdString();
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    if (!job.usePrinterSettings && job.format.width > 0 && job.format.height > 0)
-        ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, customMedia(job.format).c_str());
+    if (job.format.width > 0 && job.format.height > 0)
+        addMedia(request, job.format);
+    // The card is drawn at its final size: fitting it to the printer's
+    // imageable area would shrink the text and the score boxes.
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
     ipp_t* response = cupsDoRequest(http.get(), request, resource.c_str());
     ipp_attribute_t* idAttr = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
     const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
     ippDelete(response);
+    if (jobId <= 0 && wantsAuthentication(cupsLastError()))
+        return failed("The print queue " + queue->name +
+                      " asks for a user name and password, which the station does not send");
     if (jobId <= 0)
         return failed(cupsErrorText());
 
@@ -252,7 +281,7 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     }
     if (cupsFinishDocument(http.get(), name) > IPP_STATUS_OK_CONFLICTING)
         return abandon(cupsErrorText());
-    return PrintOutcome{true, std::nullopt};
+    return PrintOutcome{true, std::nullopt, jobId};
 }
 
 } // namespace
@@ -283,6 +312,8 @@ CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
 
 CupsPrintService::~CupsPrintService()
 {
+    // Each printer's line runs dry on the pool, so every job already handed
+    // to this service still reaches CUPS.
     m_pool.waitForDone();
 }
 
@@ -292,19 +323,58 @@ QString CupsPrintService::server() const
     return host.startsWith(QLatin1Char('/')) ? host : host + QLatin1Char(':') + QString::number(m_port);
 }
 
+void CupsPrintService::enqueue(const QString& printerUrl, std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(m_linesMutex);
+        Line& line = m_lines[printerUrl];
+        line.waiting.push_back(std::move(task));
+        if (line.running)
+            return;
+        line.running = true;
+    }
+    m_pool.start([this, printerUrl] { runLine(printerUrl); });
+}
+
+// Runs on one worker until the printer's line is empty. Only one worker runs
+// a line at a time, and it takes the jobs from the front, so CUPS sees them in
+// the order they were handed in, while other printers' lines run beside it.
+void CupsPrintService::runLine(const QString& printerUrl)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            const std::lock_guard lock(m_linesMutex);
+            Line& line = m_lines[printerUrl];
+            if (line.waiting.empty()) {
+                line.running = false;
+                return;
+            }
+            task = std::move(line.waiting.front());
+            line.waiting.pop_front();
+        }
+        task();
+    }
+}
+
+template <typename Result>
+void CupsPrintService::post(QPointer<QObject> guard, std::function<void(Result)> done, Result result)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [guard, done = std::move(done), result = std::move(result)]() {
+            if (guard)
+                done(result);
+        },
+        Qt::QueuedConnection);
+}
+
 template <typename Result>
 void CupsPrintService::deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work)
 {
     QPointer<QObject> guard(context);
     m_pool.start([this, guard, done = std::move(done), work = std::move(work)]() mutable {
-        Result result = work();
-        QMetaObject::invokeMethod(
-            this,
-            [guard, done = std::move(done), result = std::move(result)]() {
-                if (guard)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+        post<Result>(guard, std::move(done), work());
     });
 }
 
@@ -328,12 +398,12 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
     } catch (...) {
         prepareError = QStringLiteral("The document could not be prepared");
     }
-    if (prepareError) {
-        const PrintOutcome outcome{false, prepareError};
-        deliver<PrintOutcome>(context, std::move(done), [outcome] { return outcome; });
-        return;
-    }
     const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
-    deliver<PrintOutcome>(context, std::move(done),
-                          [c, job, pdf] { return printOnWorker(c, job, pdf); });
+    QPointer<QObject> guard(context);
+    // A job that failed to prepare still waits its turn, so that answers come
+    // back in the order the jobs were handed in.
+    enqueue(job.printerUrl, [this, guard, done = std::move(done), c, job, pdf, prepareError]() mutable {
+        post<PrintOutcome>(guard, std::move(done),
+                           prepareError ? PrintOutcome{false, prepareError, 0} : printOnWorker(c, job, pdf));
+    });
 }

@@ -2,13 +2,21 @@
 
 #include "platform/print_service.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
+
+#include <deque>
+#include <functional>
+#include <mutex>
 
 // The print service on CUPS. libcups blocks, so every listing and every job
 // runs on a worker thread of this object's own pool, each over its own
 // connection to the scheduler; answers come back on this object's thread.
+// Jobs wait in one line per printer and go to CUPS one after the other, in
+// the order they came in: cards must come out in the order they were asked for.
 class CupsPrintService final : public QObject, public PrintService {
     Q_OBJECT
 public:
@@ -28,6 +36,17 @@ public:
 private:
     template <typename Result>
     void deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work);
+    template <typename Result>
+    void post(QPointer<QObject> guard, std::function<void(Result)> done, Result result);
+    void enqueue(const QString& printerUrl, std::function<void()> task);
+    void runLine(const QString& printerUrl);
+
+    struct Line {
+        std::deque<std::function<void()>> waiting;
+        bool running = false;
+    };
+    std::mutex m_linesMutex;
+    QHash<QString, Line> m_lines; // by printer URL
 
     QByteArray m_host;
     int m_port = 631;

@@ -21,13 +21,9 @@ struct PageFormat {
 
 // One job as the station hands it to the print service.
 struct PrintJobRequest {
-    QString printerUrl;              // the printer's identity, as listed
-    QString name;                    // job name the service shows
-    PageFormat format;
-    bool dynamicLayout = true;       // the document may be asked for again for another format
-    bool usePrinterSettings = false; // the printer's own page settings replace `format`
-    QString outputType = QStringLiteral("generic");
-    bool forceCustomPaper = false;
+    QString printerUrl; // the printer's identity, as listed
+    QString name;       // job name the service shows
+    PageFormat format;  // the paper and margins asked of the printer
 };
 
 // The answer to a listing: the printers as records ("url", "name", "model",
@@ -39,15 +35,16 @@ struct PrinterListing {
 };
 
 // The answer to a print job: either an error text, or whether the service took
-// the whole document.
+// the whole document, and the number it gave the job.
 struct PrintOutcome {
     bool printed = false;
     std::optional<QString> error;
+    int jobId = 0;
 };
 
 // The operating system's print service. Answers always arrive later, on the
 // event loop of the thread that made the call, and never once `context` has
-// been destroyed.
+// been destroyed. Jobs for one printer reach it in the order of the calls.
 class PrintService {
 public:
     virtual ~PrintService() = default;

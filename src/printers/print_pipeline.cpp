@@ -10,10 +10,6 @@ PrintJobRequest PrintPipeline::jobFor(const PrinterInfo& printer)
     job.printerUrl = printer.url;
     job.name = QStringLiteral("Document");
     job.format = PageFormat{ScorecardRenderer::PageWidth, ScorecardRenderer::PageHeight, 0, 0, 0, 0};
-    job.dynamicLayout = true;
-    job.usePrinterSettings = false;
-    job.outputType = QStringLiteral("generic");
-    job.forceCustomPaper = false;
     return job;
 }
 

@@ -86,6 +86,11 @@ bool CupsServer::writeConfig()
                             "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                             "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
                             "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                            // For queues that ask who prints: a user name and password.
+                            "<Policy authenticated>\n"
+                            "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
+                            "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
                             "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     return writeFile(root + QStringLiteral("/cups-files.conf"), files) &&
            writeFile(root + QStringLiteral("/cupsd.conf"), conf);

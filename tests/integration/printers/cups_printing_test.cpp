@@ -7,6 +7,8 @@
 #include "shown_notices.h"
 #include "platform/preferences_store.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,6 +19,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <map>
 #include <memory>
 
 namespace {
@@ -130,6 +135,43 @@ protected:
 CupsServer* CupsPrinting::cups = nullptr;
 QString CupsPrinting::setupError;
 
+// cups-pdf names each PDF after its job ("…-job_12.pdf"): the games printed
+// on `queue`, by CUPS job id.
+std::map<int, QString> gamesByJobId(const QStringList& pdfs)
+{
+    static const QRegularExpression jobId("-job_(\\d+)\\.pdf$");
+    static const QRegularExpression game("Burst game \\d+");
+    std::map<int, QString> games;
+    for (const QString& pdf : pdfs) {
+        const auto id = jobId.match(pdf);
+        EXPECT_TRUE(id.hasMatch()) << qPrintable(pdf);
+        games[id.captured(1).toInt()] = game.match(run("pdftotext", {pdf, "-"})).captured(0);
+    }
+    return games;
+}
+
+// The job's attributes as the scheduler at `server` keeps them.
+using IppPtr = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+IppPtr jobAttributes(const QString& server, int jobId)
+{
+    const QStringList hostPort = server.split(':');
+    http_t* http = httpConnect2(qPrintable(hostPort[0]), hostPort[1].toInt(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://" + server.toUtf8() + "/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    IppPtr response(http ? cupsDoRequest(http, request, "/") : nullptr, &ippDelete);
+    httpClose(http);
+    return response;
+}
+
+int integerIn(ipp_t* collection, const char* name)
+{
+    ipp_attribute_t* attr = collection ? ippFindAttribute(collection, name, IPP_TAG_INTEGER) : nullptr;
+    return attr ? ippGetInteger(attr, 0) : -1;
+}
+
 TEST_F(CupsPrinting, ListsTheQueuesWithTheirUrlsNamesAndStates)
 {
     station->load();
@@ -188,6 +230,58 @@ TEST_F(CupsPrinting, PrintsTheCardAsOneSeventyTwoByTwoHundredMillimetrePage)
     const Game sample = Game::sample();
     for (const QString& expected : {sample.tournamentName, sample.board, sample.writer})
         EXPECT_TRUE(text.contains(expected)) << qPrintable(expected) << "\n" << qPrintable(text);
+}
+
+TEST_F(CupsPrinting, ABurstOfRequestsReachesCupsInTheOrderTheyArrived)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_burst", "Burst"));
+    station->load();
+    station->state.choosePrinter(station->indexOf("station_burst"));
+    QSignalSpy finished(&station->state, &PrinterState::printFinished);
+    QStringList sent;
+    for (int i = 1; i <= 10; ++i) {
+        Game game = Game::sample();
+        game.name = QString("Burst game %1").arg(i, 2, 10, QChar('0'));
+        sent << game.name;
+        station->state.printGame(game);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 10; }, 60000));
+    ASSERT_TRUE(cups->waitForOutputs("station_burst", 10, 60000)) << qPrintable(cups->error());
+
+    // Ascending job ids carry the games in the order they were asked for.
+    QStringList printed;
+    for (const auto& [id, game] : gamesByJobId(cups->outputs("station_burst")))
+        printed << game;
+    EXPECT_EQ(printed, sent);
+    ASSERT_TRUE(cups->deleteQueue("station_burst"));
+}
+
+TEST_F(CupsPrinting, TheJobAsksForTheCardPaperWithNoMarginsAndNoScaling)
+{
+    station->load();
+    const PrinterInfo printer = station->state.printers()[size_t(station->indexOf("station_b"))];
+    PrintPipeline pipeline(station->service);
+    std::optional<PrintOutcome> outcome;
+    QObject context;
+    pipeline.print(Game::sample(), printer, &context, [&](PrintOutcome answer) { outcome = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    ASSERT_TRUE(outcome->printed) << qPrintable(outcome->error.value_or(""));
+    ASSERT_GT(outcome->jobId, 0);
+
+    const IppPtr attrs = jobAttributes(cups->address(), outcome->jobId);
+    ASSERT_TRUE(attrs) << cupsLastErrorString();
+    ipp_attribute_t* scaling = ippFindAttribute(attrs.get(), "print-scaling", IPP_TAG_KEYWORD);
+    ASSERT_TRUE(scaling);
+    EXPECT_STREQ(ippGetString(scaling, 0, nullptr), "none");
+    ipp_attribute_t* mediaCol = ippFindAttribute(attrs.get(), "media-col", IPP_TAG_BEGIN_COLLECTION);
+    ASSERT_TRUE(mediaCol);
+    ipp_t* media = ippGetCollection(mediaCol, 0);
+    for (const char* margin : {"media-left-margin", "media-right-margin", "media-top-margin", "media-bottom-margin"})
+        EXPECT_EQ(integerIn(media, margin), 0) << margin;
+    ipp_attribute_t* sizeAttr = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
+    EXPECT_EQ(integerIn(size, "x-dimension"), 7200);
+    EXPECT_EQ(integerIn(size, "y-dimension"), 20000);
 }
 
 TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)

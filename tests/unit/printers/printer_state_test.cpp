@@ -208,10 +208,6 @@ TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
     EXPECT_DOUBLE_EQ(job.format.width, 204.0944881889764);
     EXPECT_DOUBLE_EQ(job.format.height, 566.9291338582677);
     EXPECT_EQ(job.format.marginLeft + job.format.marginTop + job.format.marginRight + job.format.marginBottom, 0.0);
-    EXPECT_TRUE(job.dynamicLayout);
-    EXPECT_FALSE(job.usePrinterSettings);
-    EXPECT_FALSE(job.forceCustomPaper);
-    EXPECT_EQ(job.outputType, "generic");
 
     const PageFormat a4{595.28, 841.89, 72, 72, 72, 72};
     const QByteArray pdf = service.jobs[0].document(a4);
