@@ -1,5 +1,7 @@
 #include "platform/cups_print_service.h"
 
+#include "platform/cups_state_text.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -25,55 +27,8 @@ struct Queue {
     std::string location;
     bool accepting = true;
     int state = IPP_PSTATE_IDLE;
+    QStringList reasons; // printer-state-reasons
 };
-
-struct Connection {
-    QByteArray host;
-    int port;
-    http_encryption_t encryption;
-};
-
-using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
-
-// The station has no password to give, and nobody at a terminal to ask:
-// libcups's own fallback would wait for typing on the worker for ever.
-const char* noPassword(const char*, http_t*, const char*, const char*, void*)
-{
-    return nullptr;
-}
-
-// One connection per call: libcups connections are not shared between threads.
-HttpPtr connect(const Connection& c, std::string& error)
-{
-    // libcups keeps the callback per thread, and any pool thread may run this.
-    cupsSetPasswordCB2(noPassword, nullptr);
-    // Created unconnected (timeout 0), then connected with its own time limit.
-    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
-                 &httpClose);
-    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) {
-        // A scheduler that stops answering ends the call instead of holding a
-        // worker (and the busy mark) for ever.
-        httpSetTimeout(http.get(), 60.0, nullptr, nullptr);
-        return http;
-    }
-    // libcups reports every failed connect alike ("Host is down"), so the
-    // text says what the user can act on.
-    error = "The print service at " + c.host.toStdString() +
-            (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port)) +
-            " is not running or cannot be reached";
-    return HttpPtr(nullptr, &httpClose);
-}
-
-// CUPS's own text for the last failure. A connection that ends without an
-// answer leaves the text of errno 0 ("Success"), which would read as nonsense
-// after "Error printing: ".
-std::string cupsErrorText()
-{
-    const char* text = cupsLastErrorString();
-    if (!text || !*text || !std::strcmp(text, std::strerror(0)))
-        return "The print service closed the connection without answering";
-    return text;
-}
 
 bool wantsAuthentication(ipp_status_t status)
 {
@@ -93,7 +48,7 @@ bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
 {
     static const char* const attributes[] = {
         "printer-name", "printer-uri-supported", "printer-info", "printer-make-and-model",
-        "printer-location", "printer-is-accepting-jobs", "printer-state",
+        "printer-location", "printer-is-accepting-jobs", "printer-state", "printer-state-reasons",
     };
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -135,6 +90,9 @@ bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
                 q.accepting = ippGetBoolean(attr, 0);
             else if (!std::strcmp(name, "printer-state") && ippGetValueTag(attr) == IPP_TAG_ENUM)
                 q.state = ippGetInteger(attr, 0);
+            else if (!std::strcmp(name, "printer-state-reasons"))
+                for (int i = 0; i < ippGetCount(attr); ++i)
+                    q.reasons << QString::fromUtf8(ippGetString(attr, i, nullptr));
         }
         queues.push_back(std::move(q));
     }
@@ -172,11 +130,11 @@ Json recordOf(const Queue& q, const std::string& defaultName)
     return record;
 }
 
-PrinterListing listOnWorker(const Connection& c)
+PrinterListing listOnWorker(const CupsConnection& c)
 {
     PrinterListing listing;
     std::string error;
-    HttpPtr http = connect(c, error);
+    HttpPtr http = connectToCups(c, error);
     std::vector<Queue> queues;
     if (!http || !fetchQueues(http.get(), queues, error)) {
         listing.error = QString::fromStdString(error);
@@ -215,13 +173,13 @@ void addMedia(ipp_t* request, const PageFormat& format)
 
 PrintOutcome failed(std::string error)
 {
-    return PrintOutcome{false, QString::fromStdString(error), 0};
+    return PrintOutcome{false, QString::fromStdString(error), 0, {}};
 }
 
-PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, const QByteArray& pdf)
+PrintOutcome printOnWorker(const CupsConnection& c, const PrintJobRequest& job, const QByteArray& pdf)
 {
     std::string error;
-    HttpPtr http = connect(c, error);
+    HttpPtr http = connectToCups(c, error);
     std::vector<Queue> queues;
     if (!http || !fetchQueues(http.get(), queues, error))
         return failed(error);
@@ -281,12 +239,14 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     }
     if (cupsFinishDocument(http.get(), name) > IPP_STATUS_OK_CONFLICTING)
         return abandon(cupsErrorText());
-    return PrintOutcome{true, std::nullopt, jobId};
+    // A paused or stopped queue takes the job and keeps it: the card is not
+    // printed, and the station must not say it was.
+    return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};
 }
 
 } // namespace
 
-CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
+CupsPrintService::CupsPrintService(const QString& server, CupsJobFollower::Limits follow, QObject* parent)
     : QObject(parent)
 {
     // libcups keeps its settings per thread; read them once here so that every
@@ -308,6 +268,12 @@ CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
     }
     m_encryption = cupsEncryption();
     m_pool.setMaxThreadCount(4);
+    m_follower = new CupsJobFollower(connection(), follow, this);
+}
+
+CupsConnection CupsPrintService::connection() const
+{
+    return CupsConnection{m_host, m_port, http_encryption_t(m_encryption)};
 }
 
 CupsPrintService::~CupsPrintService()
@@ -380,12 +346,17 @@ void CupsPrintService::deliver(QObject* context, std::function<void(Result)> don
 
 void CupsPrintService::listPrinters(QObject* context, ListCallback done)
 {
-    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
+    const CupsConnection c = connection();
     deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
 }
 
+void CupsPrintService::watchPrinters(QObject* context, ConditionCallback changed)
+{
+    m_follower->watchPrinters(context, std::move(changed));
+}
+
 void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                                PrintCallback done)
+                                PrintCallback done, JobCallback followed)
 {
     // The document is prepared here, on the caller's loop, for the page this
     // service will ask CUPS for; the worker only streams it.
@@ -398,12 +369,20 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
     } catch (...) {
         prepareError = QStringLiteral("The document could not be prepared");
     }
-    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
+    const CupsConnection c = connection();
     QPointer<QObject> guard(context);
+    // Once CUPS has taken the job, it is followed from here, on this thread.
+    QPointer<CupsJobFollower> follower(m_follower);
+    PrintCallback answer = [guard, follower, url = job.printerUrl, done = std::move(done),
+                            followed = std::move(followed)](PrintOutcome outcome) {
+        done(outcome);
+        if (outcome.printed && follower && guard && followed)
+            follower->follow(url, outcome.jobId, outcome.waitsBecause, guard, followed);
+    };
     // A job that failed to prepare still waits its turn, so that answers come
     // back in the order the jobs were handed in.
-    enqueue(job.printerUrl, [this, guard, done = std::move(done), c, job, pdf, prepareError]() mutable {
-        post<PrintOutcome>(guard, std::move(done),
-                           prepareError ? PrintOutcome{false, prepareError, 0} : printOnWorker(c, job, pdf));
+    enqueue(job.printerUrl, [this, guard, answer = std::move(answer), c, job, pdf, prepareError]() mutable {
+        post<PrintOutcome>(guard, std::move(answer),
+                           prepareError ? PrintOutcome{false, prepareError, 0, {}} : printOnWorker(c, job, pdf));
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/cups_connection.h"
+#include "platform/cups_job_follower.h"
 #include "platform/print_service.h"
 
 #include <QHash>
@@ -22,18 +24,22 @@ class CupsPrintService final : public QObject, public PrintService {
 public:
     // `server`: "host:port", "host" or a local socket path. Empty: the one
     // libcups would choose (CUPS_SERVER, client.conf, the local scheduler).
-    explicit CupsPrintService(const QString& server = {}, QObject* parent = nullptr);
+    // `follow`: how often and how long taken jobs are followed.
+    explicit CupsPrintService(const QString& server = {}, CupsJobFollower::Limits follow = {},
+                              QObject* parent = nullptr);
     // Waits for the calls under way: a job handed to CUPS is never cut off.
     ~CupsPrintService() override;
 
     void listPrinters(QObject* context, ListCallback done) override;
     void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                  PrintCallback done) override;
+                  PrintCallback done, JobCallback followed) override;
+    void watchPrinters(QObject* context, ConditionCallback changed) override;
 
     // "host:port" or the socket path this service talks to.
     QString server() const;
 
 private:
+    CupsConnection connection() const;
     template <typename Result>
     void deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work);
     template <typename Result>
@@ -52,4 +58,5 @@ private:
     int m_port = 631;
     int m_encryption = 0;
     QThreadPool m_pool;
+    CupsJobFollower* m_follower = nullptr;
 };

@@ -197,6 +197,18 @@ bool CupsServer::addPdfQueue(const QString& name, const QString& info)
     const QString out = outputDir(name);
     if (!QDir().mkpath(out))
         return false;
+    return addQueue(name, info, out, {});
+}
+
+bool CupsServer::addFailingQueue(const QString& name, const QString& info)
+{
+    // cups-pdf cannot make its output folder under a file.
+    return addQueue(name, info, QStringLiteral("/dev/null/station-cannot-write"),
+                    {QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")});
+}
+
+bool CupsServer::addQueue(const QString& name, const QString& info, const QString& out, const QStringList& options)
+{
     const QByteArray conf = "Out " + out.toUtf8() + "\n"
                             "AnonDirName " + out.toUtf8() + "\n"
                             "Spool " + m_root->filePath(QStringLiteral("pdf-spool")).toUtf8() + "\n"
@@ -215,7 +227,7 @@ bool CupsServer::addPdfQueue(const QString& name, const QString& info)
                      QStringLiteral("-P"), PdfPpd};
     if (!info.isEmpty())
         args << QStringLiteral("-D") << info;
-    return runTool(QStringLiteral("lpadmin"), args);
+    return runTool(QStringLiteral("lpadmin"), args + options);
 }
 
 bool CupsServer::deleteQueue(const QString& name)
