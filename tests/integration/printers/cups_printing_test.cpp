@@ -286,7 +286,7 @@ TEST_F(CupsPrinting, TheJobAsksForTheCardPaperWithNoMarginsAndNoScaling)
     // Still the one card page, from edge to edge.
     ASSERT_TRUE(cups->waitForOutputs("station_b", before + 1)) << qPrintable(cups->error());
     const QString info = run("pdfinfo", {cups->outputs("station_b").last()});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+204\\.\\d* x 566\\.\\d* pts"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+204(\\.\\d+)? x 566(\\.\\d+)? pts"))) << qPrintable(info);
 }
 
 TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
