@@ -115,5 +115,18 @@ M3Card {
             font.bold: true
             font.pointSize: 12
         }
+
+        // A problem that lasts stays here until the printer is fine again:
+        // a notice is gone after a few seconds.
+        Label {
+            objectName: "printerProblemLine"
+            visible: card.printerState.printerProblem !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: "Not printing: " + card.printerState.printerProblem
+            textFormat: Text.PlainText
+            color: Theme.red
+            font.bold: true
+        }
     }
 }

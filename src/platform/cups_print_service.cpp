@@ -1,5 +1,7 @@
 #include "platform/cups_print_service.h"
 
+#include "platform/cups_state_text.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -25,45 +27,13 @@ struct Queue {
     std::string location;
     bool accepting = true;
     int state = IPP_PSTATE_IDLE;
+    QStringList reasons; // printer-state-reasons
 };
 
-struct Connection {
-    QByteArray host;
-    int port;
-    http_encryption_t encryption;
-};
-
-using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
-
-// One connection per call: libcups connections are not shared between threads.
-HttpPtr connect(const Connection& c, std::string& error)
+bool wantsAuthentication(ipp_status_t status)
 {
-    // Created unconnected (timeout 0), then connected with its own time limit.
-    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
-                 &httpClose);
-    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) {
-        // A scheduler that stops answering ends the call instead of holding a
-        // worker (and the busy mark) for ever.
-        httpSetTimeout(http.get(), 60.0, nullptr, nullptr);
-        return http;
-    }
-    // libcups reports every failed connect alike ("Host is down"), so the
-    // text says what the user can act on.
-    error = "The print service at " + c.host.toStdString() +
-            (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port)) +
-            " is not running or cannot be reached";
-    return HttpPtr(nullptr, &httpClose);
-}
-
-// CUPS's own text for the last failure. A connection that ends without an
-// answer leaves the text of errno 0 ("Success"), which would read as nonsense
-// after "Error printing: ".
-std::string cupsErrorText()
-{
-    const char* text = cupsLastErrorString();
-    if (!text || !*text || !std::strcmp(text, std::strerror(0)))
-        return "The print service closed the connection without answering";
-    return text;
+    return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+           status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
 }
 
 std::string text(ipp_attribute_t* attr)
@@ -78,7 +48,7 @@ bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
 {
     static const char* const attributes[] = {
         "printer-name", "printer-uri-supported", "printer-info", "printer-make-and-model",
-        "printer-location", "printer-is-accepting-jobs", "printer-state",
+        "printer-location", "printer-is-accepting-jobs", "printer-state", "printer-state-reasons",
     };
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -120,6 +90,9 @@ bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
                 q.accepting = ippGetBoolean(attr, 0);
             else if (!std::strcmp(name, "printer-state") && ippGetValueTag(attr) == IPP_TAG_ENUM)
                 q.state = ippGetInteger(attr, 0);
+            else if (!std::strcmp(name, "printer-state-reasons"))
+                for (int i = 0; i < ippGetCount(attr); ++i)
+                    q.reasons << QString::fromUtf8(ippGetString(attr, i, nullptr));
         }
         queues.push_back(std::move(q));
     }
@@ -157,11 +130,11 @@ Json recordOf(const Queue& q, const std::string& defaultName)
     return record;
 }
 
-PrinterListing listOnWorker(const Connection& c)
+PrinterListing listOnWorker(const CupsConnection& c)
 {
     PrinterListing listing;
     std::string error;
-    HttpPtr http = connect(c, error);
+    HttpPtr http = connectToCups(c, error);
     std::vector<Queue> queues;
     if (!http || !fetchQueues(http.get(), queues, error)) {
         listing.error = QString::fromStdString(error);
@@ -173,32 +146,40 @@ PrinterListing listOnWorker(const Connection& c)
     return listing;
 }
 
-// "custom_72x200mm_72x200mm" for a 72 mm x 200 mm page: CUPS maps it onto the
-// queue's custom page size.
-std::string customMedia(const PageFormat& format)
+// IPP measures media in hundredths of a millimetre.
+int hundredthsOfMillimetre(double points)
 {
-    const auto mm = [](double points) {
-        const double value = std::round(points * 25.4 / 72.0 * 100.0) / 100.0;
-        QString s = QString::number(value, 'f', 2);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        return s.toStdString();
-    };
-    const std::string size = mm(format.width) + "x" + mm(format.height) + "mm";
-    return "custom_" + size + "_" + size;
+    return int(std::lround(points * 2540.0 / 72.0));
+}
+
+// The paper and its margins as one media-col. A roll printer left to its own
+// hardware margins would shrink or clip a card laid out edge to edge.
+void addMedia(ipp_t* request, const PageFormat& format)
+{
+    ipp_t* size = ippNew();
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", hundredthsOfMillimetre(format.width));
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", hundredthsOfMillimetre(format.height));
+    ipp_t* media = ippNew();
+    ippAddCollection(media, IPP_TAG_ZERO, "media-size", size);
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-left-margin", hundredthsOfMillimetre(format.marginLeft));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin", hundredthsOfMillimetre(format.marginRight));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", hundredthsOfMillimetre(format.marginTop));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-bottom-margin",
+                  hundredthsOfMillimetre(format.marginBottom));
+    ippAddCollection(request, IPP_TAG_JOB, "media-col", media);
+    ippDelete(size);
+    ippDelete(media);
 }
 
 PrintOutcome failed(std::string error)
 {
-    return PrintOutcome{false, QString::fromStdString(error)};
+    return PrintOutcome{false, QString::fromStdString(error), 0, {}};
 }
 
-PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, const QByteArray& pdf)
+PrintOutcome printOnWorker(const CupsConnection& c, const PrintJobRequest& job, const QByteArray& pdf)
 {
     std::string error;
-    HttpPtr http = connect(c, error);
+    HttpPtr http = connectToCups(c, error);
     std::vector<Queue> queues;
     if (!http || !fetchQueues(http.get(), queues, error))
         return failed(error);
@@ -225,12 +206,18 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     const std::string title = job.name.toStdString();
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    if (!job.usePrinterSettings && job.format.width > 0 && job.format.height > 0)
-        ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, customMedia(job.format).c_str());
+    if (job.format.width > 0 && job.format.height > 0)
+        addMedia(request, job.format);
+    // The card is drawn at its final size: fitting it to the printer's
+    // imageable area would shrink the text and the score boxes.
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
     ipp_t* response = cupsDoRequest(http.get(), request, resource.c_str());
     ipp_attribute_t* idAttr = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
     const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
     ippDelete(response);
+    if (jobId <= 0 && wantsAuthentication(cupsLastError()))
+        return failed("The print queue " + queue->name +
+                      " asks for a user name and password, which the station does not send");
     if (jobId <= 0)
         return failed(cupsErrorText());
 
@@ -252,12 +239,14 @@ PrintOutcome printOnWorker(const Connection& c, const PrintJobRequest& job, cons
     }
     if (cupsFinishDocument(http.get(), name) > IPP_STATUS_OK_CONFLICTING)
         return abandon(cupsErrorText());
-    return PrintOutcome{true, std::nullopt};
+    // A paused or stopped queue takes the job and keeps it: the card is not
+    // printed, and the station must not say it was.
+    return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};
 }
 
 } // namespace
 
-CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
+CupsPrintService::CupsPrintService(const QString& server, CupsJobFollower::Limits follow, QObject* parent)
     : QObject(parent)
 {
     // libcups keeps its settings per thread; read them once here so that every
@@ -279,10 +268,18 @@ CupsPrintService::CupsPrintService(const QString& server, QObject* parent)
     }
     m_encryption = cupsEncryption();
     m_pool.setMaxThreadCount(4);
+    m_follower = new CupsJobFollower(connection(), follow, this);
+}
+
+CupsConnection CupsPrintService::connection() const
+{
+    return CupsConnection{m_host, m_port, http_encryption_t(m_encryption)};
 }
 
 CupsPrintService::~CupsPrintService()
 {
+    // Each printer's line runs dry on the pool, so every job already handed
+    // to this service still reaches CUPS.
     m_pool.waitForDone();
 }
 
@@ -292,30 +289,74 @@ QString CupsPrintService::server() const
     return host.startsWith(QLatin1Char('/')) ? host : host + QLatin1Char(':') + QString::number(m_port);
 }
 
+void CupsPrintService::enqueue(const QString& printerUrl, std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(m_linesMutex);
+        Line& line = m_lines[printerUrl];
+        line.waiting.push_back(std::move(task));
+        if (line.running)
+            return;
+        line.running = true;
+    }
+    m_pool.start([this, printerUrl] { runLine(printerUrl); });
+}
+
+// Runs on one worker until the printer's line is empty. Only one worker runs
+// a line at a time, and it takes the jobs from the front, so CUPS sees them in
+// the order they were handed in, while other printers' lines run beside it.
+void CupsPrintService::runLine(const QString& printerUrl)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            const std::lock_guard lock(m_linesMutex);
+            Line& line = m_lines[printerUrl];
+            if (line.waiting.empty()) {
+                line.running = false;
+                return;
+            }
+            task = std::move(line.waiting.front());
+            line.waiting.pop_front();
+        }
+        task();
+    }
+}
+
+template <typename Result>
+void CupsPrintService::post(QPointer<QObject> guard, std::function<void(Result)> done, Result result)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [guard, done = std::move(done), result = std::move(result)]() {
+            if (guard)
+                done(result);
+        },
+        Qt::QueuedConnection);
+}
+
 template <typename Result>
 void CupsPrintService::deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work)
 {
     QPointer<QObject> guard(context);
     m_pool.start([this, guard, done = std::move(done), work = std::move(work)]() mutable {
-        Result result = work();
-        QMetaObject::invokeMethod(
-            this,
-            [guard, done = std::move(done), result = std::move(result)]() {
-                if (guard)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+        post<Result>(guard, std::move(done), work());
     });
 }
 
 void CupsPrintService::listPrinters(QObject* context, ListCallback done)
 {
-    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
+    const CupsConnection c = connection();
     deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
 }
 
+void CupsPrintService::watchPrinters(QObject* context, ConditionCallback changed)
+{
+    m_follower->watchPrinters(context, std::move(changed));
+}
+
 void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                                PrintCallback done)
+                                PrintCallback done, JobCallback followed)
 {
     // The document is prepared here, on the caller's loop, for the page this
     // service will ask CUPS for; the worker only streams it.
@@ -328,12 +369,20 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
     } catch (...) {
         prepareError = QStringLiteral("The document could not be prepared");
     }
-    if (prepareError) {
-        const PrintOutcome outcome{false, prepareError};
-        deliver<PrintOutcome>(context, std::move(done), [outcome] { return outcome; });
-        return;
-    }
-    const Connection c{m_host, m_port, http_encryption_t(m_encryption)};
-    deliver<PrintOutcome>(context, std::move(done),
-                          [c, job, pdf] { return printOnWorker(c, job, pdf); });
+    const CupsConnection c = connection();
+    QPointer<QObject> guard(context);
+    // Once CUPS has taken the job, it is followed from here, on this thread.
+    QPointer<CupsJobFollower> follower(m_follower);
+    PrintCallback answer = [guard, follower, url = job.printerUrl, done = std::move(done),
+                            followed = std::move(followed)](PrintOutcome outcome) {
+        done(outcome);
+        if (outcome.printed && follower && guard && followed)
+            follower->follow(url, outcome.jobId, outcome.waitsBecause, guard, followed);
+    };
+    // A job that failed to prepare still waits its turn, so that answers come
+    // back in the order the jobs were handed in.
+    enqueue(job.printerUrl, [this, guard, answer = std::move(answer), c, job, pdf, prepareError]() mutable {
+        post<PrintOutcome>(guard, std::move(answer),
+                           prepareError ? PrintOutcome{false, prepareError, 0, {}} : printOnWorker(c, job, pdf));
+    });
 }

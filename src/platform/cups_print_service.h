@@ -1,36 +1,62 @@
 #pragma once
 
+#include "platform/cups_connection.h"
+#include "platform/cups_job_follower.h"
 #include "platform/print_service.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
+
+#include <deque>
+#include <functional>
+#include <mutex>
 
 // The print service on CUPS. libcups blocks, so every listing and every job
 // runs on a worker thread of this object's own pool, each over its own
 // connection to the scheduler; answers come back on this object's thread.
+// Jobs wait in one line per printer and go to CUPS one after the other, in
+// the order they came in: cards must come out in the order they were asked for.
 class CupsPrintService final : public QObject, public PrintService {
     Q_OBJECT
 public:
     // `server`: "host:port", "host" or a local socket path. Empty: the one
     // libcups would choose (CUPS_SERVER, client.conf, the local scheduler).
-    explicit CupsPrintService(const QString& server = {}, QObject* parent = nullptr);
+    // `follow`: how often and how long taken jobs are followed.
+    explicit CupsPrintService(const QString& server = {}, CupsJobFollower::Limits follow = {},
+                              QObject* parent = nullptr);
     // Waits for the calls under way: a job handed to CUPS is never cut off.
     ~CupsPrintService() override;
 
     void listPrinters(QObject* context, ListCallback done) override;
     void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                  PrintCallback done) override;
+                  PrintCallback done, JobCallback followed) override;
+    void watchPrinters(QObject* context, ConditionCallback changed) override;
 
     // "host:port" or the socket path this service talks to.
     QString server() const;
 
 private:
+    CupsConnection connection() const;
     template <typename Result>
     void deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work);
+    template <typename Result>
+    void post(QPointer<QObject> guard, std::function<void(Result)> done, Result result);
+    void enqueue(const QString& printerUrl, std::function<void()> task);
+    void runLine(const QString& printerUrl);
+
+    struct Line {
+        std::deque<std::function<void()>> waiting;
+        bool running = false;
+    };
+    std::mutex m_linesMutex;
+    QHash<QString, Line> m_lines; // by printer URL
 
     QByteArray m_host;
     int m_port = 631;
     int m_encryption = 0;
     QThreadPool m_pool;
+    CupsJobFollower* m_follower = nullptr;
 };

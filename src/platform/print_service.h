@@ -21,13 +21,9 @@ struct PageFormat {
 
 // One job as the station hands it to the print service.
 struct PrintJobRequest {
-    QString printerUrl;              // the printer's identity, as listed
-    QString name;                    // job name the service shows
-    PageFormat format;
-    bool dynamicLayout = true;       // the document may be asked for again for another format
-    bool usePrinterSettings = false; // the printer's own page settings replace `format`
-    QString outputType = QStringLiteral("generic");
-    bool forceCustomPaper = false;
+    QString printerUrl; // the printer's identity, as listed
+    QString name;       // job name the service shows
+    PageFormat format;  // the paper and margins asked of the printer
 };
 
 // The answer to a listing: the printers as records ("url", "name", "model",
@@ -39,15 +35,29 @@ struct PrinterListing {
 };
 
 // The answer to a print job: either an error text, or whether the service took
-// the whole document.
+// the whole document, and the number it gave the job.
 struct PrintOutcome {
     bool printed = false;
     std::optional<QString> error;
+    int jobId = 0;
+    QString waitsBecause; // taken, but the printer cannot print it now: why
+};
+
+// A taken job's state, numbered as IPP numbers it.
+enum class JobState { Pending = 3, Held = 4, Processing = 5, Stopped = 6, Canceled = 7, Aborted = 8, Completed = 9 };
+
+// What the service has seen of a job since it took it: sent whenever the
+// job's state or its printer's problem changes, `final` on the last one.
+struct JobReport {
+    JobState state = JobState::Pending;
+    QString reason;         // why a stopped, canceled or aborted job did not complete
+    QString printerProblem; // why the printer cannot print now; empty while it can
+    bool final = false;     // the job ended, or the service stopped following it
 };
 
 // The operating system's print service. Answers always arrive later, on the
 // event loop of the thread that made the call, and never once `context` has
-// been destroyed.
+// been destroyed. Jobs for one printer reach it in the order of the calls.
 class PrintService {
 public:
     virtual ~PrintService() = default;
@@ -60,6 +70,13 @@ public:
     // ends with the exception's text as its error.
     using DocumentProvider = std::function<QByteArray(const PageFormat& format)>;
     using PrintCallback = std::function<void(PrintOutcome)>;
+    // `followed` hears what becomes of a job the service took, for a bounded time.
+    using JobCallback = std::function<void(const JobReport&)>;
     virtual void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                          PrintCallback done) = 0;
+                          PrintCallback done, JobCallback followed) = 0;
+
+    // Hears when a printer the service has printed to gets a problem, or when
+    // it changes or clears (an empty text), for as long as `context` lives.
+    using ConditionCallback = std::function<void(const QString& printerUrl, const QString& problem)>;
+    virtual void watchPrinters(QObject* context, ConditionCallback changed) = 0;
 };

@@ -10,15 +10,11 @@ PrintJobRequest PrintPipeline::jobFor(const PrinterInfo& printer)
     job.printerUrl = printer.url;
     job.name = QStringLiteral("Document");
     job.format = PageFormat{ScorecardRenderer::PageWidth, ScorecardRenderer::PageHeight, 0, 0, 0, 0};
-    job.dynamicLayout = true;
-    job.usePrinterSettings = false;
-    job.outputType = QStringLiteral("generic");
-    job.forceCustomPaper = false;
     return job;
 }
 
 void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject* context,
-                          PrintService::PrintCallback done)
+                          PrintService::PrintCallback done, PrintService::JobCallback followed)
 {
     // The service's own page format is ignored: the card is always the one
     // 72 mm x 200 mm page.
@@ -28,7 +24,7 @@ void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject*
             throw std::runtime_error("The scorecard could not be rendered");
         return pdf;
     };
-    m_service.printPdf(jobFor(printer), std::move(document), context, std::move(done));
+    m_service.printPdf(jobFor(printer), std::move(document), context, std::move(done), std::move(followed));
 }
 
 Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& printerName)
@@ -38,6 +34,32 @@ Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& prin
     if (!outcome.printed)
         return Notice{NoticeColour::Red,
                       QStringLiteral("Error printing: The printer did not accept the document")};
+    if (!outcome.waitsBecause.isEmpty())
+        return Notice{NoticeColour::Orange, QStringLiteral("Document queued on ") + printerName +
+                                                QStringLiteral(" but not printed yet: ") + outcome.waitsBecause};
     return Notice{NoticeColour::Green,
                   QStringLiteral("Document printed successfully to ") + printerName + QStringLiteral("!")};
+}
+
+std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QString& printerName,
+                                               const QString& gameName, Told& told)
+{
+    const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled ||
+                        report.state == JobState::Aborted;
+    if (failed) {
+        if (told.failure)
+            return std::nullopt;
+        told.failure = true;
+        return Notice{NoticeColour::Red, QStringLiteral("Printing failed on ") + printerName +
+                                             QStringLiteral(" for ") + gameName + QStringLiteral(": ") +
+                                             report.reason};
+    }
+    if (report.state == JobState::Completed || report.printerProblem == told.problem)
+        return std::nullopt;
+    // A problem that cleared is no news, but the same one coming back is.
+    told.problem = report.printerProblem;
+    if (report.printerProblem.isEmpty())
+        return std::nullopt;
+    return Notice{NoticeColour::Red, gameName + QStringLiteral(" is waiting on ") + printerName +
+                                         QStringLiteral(": ") + report.printerProblem};
 }

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 // Turns a game into a job on a printer: the job's fixed values, the rendered
 // scorecard whenever the service asks for it, and the notice for the answer.
 class PrintPipeline {
@@ -20,12 +22,26 @@ public:
     static PrintJobRequest jobFor(const PrinterInfo& printer);
 
     // Hands the job to the service; `done` gets the service's answer on the
-    // event loop (never once `context` is gone). The game is copied: each job
-    // keeps its own document.
-    void print(const Game& game, const PrinterInfo& printer, QObject* context, PrintService::PrintCallback done);
+    // event loop (never once `context` is gone), `followed` what became of
+    // the job afterwards. The game is copied: each job keeps its own document.
+    void print(const Game& game, const PrinterInfo& printer, QObject* context, PrintService::PrintCallback done,
+               PrintService::JobCallback followed = {});
 
-    // The notice that reports `outcome` of a job sent to the printer named `printerName`.
+    // The notice that reports `outcome` of a job sent to the printer named
+    // `printerName`: a job that went to a printer that cannot print now is
+    // queued, not printed.
     static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName);
+
+    // What the user has been told of one job so far.
+    struct Told {
+        QString problem; // the printer problem last named
+        bool failure = false;
+    };
+    // The notice for a later report on the job of `gameName` on `printerName`,
+    // when it is news: a job that will not complete, or a printer problem
+    // that keeps the card waiting. A job that completes needs none.
+    static std::optional<Notice> noticeFor(const JobReport& report, const QString& printerName,
+                                           const QString& gameName, Told& told);
 
 private:
     PrintService& m_service;

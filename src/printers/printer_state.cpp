@@ -16,6 +16,21 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
     , m_pipeline(service)
     , m_sampleGame(Game::sample())
 {
+    m_service.watchPrinters(this, [this](const QString& url, const QString& problem) {
+        if (!m_live)
+            return;
+        if (problem.isEmpty())
+            m_problems.remove(url);
+        else
+            m_problems.insert(url, problem);
+        if (m_selected && m_selected->url == url)
+            Q_EMIT printerProblemChanged();
+    });
+}
+
+QString PrinterState::printerProblem() const
+{
+    return m_selected ? m_problems.value(m_selected->url) : QString();
 }
 
 int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
@@ -75,6 +90,7 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
     m_printerList.reset(m_printers, m_selected ? std::optional<QString>(m_selected->name) : std::nullopt);
     Q_EMIT printersChanged();
     Q_EMIT selectedPrinterChanged();
+    Q_EMIT printerProblemChanged();
 }
 
 void PrinterState::endListing(const std::optional<QString>& failure)
@@ -124,6 +140,7 @@ void PrinterState::select(int index)
     m_selectedIndex = index;
     m_printerList.setSelectedName(m_selected->name);
     Q_EMIT selectedPrinterChanged();
+    Q_EMIT printerProblemChanged();
 }
 
 void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
@@ -147,14 +164,24 @@ void PrinterState::printGame(const Game& game)
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed.
     const PrinterInfo printer = *m_selected;
-    m_pipeline.print(game, printer, this, [this, name = printer.name](PrintOutcome outcome) {
+    auto told = std::make_shared<PrintPipeline::Told>();
+    const auto answered = [this, name = printer.name, told](PrintOutcome outcome) {
         if (!m_live)
             return;
+        // The queued notice has named the printer's problem already.
+        told->problem = outcome.waitsBecause;
         const Notice notice = PrintPipeline::noticeFor(outcome, name);
         m_notices.raise(notice.colour, notice.text, notice.durationMs);
         setPrinting(false);
         Q_EMIT printFinished();
-    });
+    };
+    const auto followed = [this, name = printer.name, gameName = game.name, told](const JobReport& report) {
+        if (!m_live)
+            return;
+        if (const auto notice = PrintPipeline::noticeFor(report, name, gameName, *told))
+            m_notices.raise(notice->colour, notice->text, notice->durationMs);
+    };
+    m_pipeline.print(game, printer, this, answered, followed);
 }
 
 void PrinterState::printSample()

@@ -7,6 +7,7 @@
 #include "scorecard/game.h"
 #include "printers/print_pipeline.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -29,6 +30,10 @@ class PrinterState : public QObject {
     // Index of the chosen entry in `printers`, -1 when the choice is not listed.
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedPrinterChanged)
     Q_PROPERTY(bool isPrinting READ isPrinting NOTIFY isPrintingChanged)
+    // Why the chosen printer cannot print now (paused, out of paper ...), as
+    // last seen while printing to it; empty while it can. It lasts until the
+    // printer is seen to be fine again, unlike a notice.
+    Q_PROPERTY(QString printerProblem READ printerProblem NOTIFY printerProblemChanged)
 public:
     static const QString SelectedPrinterKey;
 
@@ -40,6 +45,7 @@ public:
     const std::optional<PrinterInfo>& selectedPrinter() const { return m_selected; }
     int selectedIndex() const { return m_selectedIndex; }
     bool isPrinting() const { return m_printing; }
+    QString printerProblem() const;
     const Game& sampleGame() const { return m_sampleGame; }
 
     PrinterListModel* printerList() { return &m_printerList; }
@@ -78,6 +84,7 @@ Q_SIGNALS:
     void printersChanged();
     void selectedPrinterChanged();
     void isPrintingChanged();
+    void printerProblemChanged();
     void printersLoaded();
     void printerSelectionDialogRequested();
     void printerSelectionDialogFinished();
@@ -103,5 +110,6 @@ private:
     int m_listingsUnderway = 0;
     quint64 m_listingGeneration = 0;
     bool m_printing = false;
+    QHash<QString, QString> m_problems; // by printer URL, only printers with one
     bool m_live = true;
 };

@@ -17,13 +17,50 @@ bool isWhiteSpace(char32_t cp)
     return QChar::isSpace(cp);
 }
 
-// Only these code points print as themselves through WinAnsi. The C0 and C1
-// controls and DEL have no glyph of their own there (WinAnsi puts unrelated
-// characters such as the euro sign at 0x80-0x9F), so they are drawn as boxes
-// like the characters past U+00FF.
+// The byte that shows `cp` in the faces' WinAnsi encoding, or 0 for a
+// character they lack. Latin-1's printable code points are their own bytes;
+// WinAnsi puts typographic marks where Latin-1 has the C1 controls, and a
+// name typed on a phone ("O’Brien") needs them. The controls themselves
+// have no glyph and stay boxes, like every character past the table.
+unsigned char winAnsiByte(char32_t cp)
+{
+    if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<unsigned char>(cp);
+    switch (cp) {
+    case U'\u20AC': return 0x80; // €
+    case U'\u201A': return 0x82; // ‚
+    case U'\u0192': return 0x83; // ƒ
+    case U'\u201E': return 0x84; // „
+    case U'\u2026': return 0x85; // …
+    case U'\u2020': return 0x86; // †
+    case U'\u2021': return 0x87; // ‡
+    case U'\u02C6': return 0x88; // ˆ
+    case U'\u2030': return 0x89; // ‰
+    case U'\u0160': return 0x8A; // Š
+    case U'\u2039': return 0x8B; // ‹
+    case U'\u0152': return 0x8C; // Œ
+    case U'\u017D': return 0x8E; // Ž
+    case U'\u2018': return 0x91; // ‘
+    case U'\u2019': return 0x92; // ’
+    case U'\u201C': return 0x93; // “
+    case U'\u201D': return 0x94; // ”
+    case U'\u2022': return 0x95; // •
+    case U'\u2013': return 0x96; // –
+    case U'\u2014': return 0x97; // —
+    case U'\u02DC': return 0x98; // ˜
+    case U'\u2122': return 0x99; // ™
+    case U'\u0161': return 0x9A; // š
+    case U'\u203A': return 0x9B; // ›
+    case U'\u0153': return 0x9C; // œ
+    case U'\u017E': return 0x9E; // ž
+    case U'\u0178': return 0x9F; // Ÿ
+    default: return 0;
+    }
+}
+
 bool isShowable(char32_t cp)
 {
-    return (cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF);
+    return winAnsiByte(cp) != 0;
 }
 
 struct Glyph {
@@ -106,7 +143,9 @@ void breakParagraph(const char32_t* begin, const char32_t* end, double size, dou
 Block breakText(const QString& text, double size, double width)
 {
     Block block;
-    const std::u32string cps = text.toStdU32String();
+    // A phone may send "e" and a combining accent where a keyboard sends
+    // "é": composed, it is one glyph the faces have instead of "e" and a box.
+    const std::u32string cps = text.normalized(QString::NormalizationForm_C).toStdU32String();
     const char32_t* data = cps.data();
     const char32_t* end = data + cps.size();
     const char32_t* paragraph = data;
@@ -222,7 +261,7 @@ private:
                         run->text.append(pendingSpaces, ' ');
                     }
                     pendingSpaces = 0;
-                    run->text.append(char(glyph.cp));
+                    run->text.append(char(winAnsiByte(glyph.cp)));
                 }
             }
         }

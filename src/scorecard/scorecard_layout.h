@@ -28,8 +28,9 @@ inline constexpr char WebAddress[] = "https://brindlecot.com";
 enum class Face { Regular, Bold };
 
 // One stretch of text drawn left to right from (x, baseline). `text` holds
-// one byte per character, the byte being its code point, which WinAnsi
-// shows as that character for the bytes the layout lets through.
+// one byte per character in the faces' WinAnsi encoding: a Latin-1
+// character's own code point, or the byte WinAnsi gives a typographic mark
+// such as ’ or €.
 struct TextRun {
     double x;
     double baseline;

@@ -26,6 +26,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <map>
+
 namespace {
 
 const QRegularExpression Whispered(QStringLiteral("^whispered (\\d+)$"));
@@ -302,6 +304,31 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
               QStringList({"Printing game: " + QuarterFinal.name, "Printing game: " + SemiFinal.name,
                            "Printing game: " + Final.name}));
     EXPECT_TRUE(notices.filter(QRegularExpression("^Error printing")).isEmpty()) << notices.join('\n').toStdString();
+
+    // A burst of whispers prints in the order sent: cups-pdf names each PDF
+    // after its job, and ascending job ids carry the games in that order.
+    QStringList sent;
+    for (int i = 1; i <= 10; ++i) {
+        sent << QStringLiteral("Burst game %1").arg(i, 2, 10, QLatin1Char('0'));
+        whisper(member, QStringLiteral(R"({"name":"%1","player1":"Ann","player2":"Bob"})").arg(sent.last()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(E2eStack::Queue).size() >= 13; }, 90000))
+        << stack.cups().logTail().toStdString();
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 13, 60000)) << stack.cups().error().toStdString();
+    static const QRegularExpression jobId(QStringLiteral("-job_(\\d+)\\.pdf$"));
+    static const QRegularExpression burstName(QStringLiteral("Burst game \\d+"));
+    std::map<int, QString> byJob;
+    for (const QString& pdf : stack.cups().outputs(E2eStack::Queue)) {
+        const auto id = jobId.match(pdf);
+        ASSERT_TRUE(id.hasMatch()) << pdf.toStdString();
+        const QString name = burstName.match(pdfText(pdf)).captured(0);
+        if (!name.isEmpty())
+            byJob[id.captured(1).toInt()] = name;
+    }
+    QStringList printed;
+    for (const auto& [id, name] : byJob)
+        printed << name;
+    EXPECT_EQ(printed, sent);
 
     // Sign out through the window: the sign-in is forgotten, the printer kept.
     const auto chosen = station->preferences().readText(QStringLiteral("selected_printer_url"));

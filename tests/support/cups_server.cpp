@@ -86,6 +86,11 @@ bool CupsServer::writeConfig()
                             "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                             "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
                             "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                            // For queues that ask who prints: a user name and password.
+                            "<Policy authenticated>\n"
+                            "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
+                            "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
                             "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     return writeFile(root + QStringLiteral("/cups-files.conf"), files) &&
            writeFile(root + QStringLiteral("/cupsd.conf"), conf);
@@ -192,6 +197,18 @@ bool CupsServer::addPdfQueue(const QString& name, const QString& info)
     const QString out = outputDir(name);
     if (!QDir().mkpath(out))
         return false;
+    return addQueue(name, info, out, {});
+}
+
+bool CupsServer::addFailingQueue(const QString& name, const QString& info)
+{
+    // cups-pdf cannot make its output folder under a file.
+    return addQueue(name, info, QStringLiteral("/dev/null/station-cannot-write"),
+                    {QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")});
+}
+
+bool CupsServer::addQueue(const QString& name, const QString& info, const QString& out, const QStringList& options)
+{
     const QByteArray conf = "Out " + out.toUtf8() + "\n"
                             "AnonDirName " + out.toUtf8() + "\n"
                             "Spool " + m_root->filePath(QStringLiteral("pdf-spool")).toUtf8() + "\n"
@@ -210,7 +227,7 @@ bool CupsServer::addPdfQueue(const QString& name, const QString& info)
                      QStringLiteral("-P"), PdfPpd};
     if (!info.isEmpty())
         args << QStringLiteral("-D") << info;
-    return runTool(QStringLiteral("lpadmin"), args);
+    return runTool(QStringLiteral("lpadmin"), args + options);
 }
 
 bool CupsServer::deleteQueue(const QString& name)

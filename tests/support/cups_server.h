@@ -32,8 +32,13 @@ public:
     // "127.0.0.1:<port>".
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-    // Adds an enabled PDF queue `name` with the description `info`.
+    // Adds an enabled PDF queue `name` with the description `info`. A queue
+    // set to `-o printer-op-policy=authenticated` asks for a user name and
+    // password before it takes a job.
     bool addPdfQueue(const QString& name, const QString& info = {});
+    // Adds a PDF queue whose backend fails every job, and which aborts a
+    // job that fails instead of stopping itself.
+    bool addFailingQueue(const QString& name, const QString& info);
     bool deleteQueue(const QString& name);
     // Runs a CUPS command-line tool against this scheduler (-h is added).
     bool runTool(const QString& tool, const QStringList& args);
@@ -49,6 +54,7 @@ public:
 private:
     QString outputDir(const QString& queue) const;
     QString backendConfig(const QString& queue) const;
+    bool addQueue(const QString& name, const QString& info, const QString& out, const QStringList& options);
     bool writeConfig();
     bool waitUntilListening(int timeoutMs);
 

@@ -19,6 +19,11 @@ public:
         DocumentProvider document;
         QPointer<QObject> context;
         PrintCallback done;
+        JobCallback followed;
+    };
+    struct Watcher {
+        QPointer<QObject> context;
+        ConditionCallback changed;
     };
 
     void listPrinters(QObject* context, ListCallback done) override
@@ -26,9 +31,13 @@ public:
         listings.push_back({context, std::move(done)});
     }
     void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                  PrintCallback done) override
+                  PrintCallback done, JobCallback followed) override
     {
-        jobs.push_back({job, std::move(document), context, std::move(done)});
+        jobs.push_back({job, std::move(document), context, std::move(done), std::move(followed)});
+    }
+    void watchPrinters(QObject* context, ConditionCallback changed) override
+    {
+        watchers.push_back({context, std::move(changed)});
     }
 
     // Answers the listing at `index` (as the seam does: never once its
@@ -50,6 +59,21 @@ public:
             j.done(std::move(outcome));
     }
 
+    // Reports what became of the job at `index`, once it was answered.
+    void reportJob(size_t index, const JobReport& report)
+    {
+        Job& j = jobs.at(index);
+        if (j.context && j.followed)
+            j.followed(report);
+    }
+    void reportCondition(const QString& printerUrl, const QString& problem)
+    {
+        for (const Watcher& w : watchers)
+            if (w.context)
+                w.changed(printerUrl, problem);
+    }
+
     std::vector<Listing> listings;
     std::vector<Job> jobs;
+    std::vector<Watcher> watchers;
 };

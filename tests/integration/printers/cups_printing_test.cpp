@@ -7,6 +7,8 @@
 #include "shown_notices.h"
 #include "platform/preferences_store.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,6 +19,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <map>
 #include <memory>
 
 namespace {
@@ -130,6 +135,43 @@ protected:
 CupsServer* CupsPrinting::cups = nullptr;
 QString CupsPrinting::setupError;
 
+// cups-pdf names each PDF after its job ("…-job_12.pdf"): the games printed
+// on `queue`, by CUPS job id.
+std::map<int, QString> gamesByJobId(const QStringList& pdfs)
+{
+    static const QRegularExpression jobId("-job_(\\d+)\\.pdf$");
+    static const QRegularExpression game("Burst game \\d+");
+    std::map<int, QString> games;
+    for (const QString& pdf : pdfs) {
+        const auto id = jobId.match(pdf);
+        EXPECT_TRUE(id.hasMatch()) << qPrintable(pdf);
+        games[id.captured(1).toInt()] = game.match(run("pdftotext", {pdf, "-"})).captured(0);
+    }
+    return games;
+}
+
+// The job's attributes as the scheduler at `server` keeps them.
+using IppPtr = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+IppPtr jobAttributes(const QString& server, int jobId)
+{
+    const QStringList hostPort = server.split(':');
+    http_t* http = httpConnect2(qPrintable(hostPort[0]), hostPort[1].toInt(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://" + server.toUtf8() + "/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    IppPtr response(http ? cupsDoRequest(http, request, "/") : nullptr, &ippDelete);
+    httpClose(http);
+    return response;
+}
+
+int integerIn(ipp_t* collection, const char* name)
+{
+    ipp_attribute_t* attr = collection ? ippFindAttribute(collection, name, IPP_TAG_INTEGER) : nullptr;
+    return attr ? ippGetInteger(attr, 0) : -1;
+}
+
 TEST_F(CupsPrinting, ListsTheQueuesWithTheirUrlsNamesAndStates)
 {
     station->load();
@@ -190,6 +232,63 @@ TEST_F(CupsPrinting, PrintsTheCardAsOneSeventyTwoByTwoHundredMillimetrePage)
         EXPECT_TRUE(text.contains(expected)) << qPrintable(expected) << "\n" << qPrintable(text);
 }
 
+TEST_F(CupsPrinting, ABurstOfRequestsReachesCupsInTheOrderTheyArrived)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_burst", "Burst"));
+    station->load();
+    station->state.choosePrinter(station->indexOf("station_burst"));
+    QSignalSpy finished(&station->state, &PrinterState::printFinished);
+    QStringList sent;
+    for (int i = 1; i <= 10; ++i) {
+        Game game = Game::sample();
+        game.name = QString("Burst game %1").arg(i, 2, 10, QChar('0'));
+        sent << game.name;
+        station->state.printGame(game);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 10; }, 60000));
+    ASSERT_TRUE(cups->waitForOutputs("station_burst", 10, 60000)) << qPrintable(cups->error());
+
+    // Ascending job ids carry the games in the order they were asked for.
+    QStringList printed;
+    for (const auto& [id, game] : gamesByJobId(cups->outputs("station_burst")))
+        printed << game;
+    EXPECT_EQ(printed, sent);
+    ASSERT_TRUE(cups->deleteQueue("station_burst"));
+}
+
+TEST_F(CupsPrinting, TheJobAsksForTheCardPaperWithNoMarginsAndNoScaling)
+{
+    station->load();
+    const PrinterInfo printer = station->state.printers()[size_t(station->indexOf("station_b"))];
+    const int before = int(cups->outputs("station_b").size());
+    PrintPipeline pipeline(station->service);
+    std::optional<PrintOutcome> outcome;
+    QObject context;
+    pipeline.print(Game::sample(), printer, &context, [&](PrintOutcome answer) { outcome = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    ASSERT_TRUE(outcome->printed) << qPrintable(outcome->error.value_or(""));
+    ASSERT_GT(outcome->jobId, 0);
+
+    const IppPtr attrs = jobAttributes(cups->address(), outcome->jobId);
+    ASSERT_TRUE(attrs) << cupsLastErrorString();
+    ipp_attribute_t* scaling = ippFindAttribute(attrs.get(), "print-scaling", IPP_TAG_KEYWORD);
+    ASSERT_TRUE(scaling);
+    EXPECT_STREQ(ippGetString(scaling, 0, nullptr), "none");
+    ipp_attribute_t* mediaCol = ippFindAttribute(attrs.get(), "media-col", IPP_TAG_BEGIN_COLLECTION);
+    ASSERT_TRUE(mediaCol);
+    ipp_t* media = ippGetCollection(mediaCol, 0);
+    for (const char* margin : {"media-left-margin", "media-right-margin", "media-top-margin", "media-bottom-margin"})
+        EXPECT_EQ(integerIn(media, margin), 0) << margin;
+    ipp_attribute_t* sizeAttr = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
+    EXPECT_EQ(integerIn(size, "x-dimension"), 7200);
+    EXPECT_EQ(integerIn(size, "y-dimension"), 20000);
+    // Still the one card page, from edge to edge.
+    ASSERT_TRUE(cups->waitForOutputs("station_b", before + 1)) << qPrintable(cups->error());
+    const QString info = run("pdfinfo", {cups->outputs("station_b").last()});
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+204(\\.\\d+)? x 566(\\.\\d+)? pts"))) << qPrintable(info);
+}
+
 TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
 {
     station->load();
@@ -214,6 +313,8 @@ TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
     EXPECT_EQ(cups->outputs("station_b").size(), before + 1);
 }
 
+// Before, a paused queue gave the green "printed" notice while the card sat
+// in the queue.
 TEST_F(CupsPrinting, StoppedAndRejectingQueues)
 {
     ASSERT_TRUE(cups->addPdfQueue("station_paused", "Paused"));
@@ -223,11 +324,17 @@ TEST_F(CupsPrinting, StoppedAndRejectingQueues)
     ASSERT_GE(paused, 0);
     EXPECT_FALSE(station->state.printers()[size_t(paused)].isAvailable);
 
-    // A stopped queue still takes the job and keeps it until it is resumed.
-    EXPECT_EQ(station->print("station_paused"), QStringList{"green: Document printed successfully to Paused!"});
+    // A stopped queue still takes the job and keeps it: queued, not printed,
+    // and the printer card says why until the queue runs again.
+    EXPECT_EQ(station->print("station_paused"),
+              QStringList{"orange: Document queued on Paused but not printed yet: the printer is paused"});
+    EXPECT_EQ(station->state.printerProblem(), "the printer is paused");
     EXPECT_TRUE(cups->outputs("station_paused").isEmpty());
     ASSERT_TRUE(cups->runTool("cupsenable", {"station_paused"}));
     EXPECT_TRUE(cups->waitForOutputs("station_paused", 1)) << qPrintable(cups->error());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerProblem().isEmpty(); }, 10000));
+    QTest::qWait(1500); // a completed job needs no word: nothing follows
+    EXPECT_TRUE(station->drainNotices().isEmpty());
 
     // A queue that rejects jobs: CUPS's own text after "Error printing: ".
     ASSERT_TRUE(cups->runTool("cupsreject", {"station_paused"}));
@@ -238,6 +345,69 @@ TEST_F(CupsPrinting, StoppedAndRejectingQueues)
     station->load();
     EXPECT_FALSE(station->state.printers()[size_t(station->indexOf("station_paused"))].isAvailable);
     ASSERT_TRUE(cups->deleteQueue("station_paused"));
+}
+
+TEST_F(CupsPrinting, AJobThatFailsAfterItWasTakenGivesTheRedNotice)
+{
+    ASSERT_TRUE(cups->addFailingQueue("station_failing", "Failing"));
+    station->load();
+    EXPECT_EQ(station->print("station_failing"), QStringList{"green: Document printed successfully to Failing!"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->notices.isVisible(); }, 30000)) << qPrintable(cups->logTail());
+    const QStringList notices = station->drainNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("red: Printing failed on Failing for Championship Final: the "))
+        << qPrintable(notices[0]);
+    ASSERT_TRUE(cups->deleteQueue("station_failing"));
+}
+
+TEST_F(CupsPrinting, AQueueStoppedWhileTheCardWaitsGivesTheRedNoticeAndStaysOnTheCard)
+{
+    // Jobs on this queue are held until released, so the card waits.
+    ASSERT_TRUE(cups->addPdfQueue("station_held", "Held"));
+    ASSERT_TRUE(cups->runTool("lpadmin", {"-p", "station_held", "-o", "job-hold-until-default=indefinite"}));
+    station->load();
+    EXPECT_EQ(station->print("station_held"), QStringList{"green: Document printed successfully to Held!"});
+    EXPECT_EQ(station->state.printerProblem(), "");
+
+    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_held"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->notices.isVisible(); }, 10000));
+    EXPECT_EQ(station->drainNotices(), QStringList{"red: Championship Final is waiting on Held: the printer is paused"});
+    EXPECT_EQ(station->state.printerProblem(), "the printer is paused");
+
+    // Canceled where it waits: it will not print, and the station says so.
+    ASSERT_TRUE(cups->runTool("cancel", {"-a", "station_held"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->notices.isVisible(); }, 10000));
+    const QStringList notices = station->drainNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("red: Printing failed on Held for Championship Final: the job was canceled"))
+        << qPrintable(notices[0]);
+    // The printer stays marked until it is seen to run again.
+    EXPECT_EQ(station->state.printerProblem(), "the printer is paused");
+    ASSERT_TRUE(cups->runTool("cupsenable", {"station_held"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerProblem().isEmpty(); }, 10000));
+    ASSERT_TRUE(cups->deleteQueue("station_held"));
+}
+
+TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsRefusedAtOnceAndNothingPrompts)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_locked", "Locked"));
+    ASSERT_TRUE(cups->runTool("lpadmin", {"-p", "station_locked", "-o", "printer-op-policy=authenticated"}));
+    station->load();
+    const QString refused = "Error printing: The print queue station_locked asks for a user name and password, "
+                            "which the station does not send";
+    EXPECT_EQ(station->print("station_locked"), QStringList{"red: " + refused});
+
+    // On a terminal, libcups's own fallback would ask for the password and
+    // wait there; the command must end by itself with the same error.
+    const QString url = station->state.printers()[size_t(station->indexOf("station_locked"))].url;
+    int status = -1;
+    const QString command = QString("%1 print --sample --printer %2").arg(STATION_BINARY_DIR "/print-station", url);
+    const QString seen = run("timeout", {"30", "script", "-qec", command, "/dev/null"}, &status, "");
+    EXPECT_EQ(status, 1) << qPrintable(seen); // 124 would be the timeout
+    EXPECT_TRUE(seen.contains(refused)) << qPrintable(seen);
+    EXPECT_FALSE(seen.contains("Password for")) << qPrintable(seen); // libcups's prompt
+    EXPECT_TRUE(cups->outputs("station_locked").isEmpty());
+    ASSERT_TRUE(cups->deleteQueue("station_locked"));
 }
 
 TEST_F(CupsPrinting, AQueueDeletedAfterListingIsAnErrorAndNothingPrintsElsewhere)

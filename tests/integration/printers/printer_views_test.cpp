@@ -98,6 +98,22 @@ TEST_F(PrinterViews, CardFollowsTheStateAndTheDropDownChooses)
     EXPECT_EQ(item("selectedLine")->property("text").toString(), "Selected: ipp://h/printers/b");
 }
 
+TEST_F(PrinterViews, AProblemOfTheChosenPrinterStaysOnTheCardUntilItClears)
+{
+    list({Json{{"url", "ipp://h/printers/a"}, {"name", "Roll A"}}, Json{{"url", "ipp://h/printers/b"}}});
+    EXPECT_FALSE(shown("printerProblemLine"));
+    service.reportCondition("ipp://h/printers/a", "out of paper");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("printerProblemLine"); }));
+    EXPECT_EQ(item("printerProblemLine")->property("text").toString(), "Not printing: out of paper");
+    state->choosePrinter(1); // another printer, fine: nothing to say
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown("printerProblemLine"); }));
+    state->choosePrinter(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("printerProblemLine"); }));
+    service.reportCondition("ipp://h/printers/a", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown("printerProblemLine"); }));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
 TEST_F(PrinterViews, DialogListsThePrintersAndAnswersOnce)
 {
     list({Json{{"url", "ipp://h/printers/a"}, {"name", "Roll"}}, Json{{"url", "ipp://h/printers/b"}, {"name", "Roll"}},

@@ -245,10 +245,6 @@ TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
     EXPECT_DOUBLE_EQ(job.format.width, 204.0944881889764);
     EXPECT_DOUBLE_EQ(job.format.height, 566.9291338582677);
     EXPECT_EQ(job.format.marginLeft + job.format.marginTop + job.format.marginRight + job.format.marginBottom, 0.0);
-    EXPECT_TRUE(job.dynamicLayout);
-    EXPECT_FALSE(job.usePrinterSettings);
-    EXPECT_FALSE(job.forceCustomPaper);
-    EXPECT_EQ(job.outputType, "generic");
 
     const PageFormat a4{595.28, 841.89, 72, 72, 72, 72};
     const QByteArray pdf = service.jobs[0].document(a4);
@@ -301,6 +297,87 @@ TEST_F(PrinterStateTest, BackToBackJobsReachTheServiceInOrderAndTheFirstAnswerCl
     EXPECT_FALSE(state->isPrinting());
 }
 
+// A printer that cannot print now still takes the job; the green notice
+// would say the card printed while it waits in the queue.
+TEST_F(PrinterStateTest, AJobTakenByAPrinterThatCannotPrintIsQueuedNotPrinted)
+{
+    load({record("ipp://h/printers/a", "Roll A")});
+    state->printSample();
+    service.answerJob(0, PrintOutcome{true, std::nullopt, 7, "the printer is paused"});
+    EXPECT_FALSE(state->isPrinting());
+    EXPECT_EQ(drainNotices(), QStringList{"orange: Document queued on Roll A but not printed yet: the printer is paused"});
+    // The same problem reported again while it waits is no news; another is.
+    service.reportJob(0, JobReport{JobState::Pending, {}, "the printer is paused", false});
+    EXPECT_TRUE(drainNotices().isEmpty());
+    service.reportJob(0, JobReport{JobState::Pending, {}, "out of paper", false});
+    EXPECT_EQ(drainNotices(), QStringList{"red: Championship Final is waiting on Roll A: out of paper"});
+}
+
+struct FollowCase {
+    const char* what;
+    std::vector<JobReport> reports;
+    QStringList notices;
+};
+
+TEST_F(PrinterStateTest, WhatBecomesOfATakenJobIsToldOnceAndOnlyWhenItIsNews)
+{
+    const QString failed = "red: Printing failed on Roll A for Championship Final: ";
+    const QString waiting = "red: Championship Final is waiting on Roll A: ";
+    const std::vector<FollowCase> cases = {
+        {"completes: nothing more",
+         {{JobState::Processing, {}, {}, false}, {JobState::Completed, {}, {}, true}},
+         {}},
+        {"aborted: told once",
+         {{JobState::Processing, {}, {}, false},
+          {JobState::Aborted, "the print service aborted the job (aborted-by-system)", {}, true}},
+         {failed + "the print service aborted the job (aborted-by-system)"}},
+        {"stopped, then canceled: one failure notice",
+         {{JobState::Stopped, "the job was stopped", {}, false}, {JobState::Canceled, "the job was canceled", {}, true}},
+         {failed + "the job was stopped"}},
+        {"a problem while it waits, cleared, and back",
+         {{JobState::Pending, {}, "out of paper", false},
+          {JobState::Pending, {}, "out of paper", false},
+          {JobState::Pending, {}, {}, false},
+          {JobState::Pending, {}, "out of paper", false},
+          {JobState::Completed, {}, {}, true}},
+         {waiting + "out of paper", waiting + "out of paper"}},
+        {"the queue is paused while the card waits",
+         {{JobState::Pending, {}, "the printer is paused", false}},
+         {waiting + "the printer is paused"}},
+    };
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        service.jobs.clear();
+        load({record("ipp://h/printers/a", "Roll A")});
+        state->printSample();
+        service.answerJob(0, PrintOutcome{true, std::nullopt, 3, {}});
+        EXPECT_EQ(drainNotices(), QStringList{"green: Document printed successfully to Roll A!"});
+        for (const JobReport& report : c.reports)
+            service.reportJob(0, report);
+        EXPECT_EQ(drainNotices(), c.notices);
+    }
+}
+
+TEST_F(PrinterStateTest, APrinterProblemStaysOnTheChosenPrinterUntilItClears)
+{
+    load({record("ipp://h/printers/a", "Roll A"), record("ipp://h/printers/b", "Roll B")});
+    QSignalSpy changed(state.get(), &PrinterState::printerProblemChanged);
+    service.reportCondition("ipp://h/printers/b", "paper jam");
+    EXPECT_EQ(state->printerProblem(), "");
+    service.reportCondition("ipp://h/printers/a", "out of paper");
+    EXPECT_EQ(state->printerProblem(), "out of paper");
+    EXPECT_GE(changed.count(), 1);
+    state->choosePrinter(1);
+    EXPECT_EQ(state->printerProblem(), "paper jam");
+    service.reportCondition("ipp://h/printers/b", "");
+    EXPECT_EQ(state->printerProblem(), "");
+    state->choosePrinter(0);
+    EXPECT_EQ(state->printerProblem(), "out of paper");
+    // Only what the service reports: no notice of its own.
+    EXPECT_TRUE(drainNotices().isEmpty());
+}
+
 TEST_F(PrinterStateTest, LateAnswersAfterDisposalChangeNothing)
 {
     load({record("ipp://h/printers/a", "Roll A")});
@@ -312,8 +389,12 @@ TEST_F(PrinterStateTest, LateAnswersAfterDisposalChangeNothing)
     QSignalSpy loading(state.get(), &PrinterState::isLoadingPrintersChanged);
     QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
     DiagnosticCapture diagnostics;
+    QSignalSpy problem(state.get(), &PrinterState::printerProblemChanged);
     service.answerJob(0, PrintOutcome{false, QString("late")});
+    service.reportJob(0, JobReport{JobState::Aborted, "the job was canceled", {}, true});
+    service.reportCondition("ipp://h/printers/a", "paper jam");
     service.answerListing(listing, {record("ipp://h/printers/z", "Z")});
+    EXPECT_EQ(problem.count(), 0);
     EXPECT_EQ(printers.count() + loading.count() + printing.count(), 0);
     EXPECT_TRUE(state->isPrinting());
     EXPECT_EQ(state->printers().size(), 1u);

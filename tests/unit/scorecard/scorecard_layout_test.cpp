@@ -239,6 +239,44 @@ TEST(ScorecardLayout, CharactersTheFacesLackBecomeCrossedBoxes)
     EXPECT_NEAR(layout.boxes[1].x, 11 * 6.6 + 5.5, Near);
 }
 
+// WinAnsi holds the typographic marks a phone types, so they print as
+// themselves; a decomposed accent is composed first. Before, each of these
+// printed as a crossed box (and "e" + U+0301 as "e" and a box).
+TEST(ScorecardLayout, TypographicMarksAndComposedAccentsPrintAsThemselves)
+{
+    struct Case {
+        const char* what;
+        QString writer;
+        QByteArray expected; // the writer line's one run, in WinAnsi
+        size_t boxes;
+    };
+    const std::vector<Case> cases = {
+        {"apostrophe", QStringLiteral("Se\u00E1n O\u2019Brien"), "Writer: Se\xE1n O\x92" "Brien", 0},
+        {"quotes, dash, euro", QStringLiteral("\u201CAl\u201D\u2013\u20AC5"), "Writer: \x93" "Al\x94\x96\x80" "5", 0},
+        {"decomposed accent", QStringLiteral("Rene\u0301e"), "Writer: Ren\xE9" "e", 0},
+        {"an accent with nothing to compose with stays a box", QStringLiteral("q\u0301"), "Writer: q", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game game = oneLineGame();
+        game.writer = c.writer;
+        const ScorecardLayout layout = layOutScorecard(game);
+        const auto writer = runsIn(layout, ItemKind::WriterLine);
+        ASSERT_EQ(writer.size(), 1u);
+        EXPECT_EQ(writer[0].text, c.expected);
+        EXPECT_EQ(layout.boxes.size(), c.boxes);
+    }
+
+    // Each advances a full character width, like every other glyph: a name
+    // of them still centres as its length says.
+    Game game = oneLineGame();
+    game.name = QStringLiteral("\u2018A\u2019 \u2014 \u2026");
+    const auto line = runsIn(layOutScorecard(game), ItemKind::GameLine);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].text, QByteArray("\x91" "A\x92 \x97 \x85"));
+    EXPECT_NEAR(line[0].x, (PageWidth - 7 * 0.6 * 12.1) / 2, Near);
+}
+
 TEST(ScorecardLayout, TextBreaking)
 {
     // The game line: 12.1 points, 7.26 points a character, 28 to a line.

@@ -1,0 +1,45 @@
+#include "platform/cups_connection.h"
+
+#include <cstring>
+
+namespace {
+
+// The station has no password to give, and nobody at a terminal to ask:
+// libcups's own fallback would wait for typing on the worker for ever.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*)
+{
+    return nullptr;
+}
+
+} // namespace
+
+HttpPtr connectToCups(const CupsConnection& c, std::string& error)
+{
+    // libcups keeps the callback per thread, and any worker may get here.
+    cupsSetPasswordCB2(noPassword, nullptr);
+    // Created unconnected (timeout 0), then connected with its own time limit.
+    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
+                 &httpClose);
+    if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) {
+        // A scheduler that stops answering ends the call instead of holding a
+        // worker (and the busy mark) for ever.
+        httpSetTimeout(http.get(), 60.0, nullptr, nullptr);
+        return http;
+    }
+    // libcups reports every failed connect alike ("Host is down"), so the
+    // text says what the user can act on.
+    error = "The print service at " + c.host.toStdString() +
+            (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port)) +
+            " is not running or cannot be reached";
+    return HttpPtr(nullptr, &httpClose);
+}
+
+// A connection that ends without an answer leaves the text of errno 0
+// ("Success"), which would read as nonsense after "Error printing: ".
+std::string cupsErrorText()
+{
+    const char* text = cupsLastErrorString();
+    if (!text || !*text || !std::strcmp(text, std::strerror(0)))
+        return "The print service closed the connection without answering";
+    return text;
+}

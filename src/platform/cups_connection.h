@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cups/cups.h>
+
+#include <memory>
+#include <string>
+
+// Where the scheduler is, read once on the thread that built the service:
+// libcups keeps its settings per thread, and workers must all reach the same one.
+struct CupsConnection {
+    QByteArray host;
+    int port = 631;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+};
+
+using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
+
+// A connection of the calling thread's own (libcups connections are not
+// shared between threads), or none with a text the user can act on.
+HttpPtr connectToCups(const CupsConnection& c, std::string& error);
+
+// CUPS's own text for the last failure on this thread.
+std::string cupsErrorText();

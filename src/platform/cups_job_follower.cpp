@@ -1,0 +1,172 @@
+#include "platform/cups_job_follower.h"
+
+#include "platform/cups_state_text.h"
+
+#include <QMetaObject>
+#include <QSet>
+
+#include <cstring>
+
+namespace {
+
+QStringList keywords(ipp_t* response, const char* name)
+{
+    QStringList values;
+    ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    for (int i = 0; attr && i < ippGetCount(attr); ++i)
+        values << QString::fromUtf8(ippGetString(attr, i, nullptr));
+    return values;
+}
+
+// One state and its reasons, or nothing when the scheduler would not say.
+std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const QByteArray& printerUrl, int jobId,
+                                               const char* stateName, const char* reasonsName)
+{
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
+    if (jobId > 0)
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const char* const wanted[] = {stateName, reasonsName};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    std::optional<std::pair<int, QStringList>> found;
+    ipp_attribute_t* state = response ? ippFindAttribute(response, stateName, IPP_TAG_ENUM) : nullptr;
+    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state)
+        found = std::make_pair(ippGetInteger(state, 0), keywords(response, reasonsName));
+    ippDelete(response);
+    return found;
+}
+
+bool ended(JobState state)
+{
+    return state == JobState::Canceled || state == JobState::Aborted || state == JobState::Completed;
+}
+
+bool sameReport(const JobReport& a, const JobReport& b)
+{
+    return a.state == b.state && a.reason == b.reason && a.printerProblem == b.printerProblem && a.final == b.final;
+}
+
+} // namespace
+
+CupsJobFollower::CupsJobFollower(const CupsConnection& connection, Limits limits, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_limits(limits)
+{
+    m_worker.setMaxThreadCount(1);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CupsJobFollower::look);
+}
+
+CupsJobFollower::~CupsJobFollower()
+{
+    m_worker.waitForDone();
+}
+
+void CupsJobFollower::follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
+                             PrintService::JobCallback followed)
+{
+    m_jobs.push_back({printerUrl, jobId, QDeadlineTimer(m_limits.followMs), std::nullopt, context, std::move(followed)});
+    setProblem(printerUrl, problem);
+    scheduleLook();
+}
+
+void CupsJobFollower::watchPrinters(QObject* context, PrintService::ConditionCallback changed)
+{
+    m_watchers.emplace_back(context, std::move(changed));
+}
+
+void CupsJobFollower::setProblem(const QString& printerUrl, const QString& problem)
+{
+    const auto known = m_problems.constFind(printerUrl);
+    if (known != m_problems.constEnd() && *known == problem)
+        return;
+    // A printer first seen fine is no news.
+    const bool news = known != m_problems.constEnd() || !problem.isEmpty();
+    m_problems.insert(printerUrl, problem);
+    if (!news)
+        return;
+    for (const auto& [context, changed] : m_watchers)
+        if (context)
+            changed(printerUrl, problem);
+}
+
+void CupsJobFollower::scheduleLook()
+{
+    if (!m_looking && !m_timer.isActive())
+        m_timer.start(m_limits.pollMs);
+}
+
+void CupsJobFollower::look()
+{
+    QSet<QString> printers;
+    std::vector<std::pair<QString, int>> jobs;
+    for (const Followed& job : m_jobs) {
+        printers.insert(job.printerUrl);
+        jobs.emplace_back(job.printerUrl, job.jobId);
+    }
+    for (auto it = m_problems.constBegin(); it != m_problems.constEnd(); ++it)
+        if (!it->isEmpty())
+            printers.insert(it.key());
+    if (printers.isEmpty())
+        return;
+
+    m_looking = true;
+    const CupsConnection c = m_connection;
+    m_worker.start([this, c, jobs, printers] {
+        Look found;
+        std::string error;
+        if (HttpPtr http = connectToCups(c, error)) {
+            for (const auto& [url, id] : jobs)
+                if (auto state = ask(http.get(), IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state",
+                                     "job-state-reasons"))
+                    found.jobs.insert(id, *state);
+            for (const QString& url : printers)
+                if (auto state = ask(http.get(), IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
+                                     "printer-state-reasons"))
+                    found.printers.insert(url, *state);
+        }
+        QMetaObject::invokeMethod(this, [this, found] { apply(found); }, Qt::QueuedConnection);
+    });
+}
+
+void CupsJobFollower::apply(const Look& found)
+{
+    m_looking = false;
+    for (auto it = found.printers.constBegin(); it != found.printers.constEnd(); ++it)
+        setProblem(it.key(), printerProblemText(it->first, it->second));
+
+    // Called once the list is settled: a callback may hand in the next job.
+    struct Due {
+        QPointer<QObject> context;
+        PrintService::JobCallback followed;
+        JobReport report;
+    };
+    std::vector<Due> reports;
+    for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+        const auto state = found.jobs.constFind(job->jobId);
+        JobReport report = job->last.value_or(JobReport{});
+        if (state != found.jobs.constEnd()) {
+            report.state = JobState(state->first);
+            const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled ||
+                                report.state == JobState::Aborted;
+            report.reason = failed ? jobFailureText(state->first, state->second) : QString();
+        }
+        report.printerProblem = m_problems.value(job->printerUrl);
+        report.final = ended(report.state) || job->deadline.hasExpired();
+        const bool news = !job->last || !sameReport(*job->last, report);
+        job->last = report;
+        if (news && job->context)
+            reports.push_back({job->context, job->followed, report});
+        if (report.final || !job->context)
+            job = m_jobs.erase(job);
+        else
+            ++job;
+    }
+    scheduleLook();
+    for (const Due& due : reports)
+        if (due.context)
+            due.followed(due.report);
+}

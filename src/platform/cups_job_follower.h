@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/cups_connection.h"
+#include "platform/print_service.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <vector>
+
+// Follows jobs that CUPS has accepted, and the printers they went to, by
+// asking the scheduler again every so often (Get-Job-Attributes,
+// Get-Printer-Attributes) on a worker of its own. A job is followed until it
+// ends or for a bounded time; a printer for as long as a job on it is
+// followed or it has a problem, so that a problem that lasts is seen to clear.
+class CupsJobFollower final : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        int pollMs = 500;                  // between two looks at the scheduler
+        int followMs = 10 * 60 * 1000;     // a job still waiting after this is left to CUPS
+    };
+
+    CupsJobFollower(const CupsConnection& connection, Limits limits, QObject* parent = nullptr);
+    ~CupsJobFollower() override;
+
+    // `problem`: what the printer reported when it took the job (empty: fine).
+    void follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
+                PrintService::JobCallback followed);
+    void watchPrinters(QObject* context, PrintService::ConditionCallback changed);
+
+    // What one look at the scheduler found; absent entries could not be read.
+    struct Look {
+        QHash<int, std::pair<int, QStringList>> jobs;          // job id: state, reasons
+        QHash<QString, std::pair<int, QStringList>> printers;  // url: state, reasons
+    };
+
+private:
+    struct Followed {
+        QString printerUrl;
+        int jobId;
+        QDeadlineTimer deadline;
+        std::optional<JobReport> last;
+        QPointer<QObject> context;
+        PrintService::JobCallback followed;
+    };
+
+    void setProblem(const QString& printerUrl, const QString& problem);
+    void look();
+    void apply(const Look& found);
+    void scheduleLook();
+
+    CupsConnection m_connection;
+    Limits m_limits;
+    QTimer m_timer;
+    QThreadPool m_worker;
+    bool m_looking = false;
+    std::vector<Followed> m_jobs;
+    QHash<QString, QString> m_problems; // printer url: problem, for printers looked at
+    std::vector<std::pair<QPointer<QObject>, PrintService::ConditionCallback>> m_watchers;
+};
