@@ -87,8 +87,10 @@ struct HomeFixture {
             builtWith.push_back(options);
             if (buildFailure)
                 throw std::runtime_error(*buildFailure);
+            RealtimeOptions fixed = options;
+            fixed.jitter = [] { return 0.5; }; // channel retries wait exactly their base
             return std::make_unique<RealtimeClient>(
-                options, RealtimeClient::Services{&timers, network.factory(), &http});
+                fixed, RealtimeClient::Services{&timers, network.factory(), &http});
         };
         return s;
     }
