@@ -179,7 +179,9 @@ void ConnectionSupervisor::showOpenConnection()
 
 void ConnectionSupervisor::onSubscriptionChange()
 {
-    if (!m_live || !m_socketOpen || m_errorSinceOpen)
+    // A socket that was let go (teardown, a replacement) loses its channel
+    // before its own last states arrive; those states tell the story.
+    if (!m_live || !m_socketOpen || m_errorSinceOpen || !m_client->hasCurrentSocket())
         return;
     showOpenConnection();
 }
@@ -238,12 +240,18 @@ void ConnectionSupervisor::onTimerExpired()
         return;
     Diagnostics::line(QStringLiteral("WebSocket: Attempting to reconnect..."));
     m_client->connect();
+    // The replaced socket's "disconnected" no longer reaches us, so we arm
+    // the next expiry ourselves: a new socket that hangs in its opening is
+    // replaced 10 s later, as before, and one that opens makes it a no-op.
+    reconnectWithDelay();
 }
 
 void ConnectionSupervisor::reconnectNow()
 {
-    if (m_client)
-        m_client->connect();
+    if (!m_client)
+        return;
+    m_client->connect();
+    reconnectWithDelay();
 }
 
 void ConnectionSupervisor::teardown()

@@ -122,7 +122,7 @@ TEST_F(Truth, AReplacedSocketsLateDisconnectedNeitherShowsNorReplacesTheHealthyO
     old.transport->finishClose(1000, QString());
     step();
     expectCard(connection(), "+ Connected", "");
-    EXPECT_FALSE(connection().reconnectTimerPending());
+    // The button's own timer may still run out: it finds the station green.
     timers.advance(60000);
     EXPECT_EQ(network.count(), sockets);
     EXPECT_TRUE(supervisorLines().isEmpty()) << supervisorLines().join('\n').toStdString();
