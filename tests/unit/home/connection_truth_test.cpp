@@ -181,9 +181,10 @@ TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute
             EXPECT_GE(inMinute(m), 1) << "minute " << m << ": never given up while the screen lives";
         }
         EXPECT_FALSE(f.connection().isConnected());
-        if (c.closeCode && *c.closeCode >= 4000)
+        if (c.closeCode && *c.closeCode >= 4000) {
             EXPECT_TRUE(f.connection().reason().contains("App key app-kex does not exist."))
                 << f.connection().reason().toStdString();
+        }
     }
 }
 
