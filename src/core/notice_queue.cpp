@@ -11,14 +11,48 @@ NoticeQueue::~NoticeQueue()
     m_timers.cancel(m_timer);
 }
 
+bool NoticeQueue::isInformational(NoticeColour colour)
+{
+    return colour == NoticeColour::Blue || colour == NoticeColour::Green;
+}
+
 void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 durationMs)
 {
+    // A burst of print requests would otherwise queue minutes of notices
+    // about moments long past. Failures always wait their turn; of the
+    // informational ones only the newest few do.
+    if (isInformational(colour)) {
+        int informational = 0;
+        for (const Notice& n : m_waiting)
+            informational += isInformational(n.colour) ? 1 : 0;
+        for (auto it = m_waiting.begin(); informational >= MaxWaitingInformational && it != m_waiting.end();) {
+            if (isInformational(it->colour)) {
+                it = m_waiting.erase(it);
+                --informational;
+            } else {
+                ++it;
+            }
+        }
+    }
     m_waiting.push_back(Notice{colour, text, durationMs});
     if (m_showing) {
         Q_EMIT pendingCountChanged();
         return;
     }
     showNext();
+}
+
+void NoticeQueue::clear()
+{
+    m_timers.cancel(m_timer);
+    m_timer = Timers::None;
+    const bool wasShowing = m_showing;
+    m_waiting.clear();
+    m_showing = false;
+    m_current = Notice{};
+    if (wasShowing)
+        Q_EMIT currentChanged();
+    Q_EMIT pendingCountChanged();
 }
 
 void NoticeQueue::dismiss()
@@ -41,7 +75,7 @@ void NoticeQueue::showNext()
     m_current = std::move(m_waiting.front());
     m_waiting.pop_front();
     m_showing = true;
-    m_timer = m_timers.start(m_current.durationMs, [this] {
+    m_timer = m_timers.startCoarse(m_current.durationMs, [this] {
         m_timer = Timers::None;
         showNext();
     });

@@ -27,11 +27,18 @@ class NoticeQueue : public QObject {
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
 public:
     static constexpr qint64 DefaultDurationMs = 4000;
+    // Blue and green notices waiting behind the one on show, at most; an
+    // older one makes way for a newer. Red and orange ones are all kept.
+    static constexpr int MaxWaitingInformational = 3;
 
     explicit NoticeQueue(Timers& timers, QObject* parent = nullptr);
     ~NoticeQueue() override;
 
     void raise(NoticeColour colour, const QString& text, qint64 durationMs = DefaultDurationMs);
+
+    // Forgets every notice, the one on show included (the screen that raised
+    // them is gone).
+    void clear();
 
     // Ends the notice on show early (the user dismissed it); the next follows.
     Q_INVOKABLE void dismiss();
@@ -44,6 +51,7 @@ public:
     int pendingCount() const { return int(m_waiting.size()); }
 
     static QString nameOf(NoticeColour colour);
+    static bool isInformational(NoticeColour colour);
 
 Q_SIGNALS:
     void currentChanged();

@@ -19,6 +19,12 @@ public:
     // None and never reused.
     virtual Id start(qint64 ms, std::function<void()> callback) = 0;
 
+    // The same for waits that only a person sees (how long a notice stays):
+    // they may run a little late, so that an idle station wakes up less.
+    // The protocol's deadlines (keep-alive, pong, reconnection waits) use
+    // start(), which keeps time.
+    virtual Id startCoarse(qint64 ms, std::function<void()> callback) { return start(ms, std::move(callback)); }
+
     // Cancels a pending timer. Unknown, expired or None ids are ignored.
     virtual void cancel(Id id) = 0;
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <tuple>
 
 ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& preferences,
                                            const Settings& settings, ClientFactory clientFactory,
@@ -97,9 +98,13 @@ void ConnectionSupervisor::connectClient()
     if (!m_client)
         return;
     QPointer<ConnectionSupervisor> self(this);
-    m_client->onStateChange([self](const RealtimeState& state) {
+    m_client->onLatestSocketState([self](const RealtimeState& state) {
         if (self)
             self->onState(state);
+    });
+    m_client->onSubscriptionChange([self](const ChannelSubscription&) {
+        if (self)
+            self->onSubscriptionChange();
     });
     m_client->onError([self](const Json& data) {
         if (self)
@@ -115,20 +120,26 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
     if (!m_live)
         return;
     using K = RealtimeState::Kind;
+    if (state.kind != K::Disconnecting)
+        m_socketOpen = state.isOpen();
     switch (state.kind) {
     case K::Connecting:
         setStatus(false, QStringLiteral("Connecting..."));
         break;
     case K::Connected:
-        setStatus(true, QStringLiteral("Connected"));
+    case K::Reconnected:
+        m_openText = state.kind == K::Connected ? QStringLiteral("Connected") : QStringLiteral("Reconnected");
+        m_errorSinceOpen = false;
+        showOpenConnection();
         break;
     case K::Reconnecting:
         setStatus(false, QStringLiteral("Reconnecting..."));
         break;
-    case K::Reconnected:
-        setStatus(true, QStringLiteral("Reconnected"));
-        break;
     case K::Disconnected:
+        // A server that closes with a reason of its own (a wrong key, a
+        // disabled app, over quota) says why; keep it in view.
+        if (state.closeCode && *state.closeCode >= 4000 && state.closeReason && !state.closeReason->isEmpty())
+            m_reason = QStringLiteral("%1 (%2)").arg(*state.closeReason).arg(*state.closeCode);
         setStatus(false, QStringLiteral("Disconnected. Retrying..."));
         reconnectWithDelay();
         break;
@@ -137,12 +148,74 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
     }
 }
 
+bool ConnectionSupervisor::channelsJoined() const
+{
+    if (!m_client)
+        return false;
+    for (const auto& s : m_client->subscriptions())
+        if (!s->subscribed())
+            return false;
+    return true;
+}
+
+void ConnectionSupervisor::showOpenConnection()
+{
+    if (channelsJoined()) {
+        m_reason.clear();
+        m_signInRefused = false;
+        setStatus(true, m_openText);
+        return;
+    }
+    // Open but deaf: no print request can arrive until the channel is joined.
+    const ChannelSubscription* troubled = nullptr;
+    for (const auto& s : m_client->subscriptions())
+        if (!s->subscribed() && s->trouble())
+            troubled = s.get();
+    if (!troubled) {
+        setStatus(false, QStringLiteral("Joining the print channel..."));
+        return;
+    }
+    const auto& trouble = *troubled->trouble();
+    m_reason = trouble.reason;
+    m_signInRefused = trouble.httpStatus == 401 || trouble.httpStatus == 403;
+    setStatus(false, m_signInRefused ? QStringLiteral("Sign-in refused. Please sign in again.")
+                                     : QStringLiteral("Not receiving print requests. Retrying..."));
+}
+
+void ConnectionSupervisor::onSubscriptionChange()
+{
+    // A socket that was let go (teardown, a replacement) loses its channel
+    // before its own last states arrive; those states tell the story.
+    if (!m_live || !m_socketOpen || m_errorSinceOpen || !m_client->hasCurrentSocket())
+        return;
+    showOpenConnection();
+}
+
+QString ConnectionSupervisor::lastPrintRequest() const
+{
+    if (!m_lastPrintRequest.isValid())
+        return {};
+    return QStringLiteral("Last print request: ") + m_lastPrintRequest.toString(QStringLiteral("HH:mm"));
+}
+
+void ConnectionSupervisor::notePrintRequest(const QTime& at)
+{
+    if (!m_live)
+        return;
+    const QString before = lastPrintRequest();
+    m_lastPrintRequest = at;
+    if (lastPrintRequest() != before)
+        Q_EMIT lastPrintRequestChanged();
+}
+
 void ConnectionSupervisor::onError(const Json& data)
 {
     if (!m_live)
         return;
     const QString message = errorMessageOf(data);
     Diagnostics::line(QStringLiteral("WebSocket: Error: ") + message);
+    m_reason = message;
+    m_errorSinceOpen = m_socketOpen;
     setStatus(false, QStringLiteral("Error: ") + message + QStringLiteral(". Retrying..."));
     reconnectWithDelay();
 }
@@ -163,14 +236,27 @@ void ConnectionSupervisor::onTimerExpired()
     m_reconnectTimer = Timers::None;
     if (m_isConnected || !m_client)
         return;
+    // The lower layers are still at work: a socket waiting out its recovery
+    // wait, or the client's own reconnection, or an open socket whose
+    // channel is being retried. Replacing the socket now would only skip the
+    // waits that keep a failing server from being hammered; when they give
+    // up, their last "disconnected" arms this timer again.
+    if (m_client->isWaitingToRetry() || (m_socketOpen && !m_errorSinceOpen))
+        return;
     Diagnostics::line(QStringLiteral("WebSocket: Attempting to reconnect..."));
     m_client->connect();
+    // The replaced socket's "disconnected" no longer reaches us, so we arm
+    // the next expiry ourselves: a new socket that hangs in its opening is
+    // replaced 10 s later, as before, and one that opens makes it a no-op.
+    reconnectWithDelay();
 }
 
 void ConnectionSupervisor::reconnectNow()
 {
-    if (m_client)
-        m_client->connect();
+    if (!m_client)
+        return;
+    m_client->connect();
+    reconnectWithDelay();
 }
 
 void ConnectionSupervisor::teardown()
@@ -191,9 +277,17 @@ void ConnectionSupervisor::dispose()
 
 void ConnectionSupervisor::setStatus(bool connected, const QString& status)
 {
-    if (m_isConnected == connected && m_connectionStatus == status)
-        return;
+    if (connected) {
+        m_reason.clear();
+        m_signInRefused = false;
+    }
     m_isConnected = connected;
     m_connectionStatus = status;
+    // The reason and the refusal may change under an unchanged status text;
+    // announce any change of what the card shows, and nothing else.
+    auto shown = std::make_tuple(m_isConnected, m_connectionStatus, m_reason, m_signInRefused);
+    if (shown == m_announced)
+        return;
+    m_announced = std::move(shown);
     Q_EMIT statusChanged();
 }

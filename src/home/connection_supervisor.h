@@ -5,9 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class PreferencesStore;
 class Settings;
@@ -16,10 +18,23 @@ class Settings;
 // settings and the stored token, keeps the status the screen shows, and asks
 // for the connection again on a 10-second timer after a disconnection or a
 // protocol error.
+//
+// Green means print requests can arrive: the latest socket is open and the
+// account's channel is joined on it. Anything short of that is red, with the
+// reason, and offers "Reconnect Now".
 class ConnectionSupervisor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY statusChanged)
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY statusChanged)
+    // Why the status is red, in the server's or the endpoint's own words;
+    // empty while green or when there is nothing more to say.
+    Q_PROPERTY(QString reason READ reason NOTIFY statusChanged)
+    Q_PROPERTY(bool offersReconnect READ offersReconnect NOTIFY statusChanged)
+    // The channel authorisation was refused with 401 or 403: the stored
+    // sign-in no longer works, and the screen offers to sign in again.
+    Q_PROPERTY(bool signInRefused READ signInRefused NOTIFY statusChanged)
+    // "Last print request: 14:32", or empty before the first one.
+    Q_PROPERTY(QString lastPrintRequest READ lastPrintRequest NOTIFY lastPrintRequestChanged)
     Q_PROPERTY(bool hasClient READ hasClient NOTIFY hasClientChanged)
 public:
     static constexpr qint64 ReconnectDelayMs = 10000;
@@ -41,6 +56,12 @@ public:
 
     bool isConnected() const { return m_isConnected; }
     QString connectionStatus() const { return m_connectionStatus; }
+    QString reason() const { return m_reason; }
+    bool offersReconnect() const { return !m_isConnected; }
+    bool signInRefused() const { return m_signInRefused; }
+    QString lastPrintRequest() const;
+    // A print request reached the station at `at` (local time).
+    void notePrintRequest(const QTime& at);
     bool hasClient() const { return bool(m_client); }
     RealtimeClient* realtimeClient() const { return m_client.get(); }
     bool reconnectTimerPending() const { return m_reconnectTimer != Timers::None; }
@@ -59,12 +80,17 @@ public:
 Q_SIGNALS:
     void statusChanged();
     void hasClientChanged();
+    void lastPrintRequestChanged();
 
 private:
     void setStatus(bool connected, const QString& status);
     void onState(const RealtimeState& state);
     void onError(const Json& data);
+    void onSubscriptionChange();
     void onTimerExpired();
+    // The status while the latest socket is open, from the channel's state.
+    void showOpenConnection();
+    bool channelsJoined() const;
 
     Timers& m_timers;
     PreferencesStore& m_preferences;
@@ -75,6 +101,16 @@ private:
     std::unique_ptr<RealtimeClient> m_client;
     bool m_isConnected = false;
     QString m_connectionStatus = QStringLiteral("Disconnected");
+    QString m_reason;
+    bool m_signInRefused = false;
+    QTime m_lastPrintRequest;
+    // The latest socket is open, and how it opened ("Connected" or
+    // "Reconnected" once the channel is joined).
+    bool m_socketOpen = false;
+    QString m_openText;
+    // The server reported an error on the open socket: the expiry replaces it.
+    bool m_errorSinceOpen = false;
+    std::tuple<bool, QString, QString, bool> m_announced{false, QStringLiteral("Disconnected"), QString(), false};
     Timers::Id m_reconnectTimer = Timers::None;
     bool m_live = true;
 };

@@ -22,6 +22,10 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         if (self)
             self->m_printers->printGame(game);
     };
+    hooks.requestArrived = [self] {
+        if (self)
+            self->m_connection->notePrintRequest(QTime::currentTime());
+    };
     const qint64 id = user.id;
     m_connection = new ConnectionSupervisor(
         *services.timers, *services.preferences, *services.settings, services.clientFactory,
@@ -47,6 +51,8 @@ void HomeState::signOut()
     if (m_loggingOut || !m_live)
         return;
     m_loggingOut = true;
+    // Nothing this screen raised may show over the login screen.
+    m_services.notices->clear();
     m_connection->teardown();
     QPointer<HomeState> self(this);
     m_services.preferences->open(this, [self](PreferencesStore* store) {
@@ -63,11 +69,18 @@ void HomeState::signOut()
     });
 }
 
+void HomeState::signInAgain()
+{
+    signOut();
+}
+
 void HomeState::dispose()
 {
     if (!m_live)
         return;
     m_live = false;
+    if (m_loggingOut)
+        m_services.notices->clear();
     m_printers->dispose();
     m_connection->dispose();
     Q_EMIT isLiveChanged();

@@ -52,6 +52,9 @@ public:
     // Sign-out: teardown, erase the sign-in, then `loggedOut` asks the window
     // to replace this screen by a new login screen.
     Q_INVOKABLE void signOut();
+    // Offered when the server refused the stored sign-in: the same as
+    // signing out, which leads to the login screen.
+    Q_INVOKABLE void signInAgain();
     // The screen has been removed: teardown again; nothing changes any more.
     Q_INVOKABLE void dispose();
 

@@ -9,6 +9,17 @@ QString accountChannelName(qint64 userId)
     return QStringLiteral("user.") + QString::number(userId);
 }
 
+QString shortenedText(const QString& text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    // Never cut a surrogate pair in half.
+    qsizetype cut = maxChars;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 QString oneLineJson(const Json& value)
 {
     // Invalid UTF-8 cannot reach here (the decoder rejects it), but a log
@@ -20,6 +31,8 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks)
 {
     if (!hooks.isLive())
         return;
+    if (hooks.requestArrived)
+        hooks.requestArrived();
     if (!data.is_object()) {
         Diagnostics::line(QStringLiteral("Print request dropped: the game is not a JSON object"));
         return;
@@ -31,7 +44,8 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks)
         Diagnostics::line(QStringLiteral("Print request dropped: ") + QString::fromUtf8(e.what()));
         return;
     }
-    hooks.showBlueNotice(QStringLiteral("Printing game: ") + game.name, 2000);
+    // A name of megabytes would stretch the notice past any window.
+    hooks.showBlueNotice(QStringLiteral("Printing game: ") + shortenedText(game.name, MaxNoticeNameChars), 2000);
     hooks.printGame(game);
 }
 
@@ -39,21 +53,23 @@ void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hoo
 {
     ChannelSubscription& channel = client.subscribePresence(accountChannelName(userId));
     channel.onSubscriptionSucceeded([](const Json& data) {
-        Diagnostics::line(QStringLiteral("Users: ") + oneLineJson(data));
+        Diagnostics::line(QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberJoined([](const Json& data) {
-        Diagnostics::line(QStringLiteral("User joined: ") + oneLineJson(data));
+        Diagnostics::line(QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberLeft([](const Json& data) {
-        Diagnostics::line(QStringLiteral("User left: ") + oneLineJson(data));
+        Diagnostics::line(QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.bindEvent(QStringLiteral(".NewPrintJob"), [hooks](const Json& data) {
-        Diagnostics::line(QStringLiteral("Event received: ") + oneLineJson(data));
+        Diagnostics::line(QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         if (hooks.isLive())
             hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
     });
     channel.bindClientEvent(QStringLiteral("print-game"), [hooks](const Json& data) {
-        Diagnostics::line(QStringLiteral("Print-game whisper received: ") + oneLineJson(data));
+        // One line in the log, however large the request.
+        Diagnostics::line(QStringLiteral("Print-game whisper received: ")
+                          + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         handlePrintGameWhisper(data, hooks);
     });
 }

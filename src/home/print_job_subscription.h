@@ -15,6 +15,8 @@ struct PrintJobHooks {
     std::function<bool()> isLive;
     std::function<void(const QString& text, qint64 durationMs)> showBlueNotice;
     std::function<void(const Game& game)> printGame;
+    // A print request reached the station (shown as its time on the card).
+    std::function<void()> requestArrived;
 };
 
 // The account's channel name: "user." followed by the id in decimal.
@@ -23,6 +25,12 @@ QString accountChannelName(qint64 userId);
 // Joins presence-user.<id> and registers the member-list, joining, leaving,
 // "NewPrintJob" and "client-print-game" callbacks.
 void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hooks);
+
+inline constexpr qsizetype MaxNoticeNameChars = 80;
+inline constexpr qsizetype MaxDiagnosticDataChars = 2000;
+
+// `text` cut to `maxChars`, saying how long it was.
+QString shortenedText(const QString& text, qsizetype maxChars);
 
 // One faithful line for a decoded value in the diagnostic output.
 QString oneLineJson(const Json& value);

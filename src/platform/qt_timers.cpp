@@ -15,12 +15,23 @@ QtTimers::~QtTimers()
 
 Timers::Id QtTimers::start(qint64 ms, std::function<void()> callback)
 {
+    // A coarse timer may fire up to 5 % late: on the 120 s keep-alive that
+    // is 6 s, enough for a server that drops quiet clients at its own
+    // deadline to drop the station first.
+    return startTimer(ms, Qt::PreciseTimer, std::move(callback));
+}
+
+Timers::Id QtTimers::startCoarse(qint64 ms, std::function<void()> callback)
+{
+    return startTimer(ms, Qt::CoarseTimer, std::move(callback));
+}
+
+Timers::Id QtTimers::startTimer(qint64 ms, Qt::TimerType type, std::function<void()> callback)
+{
     const Id id = m_nextId++;
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
-    // Long waits (10 s and more) do not need millisecond precision; coarse
-    // timers let the system batch wake-ups while the station is idle.
-    timer->setTimerType(ms >= 1000 ? Qt::CoarseTimer : Qt::PreciseTimer);
+    timer->setTimerType(type);
     connect(timer, &QTimer::timeout, this, [this, id, cb = std::move(callback)]() {
         QTimer* t = m_pending.take(id);
         if (!t)

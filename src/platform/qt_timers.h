@@ -16,12 +16,15 @@ public:
     ~QtTimers() override;
 
     Id start(qint64 ms, std::function<void()> callback) override;
+    Id startCoarse(qint64 ms, std::function<void()> callback) override;
     void cancel(Id id) override;
     qint64 nowMs() const override;
 
     int pendingCount() const { return int(m_pending.size()); }
 
 private:
+    Id startTimer(qint64 ms, Qt::TimerType type, std::function<void()> callback);
+
     QHash<Id, QTimer*> m_pending;
     Id m_nextId = 1;
     QElapsedTimer m_clock;

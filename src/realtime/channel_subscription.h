@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The handle of one joined channel. Callbacks receive each event's decoded
@@ -20,8 +21,20 @@ public:
 
     explicit ChannelSubscription(QString name) : m_name(std::move(name)) {}
 
+    // Why the channel is not joined although the client tried to join it.
+    struct Trouble {
+        QString reason;
+        // The HTTP status of a refused authorisation (401 and 403 mean the
+        // sign-in itself was refused); 0 when there was none.
+        int httpStatus = 0;
+        // When the next try is due on the client's clock; -1: none pending
+        // (it waits for the next connection).
+        qint64 retryAtMs = -1;
+    };
+
     const QString& name() const { return m_name; }
     bool subscribed() const { return m_subscribed; }
+    const std::optional<Trouble>& trouble() const { return m_trouble; }
 
     Handle onSubscriptionSucceeded(Callback callback);
     Handle onMemberJoined(Callback callback);
@@ -36,11 +49,13 @@ public:
 
     // Used by the client.
     void setSubscribed(bool subscribed) { m_subscribed = subscribed; }
+    void setTrouble(std::optional<Trouble> trouble) { m_trouble = std::move(trouble); }
     void dispatch(const QString& eventName, const Json& data) const;
     bool hasCallbacks(const QString& eventName) const;
 
 private:
     QString m_name;
     bool m_subscribed = false;
+    std::optional<Trouble> m_trouble;
     std::map<QString, std::vector<Handle>> m_callbacks;
 };

@@ -16,6 +16,11 @@ void NetworkChannelAuthHttp::post(const Request& request, std::function<void(con
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setTransferTimeout(TransferTimeoutMs);
+    // The bearer token is the only credential. A cookie that the endpoint
+    // sets for one account must never ride along for the next one after a
+    // sign-out, so none is stored and none is sent.
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     QNetworkReply* reply = m_network->post(networkRequest, request.body);

@@ -27,6 +27,8 @@ RealtimeClient::~RealtimeClient()
     *m_self = nullptr;
     for (Timers::Id id : {m_keepAliveTimer, m_pongTimer, m_pendingReconnect})
         m_timers.cancel(id);
+    for (const auto& [name, id] : m_channelRetries)
+        m_timers.cancel(id);
     m_current = m_latest = nullptr;
     m_sockets.clear();
 }
@@ -39,6 +41,23 @@ void RealtimeClient::onStateChange(StateCallback callback)
 void RealtimeClient::onError(ErrorCallback callback)
 {
     m_errorCallbacks.push_back(std::make_shared<const ErrorCallback>(std::move(callback)));
+}
+
+void RealtimeClient::onLatestSocketState(StateCallback callback)
+{
+    m_latestStateCallbacks.push_back(std::make_shared<const StateCallback>(std::move(callback)));
+}
+
+void RealtimeClient::onSubscriptionChange(SubscriptionCallback callback)
+{
+    m_subscriptionCallbacks.push_back(std::make_shared<const SubscriptionCallback>(std::move(callback)));
+}
+
+bool RealtimeClient::isWaitingToRetry() const
+{
+    const auto greeting = m_channelRetries.find(QString());
+    return m_pendingReconnect != Timers::None || (m_current && m_current->isWaitingToRetry())
+        || (greeting != m_channelRetries.end() && greeting->second != Timers::None);
 }
 
 void RealtimeClient::connect()
@@ -62,7 +81,7 @@ void RealtimeClient::connect()
     listener.frame = [this, self](const IncomingFrame& frame) { onSocketFrame(*self, frame); };
     listener.finished = [this, self] { onSocketFinished(*self); };
     m_sockets.push_back(std::make_unique<RealtimeSocket>(QUrl(url.url), m_timers, m_services.transportFactory,
-                                                         std::move(listener), m_options.openingLimitMs));
+                                                         std::move(listener), m_options.openingLimitMs, &m_backoff));
     *self = m_sockets.back().get();
     m_current = m_latest = m_sockets.back().get();
 }
@@ -81,8 +100,16 @@ void RealtimeClient::disconnect()
 void RealtimeClient::letGoOfCurrent(std::optional<int> code, std::optional<QString> reason)
 {
     RealtimeSocket* socket = std::exchange(m_current, nullptr);
-    if (socket)
-        socket->close(code, std::move(reason));
+    if (!socket)
+        return;
+    socket->close(code, std::move(reason));
+    // Whatever was joined or pending on that connection ends with it, even
+    // though its last states may now come from a socket that is no longer
+    // the latest.
+    m_socketId.reset();
+    m_connected = false;
+    stopKeepAlive();
+    onConnectionLost();
 }
 
 void RealtimeClient::onSocketFinished(RealtimeSocket* socket)
@@ -119,6 +146,7 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
             m_socketId.reset();
             m_serverActivityTimeoutMs = 0;
             stopKeepAlive();
+            onConnectionLost();
             if (state.error)
                 reactToFailedOpening(socket, *state.error);
             break;
@@ -128,6 +156,11 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
             m_connected = false;
             break;
         }
+    }
+    if (socket == m_latest) {
+        const auto latest = m_latestStateCallbacks;
+        for (const auto& callback : latest)
+            (*callback)(state);
     }
     const auto callbacks = m_stateCallbacks;
     for (const auto& callback : callbacks)
@@ -139,8 +172,11 @@ void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const Realtime
     diag(QStringLiteral("the opening failed (%1): %2").arg(realtimeErrorKindName(error.kind), error.message));
     // Ends the socket's own recovery; it reports 1006 with the message.
     socket->close(1006, error.message);
-    if (m_current == socket)
-        m_current = nullptr;
+    // A failure that was already on its way when disconnect() or connect()
+    // let the socket go must not bring a connection back by itself.
+    if (m_current != socket)
+        return;
+    m_current = nullptr;
     if (!error.isTransportLevel())
         return;
     if (m_reconnectCount >= m_options.maxReconnectAttempts) {
@@ -194,17 +230,137 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
     if (it == m_subscriptions.end())
         return;
     ChannelSubscription& subscription = **it;
-    if (message.event == QLatin1String("pusher:subscription_succeeded"))
-        subscription.setSubscribed(true);
+    if (message.event == QLatin1String("pusher:subscription_succeeded")) {
+        onSubscriptionSucceeded(subscription);
+    } else if (message.event == QLatin1String("pusher:subscription_error")) {
+        const Json& data = message.data;
+        QString reason = QStringLiteral("the server refused the subscription");
+        int status = 0;
+        if (data.is_object()) {
+            if (auto e = data.find("error"); e != data.end() && e->is_string())
+                reason = QString::fromStdString(e->get<std::string>());
+            if (auto st = data.find("status"); st != data.end() && st->is_number_integer())
+                status = st->get<int>();
+        } else if (data.is_string()) {
+            reason = QString::fromStdString(data.get<std::string>());
+        }
+        channelFailed(subscription, reason, status);
+    }
     subscription.dispatch(message.event, message.data);
+}
+
+void RealtimeClient::onSubscriptionSucceeded(ChannelSubscription& subscription)
+{
+    subscription.setSubscribed(true);
+    subscription.setTrouble(std::nullopt);
+    m_channelFailures.erase(subscription.name());
+    m_channelFailures.erase(QString());
+    if (auto r = m_channelRetries.find(subscription.name()); r != m_channelRetries.end()) {
+        m_timers.cancel(r->second);
+        m_channelRetries.erase(r);
+    }
+    // Joined: this connection works end to end, so the next drop is retried
+    // at once again.
+    m_backoff.reset();
+    notifySubscription(subscription);
+}
+
+qint64 RealtimeClient::nextChannelWaitMs(const QString& key)
+{
+    const int failures = ++m_channelFailures[key];
+    qint64 wait = m_options.channelRetryFirstMs;
+    for (int i = 1; i < failures && wait < m_options.channelRetryCapMs; ++i)
+        wait *= 2;
+    wait = std::min(wait, m_options.channelRetryCapMs);
+    const double spread = m_options.jitter ? std::clamp(m_options.jitter(), 0.0, 1.0) : 0.5;
+    return qint64(double(wait) * (0.8 + 0.4 * spread));
+}
+
+void RealtimeClient::channelFailed(ChannelSubscription& subscription, const QString& reason, int httpStatus)
+{
+    subscription.setSubscribed(false);
+    const QString name = subscription.name();
+    if (auto r = m_channelRetries.find(name); r != m_channelRetries.end()) {
+        m_timers.cancel(r->second);
+        m_channelRetries.erase(r);
+    }
+    // The channel is what the station is for: a connection that stays up
+    // without it is deaf, so keep asking while this socket stays open.
+    const qint64 wait = nextChannelWaitMs(name);
+    diag(QStringLiteral("no subscription to %1 (%2); trying again in %3 ms").arg(name, reason).arg(wait));
+    std::weak_ptr<RealtimeClient*> weak = m_self;
+    m_channelRetries[name] = m_timers.start(wait, [weak, name] {
+        auto self = weak.lock();
+        if (!self || !*self)
+            return;
+        RealtimeClient& client = **self;
+        client.m_channelRetries.erase(name);
+        for (const auto& s : client.m_subscriptions) {
+            if (s->name() != name)
+                continue;
+            if (s->trouble())
+                s->setTrouble(ChannelSubscription::Trouble{s->trouble()->reason, s->trouble()->httpStatus, -1});
+            client.attemptSubscription(*s, true);
+            client.notifySubscription(*s);
+        }
+    });
+    subscription.setTrouble(ChannelSubscription::Trouble{reason, httpStatus, m_timers.nowMs() + wait});
+    notifySubscription(subscription);
+}
+
+void RealtimeClient::cancelChannelRetries()
+{
+    for (const auto& [name, id] : m_channelRetries)
+        m_timers.cancel(id);
+    m_channelRetries.clear();
+}
+
+void RealtimeClient::onConnectionLost()
+{
+    // Retries belong to the connection they were meant for; the next
+    // connection-established message makes its own attempt.
+    cancelChannelRetries();
+    for (const auto& s : m_subscriptions) {
+        const bool wasJoined = s->subscribed();
+        s->setSubscribed(false);
+        if (s->trouble() && s->trouble()->retryAtMs >= 0)
+            s->setTrouble(ChannelSubscription::Trouble{s->trouble()->reason, s->trouble()->httpStatus, -1});
+        if (wasJoined || s->trouble())
+            notifySubscription(*s);
+    }
+}
+
+void RealtimeClient::notifySubscription(const ChannelSubscription& subscription)
+{
+    const auto callbacks = m_subscriptionCallbacks;
+    for (const auto& callback : callbacks)
+        (*callback)(subscription);
 }
 
 void RealtimeClient::onConnectionEstablished(const Json& data)
 {
     const auto id = data.is_object() ? data.find("socket_id") : data.end();
-    if (!data.is_object() || id == data.end() || !id->is_string()) {
+    if (!data.is_object() || id == data.end() || !id->is_string() || id->get<std::string>().empty()) {
         diag(QStringLiteral("dropped a connection-established message without a socket id: ")
              + excerptForDiagnostics(compactJson(data)));
+        // Without a socket id no channel can be authorised, and this server
+        // will not greet the same connection again: open a new one, after a
+        // wait that grows while the greetings stay unusable.
+        const QString reason = QStringLiteral("the server's greeting carried no usable socket id");
+        const qint64 wait = nextChannelWaitMs(QString());
+        m_timers.cancel(m_channelRetries[QString()]);
+        std::weak_ptr<RealtimeClient*> weak = m_self;
+        m_channelRetries[QString()] = m_timers.start(wait, [weak] {
+            auto self = weak.lock();
+            if (!self || !*self)
+                return;
+            (*self)->m_channelRetries.erase(QString());
+            (*self)->connect();
+        });
+        for (const auto& s : m_subscriptions) {
+            s->setTrouble(ChannelSubscription::Trouble{reason, 0, m_timers.nowMs() + wait});
+            notifySubscription(*s);
+        }
         return;
     }
     m_socketId = QString::fromStdString(id->get<std::string>());
@@ -282,7 +438,7 @@ void RealtimeClient::onAuthorisation(const QString& channel, const QString& sock
     }
     auto outcome = interpretChannelAuthResponse(response);
     if (auto* failure = std::get_if<ChannelAuthFailure>(&outcome)) {
-        diag(QStringLiteral("no subscription to %1 (authorisation: %2)").arg(channel, failure->reason));
+        channelFailed(subscription, QStringLiteral("authorisation: ") + failure->reason, failure->status);
         if (failure->status != 0) {
             subscription.dispatch(QStringLiteral("pusher:error"),
                                   Json(QStringLiteral("Authorisation of %1 failed with status %2")

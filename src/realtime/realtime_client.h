@@ -5,6 +5,7 @@
 #include "realtime/channel_subscription.h"
 #include "realtime/realtime_options.h"
 #include "realtime/realtime_socket.h"
+#include "realtime/reconnect_backoff.h"
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ class RealtimeClient {
 public:
     using StateCallback = std::function<void(const RealtimeState&)>;
     using ErrorCallback = std::function<void(const Json&)>;
+    using SubscriptionCallback = std::function<void(const ChannelSubscription&)>;
 
     struct Services {
         Timers* timers = nullptr;
@@ -38,6 +40,12 @@ public:
 
     void onStateChange(StateCallback callback);
     void onError(ErrorCallback callback);
+    // Only the states of the latest socket, the one that stands for the
+    // connection now: a replaced socket's late "disconnected" says nothing
+    // about the connection that replaced it. Called before onStateChange's.
+    void onLatestSocketState(StateCallback callback);
+    // A channel was joined, could not be joined, or lost its connection.
+    void onSubscriptionChange(SubscriptionCallback callback);
 
     // "presence-" + name (a name that already begins so is used unchanged).
     ChannelSubscription& subscribePresence(const QString& name);
@@ -48,6 +56,11 @@ public:
     int reconnectCount() const { return m_reconnectCount; }
     bool hasCurrentSocket() const { return m_current != nullptr; }
     bool reconnectionPending() const { return m_pendingReconnect != Timers::None; }
+    // The client or its socket is waiting out a wait of its own before its
+    // next opening; replacing the socket now would only skip that wait.
+    bool isWaitingToRetry() const;
+    const ReconnectBackoff& backoff() const { return m_backoff; }
+    const std::vector<std::unique_ptr<ChannelSubscription>>& subscriptions() const { return m_subscriptions; }
 
 private:
     void onSocketState(RealtimeSocket* socket, const RealtimeState& state);
@@ -69,9 +82,18 @@ private:
     void onPongTimeout();
     void callErrorCallbacks(const Json& data);
 
+    void onSubscriptionSucceeded(ChannelSubscription& subscription);
+    void channelFailed(ChannelSubscription& subscription, const QString& reason, int httpStatus);
+    qint64 nextChannelWaitMs(const QString& key);
+    void cancelChannelRetries();
+    void onConnectionLost();
+    void notifySubscription(const ChannelSubscription& subscription);
+
     RealtimeOptions m_options;
     Services m_services;
     Timers& m_timers;
+    // Shared by every socket of this client (they hold a reference to it).
+    ReconnectBackoff m_backoff;
 
     std::vector<std::unique_ptr<RealtimeSocket>> m_sockets; // current and closing ones
     RealtimeSocket* m_current = nullptr;
@@ -88,6 +110,12 @@ private:
 
     std::vector<std::shared_ptr<const StateCallback>> m_stateCallbacks;
     std::vector<std::shared_ptr<const ErrorCallback>> m_errorCallbacks;
+    std::vector<std::shared_ptr<const StateCallback>> m_latestStateCallbacks;
+    std::vector<std::shared_ptr<const SubscriptionCallback>> m_subscriptionCallbacks;
+    // Failed joins in a row and the pending retry, by channel name; the key
+    // "" stands for a connection whose greeting had no usable socket id.
+    std::map<QString, int> m_channelFailures;
+    std::map<QString, Timers::Id> m_channelRetries;
     std::vector<std::unique_ptr<ChannelSubscription>> m_subscriptions;
     // The latest authorisation attempt of each channel; older answers are stale.
     std::map<QString, quint64> m_authAttempts;

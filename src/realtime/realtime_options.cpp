@@ -1,5 +1,7 @@
 #include "realtime/realtime_options.h"
 
+#include <QRandomGenerator>
+
 TextPairs RealtimeOptions::defaultQueryParameters()
 {
     return {
@@ -8,4 +10,9 @@ TextPairs RealtimeOptions::defaultQueryParameters()
         {QStringLiteral("version"), QStringLiteral("0.0.2")},
         {QStringLiteral("flash"), QStringLiteral("false")},
     };
+}
+
+std::function<double()> RealtimeOptions::defaultJitter()
+{
+    return [] { return QRandomGenerator::global()->generateDouble(); };
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,17 @@ struct RealtimeOptions {
     // The opening limit of each socket; only tests shorten it.
     qint64 openingLimitMs = 60000;
 
+    // A channel that could not be joined is tried again while the socket
+    // stays open: first after this, doubling up to the cap.
+    qint64 channelRetryFirstMs = 1000;
+    qint64 channelRetryCapMs = 30000;
+    // A number in [0, 1) that spreads the channel retries (each wait is
+    // scaled by 0.8 to 1.2), so that stations turned away together by a
+    // restarting API do not all come back in the same instant. Tests fix it.
+    std::function<double()> jitter = defaultJitter();
+
     static TextPairs defaultQueryParameters();
+    static std::function<double()> defaultJitter();
 };
 
 // Domain of the hosted Pusher Channels service: an empty host setting

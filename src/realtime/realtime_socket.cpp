@@ -3,12 +3,13 @@
 #include <algorithm>
 
 RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory,
-                               Listener listener, qint64 openingLimitMs)
+                               Listener listener, qint64 openingLimitMs, ReconnectBackoff* backoff)
     : m_url(std::move(url)),
       m_timers(timers),
       m_transportFactory(std::move(transportFactory)),
       m_listener(std::move(listener)),
-      m_openingLimitMs(openingLimitMs)
+      m_openingLimitMs(openingLimitMs),
+      m_backoff(backoff ? *backoff : m_ownBackoff)
 {
     enqueue(m_current);
     openTransport();
@@ -16,7 +17,7 @@ RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory 
 
 RealtimeSocket::~RealtimeSocket()
 {
-    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer})
+    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer})
         m_timers.cancel(id);
 }
 
@@ -40,6 +41,8 @@ void RealtimeSocket::close(std::optional<int> code, std::optional<QString> reaso
     m_recoveryTimer = Timers::None;
     m_timers.cancel(m_openingTimer);
     m_openingTimer = Timers::None;
+    m_timers.cancel(m_stableTimer);
+    m_stableTimer = Timers::None;
     m_recoveryWaitSumMs = 0;
 
     if (m_current.isOpen() || m_current.kind == RealtimeState::Kind::Disconnecting)
@@ -101,8 +104,11 @@ void RealtimeSocket::onOpened()
     }
     report(RealtimeState::of(m_recovering ? RealtimeState::Kind::Reconnected : RealtimeState::Kind::Connected));
     m_recovering = false;
-    m_recoveryWaitMs = FirstRecoveryWaitMs;
     m_recoveryWaitSumMs = 0;
+    m_stableTimer = m_timers.start(StableOpenMs, [this] {
+        m_stableTimer = Timers::None;
+        m_backoff.reset();
+    });
 }
 
 void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
@@ -114,7 +120,10 @@ void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
         return;
     if (m_recovering) {
         // A failed try during recovery is silent.
-        scheduleNextTry();
+        const qint64 wait = m_backoff.nextWaitMs(ReconnectBackoff::Cause::OpeningFailed);
+        // Only a server that cannot be reached at all runs out the 60 s.
+        m_recoveryWaitSumMs += wait;
+        scheduleNextTry(wait);
         return;
     }
     auto error = std::make_shared<const RealtimeError>(
@@ -138,16 +147,23 @@ void RealtimeSocket::onClosed(std::optional<int> code, const QString& reason)
 {
     m_timers.cancel(m_openingTimer);
     m_openingTimer = Timers::None;
+    m_timers.cancel(m_stableTimer);
+    m_stableTimer = Timers::None;
     dropTransport();
     if (m_closing) {
         finish(RealtimeState::disconnected(m_closeCode, m_closeReason));
         return;
     }
-    // Ended by itself: the server closed it or the stream dropped.
+    // Ended by itself: the server closed it or the stream dropped. The close
+    // code says how soon the server wants us back.
     report(RealtimeState::disconnected(code, reason));
     report(RealtimeState::of(RealtimeState::Kind::Reconnecting));
     m_recovering = true;
-    tryAgain();
+    const qint64 wait = m_backoff.nextWaitMs(ReconnectBackoff::Cause::ConnectionEnded, code);
+    if (wait == 0)
+        tryAgain();
+    else
+        scheduleNextTry(wait);
 }
 
 void RealtimeSocket::onFrame(IncomingFrame frame)
@@ -157,11 +173,8 @@ void RealtimeSocket::onFrame(IncomingFrame frame)
     enqueue(std::move(frame));
 }
 
-void RealtimeSocket::scheduleNextTry()
+void RealtimeSocket::scheduleNextTry(qint64 wait)
 {
-    const qint64 wait = m_recoveryWaitMs;
-    m_recoveryWaitSumMs += wait;
-    m_recoveryWaitMs = std::min(wait * 2, FirstRecoveryWaitMs << RecoveryWaitDoublings);
     m_recoveryTimer = m_timers.start(wait, [this] {
         m_recoveryTimer = Timers::None;
         tryAgain();

@@ -2,6 +2,7 @@
 
 #include "core/timers.h"
 #include "realtime/realtime_state.h"
+#include "realtime/reconnect_backoff.h"
 #include "realtime/socket_transport.h"
 
 #include <QString>
@@ -39,12 +40,19 @@ public:
     };
 
     static constexpr qint64 DefaultOpeningLimitMs = 60000;
-    static constexpr qint64 FirstRecoveryWaitMs = 100;
-    static constexpr int RecoveryWaitDoublings = 6;
+    // The waits after tries that never opened, added up, that end a
+    // recovery. A server that keeps accepting and dropping is waited for
+    // (up to a minute between tries) but never given up on.
     static constexpr qint64 RecoveryGiveUpMs = 60000;
+    // A connection that stays open this long has proved itself: the recovery
+    // waits start over. One that is dropped sooner keeps the grown waits, so a
+    // server that accepts and drops every connection is not hammered.
+    static constexpr qint64 StableOpenMs = 10000;
 
+    // `backoff`, when given, is shared with the creator's other sockets and
+    // must outlive this one; without it the socket keeps its own.
     RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, Listener listener,
-                   qint64 openingLimitMs = DefaultOpeningLimitMs);
+                   qint64 openingLimitMs = DefaultOpeningLimitMs, ReconnectBackoff* backoff = nullptr);
     ~RealtimeSocket();
     RealtimeSocket(const RealtimeSocket&) = delete;
     RealtimeSocket& operator=(const RealtimeSocket&) = delete;
@@ -55,6 +63,8 @@ public:
     bool isOpen() const { return m_transportOpen && !m_closing; }
     bool isClosing() const { return m_closing; }
     bool isFinished() const { return m_finished; }
+    // Waiting out a recovery wait before its next try.
+    bool isWaitingToRetry() const { return m_recoveryTimer != Timers::None; }
 
     // One text frame when the connection is open; dropped otherwise. Returns
     // whether it went out.
@@ -74,7 +84,7 @@ private:
     void onClosed(std::optional<int> code, const QString& reason);
     void onFrame(IncomingFrame frame);
     void onOpeningLimit();
-    void scheduleNextTry();
+    void scheduleNextTry(qint64 waitMs);
     void tryAgain();
     void finish(RealtimeState last);
 
@@ -106,8 +116,10 @@ private:
     std::optional<int> m_closeCode;
     std::optional<QString> m_closeReason;
 
-    qint64 m_recoveryWaitMs = FirstRecoveryWaitMs;
+    ReconnectBackoff m_ownBackoff;
+    ReconnectBackoff& m_backoff;
     qint64 m_recoveryWaitSumMs = 0;
     Timers::Id m_recoveryTimer = Timers::None;
+    Timers::Id m_stableTimer = Timers::None;
     Timers::Id m_openingTimer = Timers::None;
 };

@@ -18,6 +18,9 @@
 //          whisper <json>       channel.trigger("client-print-game", json);
 //                               a "sentAtMs" member is set to the send time
 //          burst <n> <gapMs>    n whispers {seq, sentAtMs} with gapMs between
+//          reconnect            drop the connection and open a new one at once
+//                               (so a test does not wait out pusher-js's own
+//                               back-off after the server came back)
 //          leave                unsubscribe and disconnect, then exit
 import crypto from 'node:crypto';
 import readline from 'node:readline';
@@ -109,6 +112,9 @@ lines.on('line', (line) => {
       setTimeout(next, gapMs);
     };
     next();
+  } else if (command === 'reconnect') {
+    pusher.disconnect();
+    pusher.connect();
   } else if (command === 'leave') {
     pusher.unsubscribe(channelName);
     pusher.disconnect();

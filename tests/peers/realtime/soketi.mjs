@@ -1,11 +1,13 @@
 // Starts soketi, the Pusher-protocol server, in this very process, so that
 // killing this process (even with SIGKILL) kills the server with it.
 //
-//   node soketi.mjs [--port P] [--metrics-port M]
+//   node soketi.mjs [--port P] [--metrics-port M] [--app-key K]
 //
 // Port 0 (the default) picks a free port; passing the same port again brings
 // a restarted server back where clients expect it. Client events (whispers)
-// are enabled for the default app (app-id / app-key / app-secret).
+// are enabled for the default app (app-id / app-key / app-secret); --app-key
+// gives that app another key, so a client with the usual one is refused
+// (pusher:error 4001, then a close with 4001).
 // Prints "soketi ready <port>" once it accepts connections.
 import net from 'node:net';
 import path from 'node:path';
@@ -40,6 +42,7 @@ Object.assign(process.env, {
   SOKETI_METRICS_SERVER_PORT: String(metricsPort),
   SOKETI_DEFAULT_APP_ENABLE_CLIENT_MESSAGES: 'true',
   SOKETI_SHUTDOWN_GRACE_PERIOD: '0',
+  SOKETI_DEFAULT_APP_KEY: option('app-key', 'app-key'),
 });
 
 // soketi prints a banner when it is up; tell the test in one plain line.

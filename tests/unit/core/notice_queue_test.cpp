@@ -64,3 +64,41 @@ TEST(NoticeQueue, DismissBringsTheNextAndItsFullDuration)
     queue.dismiss(); // nothing on show: no effect
     EXPECT_EQ(timers.pendingCount(), 0);
 }
+
+TEST(NoticeQueue, ABurstKeepsEveryFailureButOnlyTheNewestFewInformationalNotices)
+{
+    ManualTimers timers;
+    NoticeQueue queue(timers);
+    // Twenty whispers in a second, each with its blue notice and, as their
+    // prints end, a green or a red one.
+    for (int i = 1; i <= 20; ++i) {
+        queue.raise(NoticeColour::Blue, QStringLiteral("Printing game: G%1").arg(i), 2000);
+        if (i == 5)
+            queue.raise(NoticeColour::Red, "Error printing: jam");
+        if (i == 6)
+            queue.raise(NoticeColour::Orange, "Please select a printer first");
+    }
+    queue.raise(NoticeColour::Green, "Document printed successfully to A!");
+    QStringList seen;
+    while (queue.isVisible()) {
+        seen << shown(queue);
+        timers.advance(queue.current().durationMs);
+    }
+    EXPECT_EQ(seen, QStringList({"blue: Printing game: G1", "red: Error printing: jam",
+                                 "orange: Please select a printer first", "blue: Printing game: G19",
+                                 "blue: Printing game: G20", "green: Document printed successfully to A!"}));
+}
+
+TEST(NoticeQueue, ClearForgetsTheNoticeOnShowAndEveryWaitingOne)
+{
+    ManualTimers timers;
+    NoticeQueue queue(timers);
+    queue.raise(NoticeColour::Blue, "Printing game: Final", 2000);
+    queue.raise(NoticeColour::Red, "Error printing: x");
+    queue.clear();
+    EXPECT_EQ(shown(queue), "(none)");
+    EXPECT_EQ(queue.pendingCount(), 0);
+    timers.advance(60000);
+    EXPECT_EQ(shown(queue), "(none)");
+    EXPECT_EQ(timers.pendingCount(), 0);
+}

@@ -23,15 +23,23 @@ const QString Attempt = QStringLiteral("WebSocket: Attempting to reconnect...");
 
 TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisconnected)
 {
+    // Changed rules: only the latest socket's states reach the supervisor (the
+    // start-up's abandoned first socket leaves "Disconnected" on show, and a
+    // replaced socket's "disconnected" shows nothing), and the check is green
+    // only once the account channel is joined; until then the open socket
+    // shows "Joining the print channel...". Each expiry that calls connect()
+    // arms the next one itself.
     const std::vector<Situation> situations = {
         {"start-up: the client is created and connect() asked in the same step",
          [](HomeFixture& f) {
              f.openLast();
              EXPECT_TRUE(f.network.at(0).abandoned);
              EXPECT_FALSE(f.connection().reconnectTimerPending());
+             f.joinChannel();
+             EXPECT_EQ(f.shownStatus(), "+ Connected");
              f.timers.advance(60000);
          },
-         {"- Connecting...", "- Connecting...", "+ Connected"},
+         {"- Disconnected", "- Connecting...", "- Joining the print channel..."},
          {}},
         {"a failed opening, then a server that never completes one",
          [](HomeFixture& f) {
@@ -48,26 +56,31 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
              f.timers.advance(10000);
              EXPECT_EQ(f.network.count(), sockets + 3);
          },
-         {"- Connecting...", "- Connecting...", "- Disconnected. Retrying...", "- Reconnecting...",
+         {"- Disconnected", "- Connecting...", "- Disconnected. Retrying...", "- Reconnecting...",
           "- Disconnected. Retrying...",
           // the client's own attempt, 2 s later
           "- Connecting...",
-          // each expiry: the opening socket is dropped, a new one opens
-          "- Disconnected. Retrying...", "- Connecting...", "- Disconnected. Retrying...", "- Connecting..."},
+          // each expiry: the opening socket is dropped (unseen), a new one opens
+          "- Connecting...", "- Connecting...", "- Connecting...", "- Connecting..."},
          {"10000 " + Attempt, "20000 " + Attempt}},
         {"an open connection that the server closes, and the socket's own recovery",
          [](HomeFixture& f) {
              f.openLast();
              f.trail.clear();
              f.socket().serverClose(4100, QStringLiteral("restarting"));
+             f.step();
+             // 4100-4199: at least 1 s before the try.
+             f.timers.advance(1000);
              f.openLast();
+             f.joinChannel(QStringLiteral("2.2"));
+             EXPECT_EQ(f.shownStatus(), "+ Reconnected");
              EXPECT_TRUE(f.connection().reconnectTimerPending());
              const int sockets = f.network.count();
              f.timers.advance(10000);
              EXPECT_FALSE(f.connection().reconnectTimerPending());
              EXPECT_EQ(f.network.count(), sockets) << "the expiry finds it connected";
          },
-         {"- Disconnected. Retrying...", "- Reconnecting...", "+ Reconnected"},
+         {"- Disconnected. Retrying...", "- Reconnecting...", "- Joining the print channel..."},
          {}},
         {"a \"pusher:error\" from the server",
          [](HomeFixture& f) {
@@ -75,6 +88,7 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
              f.trail.clear();
              f.timers.advance(1000);
              f.receive(QStringLiteral(R"({"event":"pusher:error","data":{"message":"Over quota","code":4004}})"));
+             EXPECT_EQ(f.connection().reason(), "Over quota");
              const int sockets = f.network.count();
              f.timers.advance(9999);
              EXPECT_EQ(f.network.count(), sockets);
@@ -83,8 +97,8 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
              f.openLast();
          },
          {"- Error: Over quota. Retrying...",
-          // connect() replaces the open socket
-          "- Error: Over quota. Retrying...", "- Connecting...", "- Disconnected. Retrying...", "+ Connected"},
+          // connect() replaces the open socket; its closing states show nothing
+          "- Error: Over quota. Retrying...", "- Connecting...", "- Connecting...", "- Joining the print channel..."},
          {"1000 WebSocket: Error: Over quota", "11000 " + Attempt}},
         {"an error whose data is JSON text, decoded before it arrives",
          [](HomeFixture& f) {
@@ -127,7 +141,7 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
              f.timers.advance(60000);
          },
          {"- Error: first. Retrying...", "- Error: second. Retrying...", "- Error: second. Retrying...",
-          "- Connecting...", "- Disconnected. Retrying...", "+ Connected"},
+          "- Connecting...", "- Connecting...", "- Joining the print channel..."},
          {"0 WebSocket: Error: first", "4000 WebSocket: Error: second", "14000 " + Attempt}},
     };
     for (const Situation& s : situations) {
@@ -142,7 +156,7 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
     }
 }
 
-TEST(ConnectionSupervision, ReconnectNowCallsConnectAtOnceAndLeavesThePendingTimer)
+TEST(ConnectionSupervision, ReconnectNowCallsConnectAtOnceAndRestartsTheTimer)
 {
     HomeFixture f;
     f.connectedThenError();
@@ -156,9 +170,12 @@ TEST(ConnectionSupervision, ReconnectNowCallsConnectAtOnceAndLeavesThePendingTim
     EXPECT_TRUE(f.connection().reconnectTimerPending());
     EXPECT_EQ(f.supervisorLines(), QStringList{"0 WebSocket: Error: Over quota"});
 
-    // The replaced socket's disconnected state restarts the timer.
+    // Changed rule: the replaced socket's disconnected state shows nothing;
+    // the button restarts the timer itself, so a new socket that hangs is
+    // replaced 10 s later.
     f.step();
-    EXPECT_TRUE(f.trail.contains("- Disconnected. Retrying..."));
+    EXPECT_FALSE(f.trail.contains("- Disconnected. Retrying..."));
+    EXPECT_EQ(f.trail.last(), "- Connecting...");
     f.timers.advance(12000);
     EXPECT_EQ(f.supervisorLines(), QStringList({"0 WebSocket: Error: Over quota", "13000 " + Attempt}));
 }

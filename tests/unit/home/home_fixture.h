@@ -87,8 +87,10 @@ struct HomeFixture {
             builtWith.push_back(options);
             if (buildFailure)
                 throw std::runtime_error(*buildFailure);
+            RealtimeOptions fixed = options;
+            fixed.jitter = [] { return 0.5; }; // channel retries wait exactly their base
             return std::make_unique<RealtimeClient>(
-                options, RealtimeClient::Services{&timers, network.factory(), &http});
+                fixed, RealtimeClient::Services{&timers, network.factory(), &http});
         };
         return s;
     }
@@ -177,17 +179,22 @@ struct HomeFixture {
     void joined()
     {
         openLast();
-        establish();
+        joinChannel();
+        trail.clear();
+        linesWhileJoining = lines;
+        lines.clear();
+        lineTimes.clear();
+    }
+    // On the open socket: greeted, authorised and confirmed.
+    void joinChannel(const QString& socketId = QStringLiteral("1.1"))
+    {
+        establish(socketId);
         Json body = Json::object();
         body["auth"] = "app-key:0123abcd";
         body["channel_data"] = R"({"user_id":7})";
         http.answerLast(ScriptedAuthHttp::json(200, QByteArray::fromStdString(body.dump())));
         step();
         receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})"));
-        trail.clear();
-        linesWhileJoining = lines;
-        lines.clear();
-        lineTimes.clear();
     }
     void sendOnChannel(const char* event, const Json& data)
     {

@@ -129,7 +129,8 @@ TEST_F(HomePageView, ControlsFollowTheStateRowByRow)
          "refresh off | loading | red Disconnected | Reconnect Now | sample off: Print Sample Scorecard"},
         {"a printer is listed and chosen", [&] { listOnePrinter(); },
          "refresh on | drop-down | Selected: Roll A | red Disconnected | Reconnect Now | sample on: Print Sample Scorecard"},
-        {"connected", [&] { openLast(); },
+        // Green only once the account channel is joined on the open socket.
+        {"connected and joined", [&] { openLast(); joinChannel(); },
          "refresh on | drop-down | Selected: Roll A | green Connected | sample on: Print Sample Scorecard"},
         {"refresh while a printer is chosen", [&] { click("refreshPrinters"); },
          "refresh off | loading | Selected: Roll A | green Connected | sample on: Print Sample Scorecard"},

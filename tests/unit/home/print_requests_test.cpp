@@ -150,3 +150,19 @@ TEST_F(PrintRequests, RequestsStillPrintAfterAReconnection)
     receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
     expectPrints("After");
 }
+
+TEST_F(PrintRequests, AGameNameOfMegabytesIsShortenedInTheNoticeAndTheLineButPrintsWhole)
+{
+    const QString huge = QString(2 * 1024 * 1024, QLatin1Char('x'));
+    lines.clear();
+    sendOnChannel("client-print-game", game(huge.toStdString().c_str()));
+    ASSERT_EQ(printService.jobs.size(), 1u);
+    const QStringList received = lines.filter("Print-game whisper received: ");
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_LT(received[0].size(), 2200);
+    EXPECT_TRUE(received[0].endsWith(QStringLiteral("characters)"))) << received[0].right(40).toStdString();
+    ASSERT_TRUE(notices.isVisible());
+    EXPECT_TRUE(notices.text().startsWith("Printing game: xxxx"));
+    EXPECT_LT(notices.text().size(), 130);
+    EXPECT_TRUE(notices.text().contains(QString::number(huge.size()))) << "says how long the name was";
+}

@@ -30,6 +30,8 @@ struct ClientFixture {
         o.authEndpoint = QStringLiteral("http://127.0.0.1:8000/api/broadcasting/auth");
         o.authHeaders = {{QStringLiteral("Authorization"), QStringLiteral("Bearer secret-token")},
                          {QStringLiteral("x-is-printer"), QStringLiteral("true")}};
+        // The middle of the spread: every channel retry waits exactly its base.
+        o.jitter = [] { return 0.5; };
         return o;
     }
 

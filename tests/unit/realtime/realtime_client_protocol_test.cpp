@@ -120,9 +120,14 @@ TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscrib
         }
         for (const QString& l : f.diagnostics.lines)
             EXPECT_FALSE(l.contains("secret-token")) << c.name;
-        // Not repeated by itself; the connection is still there and answers pings.
-        f.timers.advance(60000);
+        // Changed rule: asked again 1 s later while the socket stays open (a
+        // station that gave up here would stay connected and deaf); the
+        // connection itself is untouched and answers pings.
+        f.timers.advance(999);
         EXPECT_EQ(f.http.requests.size(), 1u) << c.name;
+        f.timers.advance(1);
+        EXPECT_EQ(f.http.requests.size(), 2u) << c.name;
+        EXPECT_EQ(f.network.count(), 1) << c.name;
         f.conn().receive(R"({"event":"pusher:ping","data":{}})");
         f.step();
         EXPECT_EQ(f.sent(), QStringList({R"({"event":"pusher:pong","data":{}})"})) << c.name;
@@ -291,5 +296,8 @@ TEST(RealtimeClientProtocol, MessagesToSendWithoutAnOpenSocketAreDropped)
     f.http.answerLast(ScriptedAuthHttp::json(200, R"({"auth":"a"})"));
     f.step();
     EXPECT_TRUE(f.sent().isEmpty());
-    EXPECT_TRUE(f.diagnostics.contains("Realtime: dropped the outgoing pusher:subscribe: no socket is open"));
+    // disconnect() ended that connection's socket id with it, so the answer
+    // is known as stale before anything tries to send it.
+    EXPECT_TRUE(f.diagnostics.contains("Realtime: discarded the authorisation of presence-user.7 for an earlier connection"))
+        << f.diagnostics.lines.join('\n').toStdString();
 }

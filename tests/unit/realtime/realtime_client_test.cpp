@@ -56,6 +56,8 @@ TEST(RealtimeClient, StateCallbacksSeeTheDocumentedSequenceInEachSituation)
              f.create();
              f.openLast();
              f.conn().serverClose(4100, "restarting");
+             // 4100-4199: the server asks for at least 1 s before the try.
+             f.timers.advance(1000);
              f.openLast();
          },
          {"connecting", "connected", "disconnected(4100,\"restarting\")", "reconnecting", "reconnected"}},
@@ -198,6 +200,23 @@ TEST(RealtimeClient, DisconnectDuringTheReconnectionGapPreventsTheNewSocket)
     f.client->disconnect();
     f.timers.advance(60000);
     EXPECT_EQ(f.states, FailedByRefusal);
+}
+
+TEST(RealtimeClient, AFailedOpeningAlreadyOnItsWayWhenDisconnectRunsBringsNoConnectionBack)
+{
+    ClientFixture f;
+    f.create();
+    f.step();
+    // The refusal reaches the socket first; its report is delivered only
+    // after the sign-out's disconnect() has run.
+    f.conn().refuse(K::ConnectionRefused, "Connection refused");
+    f.timers.post([&] { f.client->disconnect(); });
+    f.timers.advance(60000);
+    // The first, and the socket's own at-once retry (abandoned when the
+    // client closed it); nothing 2 s later.
+    EXPECT_EQ(f.network.count(), 2);
+    EXPECT_FALSE(f.client->reconnectionPending());
+    EXPECT_FALSE(f.client->hasCurrentSocket());
 }
 
 TEST(RealtimeClient, KeepAlivePingsEvery120SecondsAndOnlyAPongRestartsTheWait)

@@ -167,7 +167,11 @@ TEST(RealtimeSocket, RecoveryWaitsDoubleToSixPointFourSecondsAndGiveUpAtSixtySec
     EXPECT_TRUE(f.finished);
 }
 
-TEST(RealtimeSocket, ASuccessfulTryStartsTheNextRecoveryAgainAtOneHundredMilliseconds)
+// Changed rule: a successful try no longer starts the waits over by itself.
+// Only a connection that stayed open for 10 s has proved itself; one that is
+// dropped sooner goes on from the grown wait, or a server that accepts and
+// drops every connection would be opened against every 100 ms.
+TEST(RealtimeSocket, OnlyAConnectionThatStaysOpenTenSecondsStartsTheWaitsOver)
 {
     SocketFixture f;
     f.open();
@@ -185,11 +189,59 @@ TEST(RealtimeSocket, ASuccessfulTryStartsTheNextRecoveryAgainAtOneHundredMillise
     EXPECT_EQ(tries, QList<qint64>({0, 100, 300, 700}));
     EXPECT_EQ(f.delivered.last(), "reconnected");
 
+    // Dropped 4.3 s after it came back: the next waits go on growing.
     tries.clear();
-    refusals = 2;
+    refusals = 1;
     f.conn().serverClose(1006, QString());
     f.timers.advance(5000);
-    EXPECT_EQ(tries, QList<qint64>({5000, 5100, 5300}));
+    EXPECT_EQ(tries, QList<qint64>({5000 + 800, 5000 + 800 + 1600}));
+
+    // Open for 10 s: the next drop is retried at once, then after 100 ms.
+    f.timers.advance(10000);
+    tries.clear();
+    refusals = 1;
+    f.conn().serverClose(1006, QString());
+    f.timers.advance(5000);
+    EXPECT_EQ(tries, QList<qint64>({20000, 20100}));
+}
+
+namespace {
+
+struct CloseCodeCase {
+    int code;
+    const char* meaning;
+    // Openings (ms) while the server accepts each one and closes it at once
+    // with the same code; the first connection opened at 0.
+    QList<qint64> tries;
+};
+
+} // namespace
+
+TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheServerKeepsClosing)
+{
+    const std::vector<CloseCodeCase> cases = {
+        {4000, "do not reconnect unchanged: 2 s, doubling to 60 s", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
+        {4001, "unknown app key: as 4000", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
+        {4099, "end of that range", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
+        {4100, "back off: at least 1 s, then growing", {1000, 2000, 3000, 4000, 5000, 6600, 9800, 16200, 29000, 54600, 105800, 165800}},
+        {4200, "at once, then growing", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
+        {1006, "no code of the protocol: as 4200", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
+    };
+    for (const CloseCodeCase& c : cases) {
+        SCOPED_TRACE(c.meaning);
+        SocketFixture f;
+        QList<qint64> tries;
+        f.network.onOpen = [&](ScriptedConnection& conn) {
+            tries << f.timers.nowMs();
+            conn.accept();
+            conn.serverClose(c.code, QStringLiteral("go away"));
+        };
+        f.open();
+        f.conn().serverClose(c.code, QStringLiteral("go away"));
+        f.timers.advance(200000);
+        EXPECT_EQ(tries, c.tries);
+        EXPECT_FALSE(f.finished) << "a server that keeps answering is never given up on";
+    }
 }
 
 TEST(RealtimeSocket, AnOpeningThatNeverCompletesFailsAtItsLimit)

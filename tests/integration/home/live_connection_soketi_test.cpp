@@ -1,0 +1,231 @@
+#include "event_wait.h"
+#include "node_peer.h"
+#include "recording_print_service.h"
+#include "core/diagnostics.h"
+#include "core/notice_queue.h"
+#include "core/settings.h"
+#include "home/home_state.h"
+#include "platform/preferences_store.h"
+#include "platform/qt_timers.h"
+#include "realtime/network_channel_auth_http.h"
+#include "realtime/qwebsocket_transport.h"
+#include "signin/user.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The home screen's live connection against the real peers: soketi, the
+// service double as the authorisation endpoint, and a pusher-js member that
+// whispers print requests. Printing stops at the recording print service;
+// the end-to-end test takes it on to CUPS.
+
+namespace {
+
+const QString Token = QStringLiteral("7|live-connection-token");
+const QRegularExpression SoketiReady(QStringLiteral("^soketi ready (\\d+)$"));
+const QRegularExpression MemberReady(QStringLiteral("^member ready (\\S+)$"));
+
+QString peersDir() { return QStringLiteral(STATION_PEERS_DIR); }
+
+QByteArray httpCall(const QString& method, const QString& url, const QByteArray& body = {})
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = method == "GET" ? network.get(request) : network.post(request, body);
+    waitUntil([&] { return reply->isFinished(); });
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+struct LiveStation : ::testing::Test {
+    NodePeer service, soketi, whisperer;
+    QString serviceUrl;
+    int port = 0;
+    QTemporaryDir dir;
+    std::unique_ptr<PreferencesStore> prefs;
+    std::unique_ptr<Settings> settings;
+    QtTimers timers;
+    NoticeQueue notices{timers};
+    RecordingPrintService printService;
+    NetworkChannelAuthHttp authHttp;
+    std::unique_ptr<HomeState> home;
+    QStringList statuses; // each status the card showed, in order
+    QStringList lines;
+    Diagnostics::Listener previous;
+
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("node").isEmpty())
+            GTEST_FAIL() << "node is needed for the real peers";
+        previous = Diagnostics::setListener([this](const QString& l) { lines << l; });
+        ASSERT_TRUE(service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
+        auto m = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
+        ASSERT_TRUE(m.hasMatch()) << service.output().toStdString();
+        serviceUrl = m.captured(1);
+    }
+    void TearDown() override
+    {
+        home.reset();
+        Diagnostics::setListener(std::move(previous));
+    }
+
+    void startSoketi(int onPort, const QString& appKey = QStringLiteral("app-key"))
+    {
+        ASSERT_TRUE(soketi.start({"realtime/soketi.mjs", "--port", QString::number(onPort), "--app-key", appKey}, peersDir()));
+        auto m = soketi.waitForLine(SoketiReady, 30000);
+        ASSERT_TRUE(m.hasMatch()) << soketi.output().toStdString();
+        port = m.captured(1).toInt();
+    }
+
+    void startStation()
+    {
+        prefs = std::make_unique<PreferencesStore>(dir.filePath("preferences.json"));
+        bool stored = false;
+        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+            s->writeText("auth_token", Token, nullptr, [&](bool) { stored = true; });
+        });
+        ASSERT_TRUE(waitUntil([&] { return stored; }));
+        settings = std::make_unique<Settings>(Settings::Pairs{{"API_BASE_URL", serviceUrl},
+                                                             {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
+                                                             {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
+                                                             {"NUXT_PUBLIC_PUSHER_PORT", QString::number(port)},
+                                                             {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
+                                                             {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
+        HomeServices s;
+        s.timers = &timers;
+        s.preferences = prefs.get();
+        s.settings = settings.get();
+        s.printService = &printService;
+        s.notices = &notices;
+        s.clientFactory = [this](const RealtimeOptions& o) {
+            return std::make_unique<RealtimeClient>(
+                o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &authHttp});
+        };
+        User user;
+        user.id = 7;
+        user.name = "Live";
+        home = std::make_unique<HomeState>(user, s);
+        QObject::connect(home->connection(), &ConnectionSupervisor::statusChanged, [this] {
+            statuses << (home->connection()->isConnected() ? "+ " : "- ") + home->connection()->connectionStatus();
+        });
+        home->start();
+        ASSERT_TRUE(waitUntil([&] { return !printService.listings.empty(); }));
+        printService.answerListing(0, {Json{{"url", "ipp://localhost/printers/roll-a"}, {"name", "Roll A"}}});
+    }
+
+    bool green(int timeoutMs = 20000)
+    {
+        return waitUntil([&] { return home->connection()->isConnected(); }, timeoutMs);
+    }
+
+    void startWhisperer()
+    {
+        ASSERT_TRUE(whisperer.start({"realtime/member.mjs", "--port", QString::number(port), "--channel",
+                                     "presence-user.7", "--auth-url", serviceUrl + "/api/broadcasting/auth", "--token",
+                                     Token},
+                                    peersDir()));
+        ASSERT_TRUE(whisperer.waitForLine(MemberReady).hasMatch()) << whisperer.output().toStdString();
+    }
+
+    // The game names of the print requests that reached the station, in
+    // order of arrival (each one that arrives starts one job).
+    QStringList receivedNames() const
+    {
+        QStringList names;
+        for (const QString& l : lines.filter("Print-game whisper received: ")) {
+            const Json data = Json::parse(l.section(": ", 1).toStdString(), nullptr, false);
+            names << QString::fromStdString(data.value("name", std::string("?")));
+        }
+        return names;
+    }
+
+    std::vector<Json> authRequests()
+    {
+        const Json all = Json::parse(httpCall("GET", serviceUrl + "/__control/requests").toStdString(), nullptr, false);
+        std::vector<Json> found;
+        for (const Json& r : all)
+            if (r.value("url", "") == "/api/broadcasting/auth")
+                found.push_back(r);
+        return found;
+    }
+    int openingsAsked() const { return lines.filter("Attempting to connect to: ").size(); }
+};
+
+} // namespace
+
+TEST_F(LiveStation, AnAuthorisationThatFailsTwiceIsRetriedAndTheNextWhisperPrintsWithoutASocketDrop)
+{
+    // The API restarts: two 500s, the first also setting a cookie that
+    // must never come back.
+    httpCall("POST", serviceUrl + "/__control/override",
+             R"({"route":"POST /api/broadcasting/auth","status":500,"times":2,"contentType":"text/html",
+                 "body":"<html>restarting</html>","headers":[["Set-Cookie","session=account-a; Path=/"]]})");
+    startSoketi(0);
+    startStation();
+    ASSERT_TRUE(green()) << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+    EXPECT_TRUE(statuses.contains("- Not receiving print requests. Retrying...")) << statuses.join('\n').toStdString();
+    EXPECT_FALSE(statuses.contains("- Reconnecting...")) << "the socket stayed up";
+    EXPECT_EQ(openingsAsked(), 2) << "creation and the set-up's connect(), nothing more";
+
+    const auto requests = authRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const Json& r : requests)
+        for (const Json& h : r["headers"])
+            EXPECT_NE(QString::fromStdString(h[0].get<std::string>()).toLower(), "cookie") << r.dump();
+
+    startWhisperer();
+    whisperer.write(R"(whisper {"id":1,"name":"After the restart"})");
+    ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
+    EXPECT_FALSE(home->connection()->lastPrintRequest().isEmpty());
+}
+
+TEST_F(LiveStation, AServerWithAnotherAppKeyIsShownInRedAndTheStationRecoversOnceTheKeyIsRight)
+{
+    startSoketi(0, QStringLiteral("another-key"));
+    startStation();
+    ASSERT_TRUE(waitUntil([&] { return !home->connection()->reason().isEmpty(); }))
+        << statuses.join('\n').toStdString();
+    EXPECT_FALSE(home->connection()->isConnected());
+    EXPECT_TRUE(home->connection()->reason().contains("app-key")) << home->connection()->reason().toStdString();
+    EXPECT_TRUE(home->connection()->offersReconnect());
+
+    // The configuration is fixed on the server; nobody touches the station.
+    soketi.kill();
+    startSoketi(port, QStringLiteral("app-key"));
+    ASSERT_TRUE(green(60000)) << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+    EXPECT_TRUE(home->connection()->reason().isEmpty());
+    startWhisperer();
+    whisperer.write(R"(whisper {"id":1,"name":"Right key"})");
+    ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
+}
+
+TEST_F(LiveStation, TwentyServerRestartsInARowEachWhisperAfterTheRejoinPrintsExactlyOnce)
+{
+    startSoketi(0);
+    startStation();
+    ASSERT_TRUE(green());
+    startWhisperer();
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        soketi.kill();
+        ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }));
+        startSoketi(port);
+        ASSERT_TRUE(green()) << statuses.join('\n').toStdString();
+        whisperer.write("reconnect");
+        ASSERT_TRUE(whisperer.waitForLine(MemberReady).hasMatch()) << whisperer.output().toStdString();
+        const QString name = QStringLiteral("Restart %1").arg(i);
+        whisperer.write(QStringLiteral(R"(whisper {"id":%1,"name":"%2"})").arg(i).arg(name));
+        expected << name;
+        ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == size_t(i); })) << lines.join('\n').toStdString();
+        printService.answerJob(size_t(i - 1), PrintOutcome{true, std::nullopt});
+    }
+    // Nothing arrives twice, late.
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(receivedNames(), expected);
+    EXPECT_EQ(printService.jobs.size(), 20u);
+}
