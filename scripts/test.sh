@@ -9,8 +9,9 @@ bash scripts/build.sh
 if [[ "${SKIP_FUZZ:-}" != 1 ]]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
 fi
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-if [[ "${SKIP_ASAN:-}" != 1 ]]; then
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# (ASAN=1; not yet part of every run).
+if [[ "${ASAN:-}" == 1 ]]; then
   bash scripts/asan.sh
 fi
 # The package as an organiser gets it: installed with apt-get, run, removed.

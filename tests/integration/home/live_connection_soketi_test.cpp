@@ -85,7 +85,7 @@ struct LiveStation : ::testing::Test {
     {
         prefs = std::make_unique<PreferencesStore>(dir.filePath("preferences.json"));
         bool stored = false;
-        prefs->open(nullptr, [&](PreferencesStore* s, const QString&) {
+        prefs->open(nullptr, [&](PreferencesStore* s) {
             s->writeText("auth_token", Token, nullptr, [&](bool) { stored = true; });
         });
         ASSERT_TRUE(waitUntil([&] { return stored; }));
@@ -217,6 +217,8 @@ TEST_F(LiveStation, TwentyServerRestartsInARowEachWhisperAfterTheRejoinPrintsExa
         startSoketi(port);
         ASSERT_TRUE(green()) << statuses.join('\n').toStdString();
         whisperer.write("reconnect");
+        // A ready line before "reconnecting" may be the old connection's.
+        ASSERT_TRUE(whisperer.waitForLine(QRegularExpression(QStringLiteral("^reconnecting$"))).hasMatch());
         ASSERT_TRUE(whisperer.waitForLine(MemberReady).hasMatch()) << whisperer.output().toStdString();
         const QString name = QStringLiteral("Restart %1").arg(i);
         whisperer.write(QStringLiteral(R"(whisper {"id":%1,"name":"%2"})").arg(i).arg(name));

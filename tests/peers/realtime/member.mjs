@@ -18,7 +18,7 @@
 //          whisper <json>       channel.trigger("client-print-game", json);
 //                               a "sentAtMs" member is set to the send time
 //          burst <n> <gapMs>    n whispers {seq, sentAtMs} with gapMs between
-//          reconnect            drop the connection and open a new one at once
+//          reconnect            say "reconnecting", then drop the connection and open a new one at once
 //                               (so a test does not wait out pusher-js's own
 //                               back-off after the server came back)
 //          leave                unsubscribe and disconnect, then exit
@@ -113,6 +113,9 @@ lines.on('line', (line) => {
     };
     next();
   } else if (command === 'reconnect') {
+    // Said first, so that a reader skips any "member ready" of the old
+    // connection (pusher-js may have rejoined on its own meanwhile).
+    console.log('reconnecting');
     pusher.disconnect();
     pusher.connect();
   } else if (command === 'leave') {
