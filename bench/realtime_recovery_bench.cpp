@@ -102,7 +102,7 @@ struct Station {
     bool start(const QString& serviceUrl, const QString& port)
     {
         bool stored = false;
-        prefs.open(nullptr, [&](PreferencesStore* s, const QString&) {
+        prefs.open(nullptr, [&](PreferencesStore* s) {
             s->writeText("auth_token", Token, nullptr, [&](bool) { stored = true; });
         });
         waitUntil([&] { return stored; });
