@@ -4,12 +4,16 @@ import QtQuick.Layouts
 import Brindlecot.Station
 
 // The home screen's "Live Connection Status" card: the status line with its
-// icon, and "Reconnect Now" while not connected. It only shows `connection`
-// and forwards the button.
+// icon, the reason when print requests cannot arrive, when the last one did,
+// and "Reconnect Now" (or signing in again) while not receiving. It only
+// shows `connection` and forwards the buttons.
 M3Card {
     id: card
 
     required property ConnectionSupervisor connection
+
+    // The service refused the sign-in; the page leaves for the login screen.
+    signal signInAgainRequested()
 
     ColumnLayout {
         width: parent.width
@@ -55,12 +59,40 @@ M3Card {
             }
         }
 
+        // The server's own words for why nothing can arrive.
+        Label {
+            objectName: "connectionReason"
+            Layout.fillWidth: true
+            visible: !card.connection.isConnected && card.connection.reason !== ""
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.connection.reason
+            color: Theme.red
+        }
+
+        // Staff glance at this to see that requests reach the station.
+        Label {
+            objectName: "lastPrintRequest"
+            Layout.fillWidth: true
+            visible: card.connection.lastPrintRequest !== ""
+            textFormat: Text.PlainText
+            text: card.connection.lastPrintRequest
+        }
+
+        M3Button {
+            objectName: "signInAgain"
+            visible: card.connection.signInRefused
+            Layout.fillWidth: true
+            text: "Sign in again"
+            onClicked: card.signInAgainRequested()
+        }
+
         // The label is the action's name alone; the circular arrows are
         // drawn beside it, as the other buttons draw their icons.
         M3Button {
             id: reconnectButton
             objectName: "reconnectNow"
-            visible: !card.connection.isConnected
+            visible: !card.connection.isConnected || card.connection.offersReconnect
             Layout.fillWidth: true
             text: "Reconnect Now"
             leftPadding: 16 + 18 + 8

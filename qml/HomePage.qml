@@ -64,6 +64,7 @@ Page {
             ConnectionCard {
                 objectName: "connectionCard"
                 connection: page.home.connection
+                onSignInAgainRequested: page.home.signInAgain()
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12

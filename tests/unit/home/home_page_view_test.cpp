@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "home/home_state_factory.h"
 
+#include <QTime>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -200,6 +201,38 @@ TEST_F(HomePageView, ALongStatusWrapsInsideItsCard)
 TEST_F(HomePageView, LogoutLeavesForTheLoginScreen)
 {
     click("logout");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("loginShown").toBool(); }));
+    EXPECT_EQ(keysOnDisk(), QStringList());
+}
+
+// The card tells staff when the last request reached the station.
+TEST_F(HomePageView, TheCardShowsWhenTheLastPrintRequestArrived)
+{
+    EXPECT_FALSE(shown("lastPrintRequest"));
+    openLast();
+    joinChannel();
+    const QString before = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    sendOnChannel("client-print-game", Json{{"name", "Final"}});
+    const QString after = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("lastPrintRequest"); }, 2000));
+    const QString last = item("lastPrintRequest")->property("text").toString();
+    EXPECT_TRUE(last == "Last print request: " + before || last == "Last print request: " + after) << last.toStdString();
+    EXPECT_FALSE(shown("signInAgain"));
+}
+
+// A channel sign-in the service refuses is red, and offers the way back to
+// the login screen.
+TEST_F(HomePageView, ARefusedChannelSignInOffersToSignInAgain)
+{
+    openLast();
+    establish();
+    http.answerLast(ScriptedAuthHttp::json(403, R"({"message":"Unauthenticated."})"));
+    step();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("signInAgain"); }, 2000));
+    EXPECT_EQ(item("connectionIcon")->property("color").value<QColor>(), theme.color("red"));
+    EXPECT_TRUE(shown("reconnectNow"));
+
+    click("signInAgain");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("loginShown").toBool(); }));
     EXPECT_EQ(keysOnDisk(), QStringList());
 }
