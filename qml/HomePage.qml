@@ -29,6 +29,13 @@ Page {
             onClicked: page.home.printerState.loadPrinters()
         }
         M3IconButton {
+            objectName: "showDiagnostics"
+            toolTipText: "Diagnostics"
+            glyph: "\u2139"
+            contentColor: Theme.onPrimaryContainer
+            onClicked: diagnosticsDialog.open()
+        }
+        M3IconButton {
             objectName: "logout"
             toolTipText: "Logout"
             glyph: "\u21E5"
@@ -78,8 +85,24 @@ Page {
                 Layout.rightMargin: 12
             }
 
+            StartupCard {
+                objectName: "startupCard"
+                visible: page.home.offersStartAtLogin
+                home: page.home
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+            }
+
             Item { Layout.preferredHeight: 12 }
         }
+    }
+
+    DiagnosticsDialog {
+        id: diagnosticsDialog
+        objectName: "diagnosticsDialog"
+        parent: Overlay.overlay
+        diagnostics: page.home.diagnostics
     }
 
     PrinterSelectionDialog {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Brindlecot.Station
 
 // PrinterApp: the station's one window. It sets the title, the look (the
@@ -62,6 +63,61 @@ ApplicationWindow {
     Connections {
         target: stationWindow.homePage
         function onShowLogin() { stationWindow.showLogin() }
+    }
+
+    // A closed station prints nothing: while signed in, closing asks first.
+    property bool quitConfirmed: false
+    onClosing: close => {
+        if (stationWindow.homePage !== null && !stationWindow.quitConfirmed) {
+            close.accepted = false
+            quitDialog.open()
+        }
+    }
+
+    Dialog {
+        id: quitDialog
+        objectName: "quitConfirmation"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        modal: true
+        title: "Stop receiving print requests?"
+        closePolicy: Popup.CloseOnEscape
+
+        Material.background: Theme.surfaceContainerHigh
+        background: Rectangle {
+            radius: 28
+            color: Theme.surfaceContainerHigh
+        }
+
+        contentItem: Label {
+            wrapMode: Text.Wrap
+            text: "While the station is closed, cards sent to it are not printed."
+        }
+
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            M3Button {
+                objectName: "keepRunning"
+                variant: "text"
+                text: "Keep running"
+                Layout.bottomMargin: 16
+                onClicked: quitDialog.close()
+            }
+            M3Button {
+                objectName: "quitStation"
+                variant: "text"
+                text: "Quit"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: {
+                    stationWindow.quitConfirmed = true
+                    quitDialog.close()
+                    stationWindow.close()
+                }
+            }
+        }
     }
 
     // Notices sit over whichever screen is shown, one at a time.

@@ -2,6 +2,7 @@
 
 #include "core/notice_queue.h"
 #include "home/connection_supervisor.h"
+#include "home/diagnostics_state.h"
 #include "home/home_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
@@ -61,6 +62,13 @@ struct ConnectionSupervisorType {
 
 // The signed-in account travels from the sign-in pages to the home page as
 // a value: `user`.
+struct DiagnosticsStateType {
+    Q_GADGET
+    QML_FOREIGN(DiagnosticsState)
+    QML_NAMED_ELEMENT(DiagnosticsState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
 struct UserType {
     Q_GADGET
     QML_FOREIGN(User)

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "home/home_state_factory.h"
 #include "core/notice_queue.h"
+#include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
@@ -13,6 +14,7 @@
 #include "platform/preferences_store.h"
 #include "signin/sign_in_state_factory.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 
 Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
@@ -20,6 +22,8 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     , m_settings(Settings::load(paths.envFile))
     , m_timers(std::make_unique<QtTimers>())
     , m_notices(std::make_unique<NoticeQueue>(*m_timers))
+    , m_autostart(std::make_unique<AutostartEntry>(
+          AutostartEntry::forCurrentUser(QCoreApplication::applicationFilePath())))
     , m_printService(overrides.printService ? std::move(overrides.printService)
                                             : std::make_unique<CupsPrintService>())
     , m_authHttp(std::make_unique<NetworkChannelAuthHttp>())
@@ -44,6 +48,8 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.settings = &m_settings;
     home.printService = m_printService.get();
     home.notices = m_notices.get();
+    home.logFile = paths.logFile;
+    home.autostart = m_autostart.get();
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
     home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {

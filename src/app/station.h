@@ -10,6 +10,7 @@
 #include <memory>
 
 class ApiClient;
+class AutostartEntry;
 class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NoticeQueue;
@@ -38,6 +39,7 @@ public:
     struct Paths {
         QString envFile;          // the settings file
         QString preferencesFile;  // empty: the user's own data folder
+        QString logFile;          // where this run logs; empty: no log
     };
 
     using Overrides = StationOverrides;
@@ -67,6 +69,7 @@ private:
     PreferencesStore* m_preferences = nullptr;
     ApiClient* m_api = nullptr;
     std::unique_ptr<NoticeQueue> m_notices;
+    std::unique_ptr<AutostartEntry> m_autostart;
     std::unique_ptr<PrintService> m_printService;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
     std::unique_ptr<SignInStateFactory> m_signIn;

@@ -289,5 +289,8 @@ void ConnectionSupervisor::setStatus(bool connected, const QString& status)
     if (shown == m_announced)
         return;
     m_announced = std::move(shown);
+    m_changes.append({QDateTime::currentDateTime(), m_connectionStatus, m_reason});
+    if (m_changes.size() > KeptChanges)
+        m_changes.removeFirst();
     Q_EMIT statusChanged();
 }

@@ -3,6 +3,8 @@
 #include "core/timers.h"
 #include "realtime/realtime_client.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTime>
@@ -13,6 +15,13 @@
 
 class PreferencesStore;
 class Settings;
+
+// One change of what the connection card shows, kept for the diagnostics.
+struct ConnectionChange {
+    QDateTime at;
+    QString status;
+    QString reason;
+};
 
 // The home screen's live connection: builds the real-time client from the
 // settings and the stored token, keeps the status the screen shows, and asks
@@ -38,6 +47,8 @@ class ConnectionSupervisor : public QObject {
     Q_PROPERTY(bool hasClient READ hasClient NOTIFY hasClientChanged)
 public:
     static constexpr qint64 ReconnectDelayMs = 10000;
+    // How many of the latest changes the diagnostics keep.
+    static constexpr int KeptChanges = 20;
 
     // Builds a client from its options; production passes the real services
     // (QWebSocket transport, network authorisation), tests scripted ones.
@@ -63,6 +74,8 @@ public:
     // A print request reached the station at `at` (local time).
     void notePrintRequest(const QTime& at);
     bool hasClient() const { return bool(m_client); }
+    // The latest changes of what the card shows, oldest first.
+    const QList<ConnectionChange>& recentChanges() const { return m_changes; }
     RealtimeClient* realtimeClient() const { return m_client.get(); }
     bool reconnectTimerPending() const { return m_reconnectTimer != Timers::None; }
 
@@ -111,6 +124,7 @@ private:
     // The server reported an error on the open socket: the expiry replaces it.
     bool m_errorSinceOpen = false;
     std::tuple<bool, QString, QString, bool> m_announced{false, QStringLiteral("Disconnected"), QString(), false};
+    QList<ConnectionChange> m_changes;
     Timers::Id m_reconnectTimer = Timers::None;
     bool m_live = true;
 };

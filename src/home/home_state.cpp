@@ -1,6 +1,8 @@
 #include "home/home_state.h"
 
 #include "home/print_job_subscription.h"
+#include "core/diagnostics.h"
+#include "platform/autostart_entry.h"
 #include "platform/preferences_store.h"
 
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
@@ -30,11 +32,36 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     m_connection = new ConnectionSupervisor(
         *services.timers, *services.preferences, *services.settings, services.clientFactory,
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
+    m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
+                                         services.notices, this);
 }
 
 HomeState::~HomeState()
 {
     dispose();
+}
+
+bool HomeState::startsAtLogin() const
+{
+    return m_services.autostart && m_services.autostart->isEnabled();
+}
+
+void HomeState::setStartsAtLogin(bool on)
+{
+    AutostartEntry* entry = m_services.autostart;
+    if (!entry || on == startsAtLogin())
+        return;
+    if (entry->setEnabled(on)) {
+        Diagnostics::line((on ? QStringLiteral("Autostart: wrote ") : QStringLiteral("Autostart: removed "))
+                          + entry->path());
+    } else {
+        const QString what = on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed");
+        Diagnostics::line(QStringLiteral("Autostart: ") + entry->path() + QLatin1Char(' ') + what);
+        m_services.notices->raise(NoticeColour::Red,
+                                  QStringLiteral("Start when I log in: ") + entry->path() + QLatin1Char(' ') + what);
+    }
+    // Either way the switch shows what the entry now is.
+    Q_EMIT startsAtLoginChanged();
 }
 
 void HomeState::start()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/connection_supervisor.h"
+#include "home/diagnostics_state.h"
 #include "core/notice_queue.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+class AutostartEntry;
 class PreferencesStore;
 class PrintService;
 class Settings;
@@ -21,6 +23,11 @@ struct HomeServices {
     PrintService* printService = nullptr;
     NoticeQueue* notices = nullptr;
     ConnectionSupervisor::ClientFactory clientFactory;
+    // Where this run's log goes; empty when it keeps none.
+    QString logFile;
+    // The user's autostart entry for this program; none: the screen offers
+    // no "Start when I log in".
+    AutostartEntry* autostart = nullptr;
 };
 
 // The state of the station's main screen (PrinterHomePage): the signed-in
@@ -33,7 +40,11 @@ class HomeState : public QObject {
     Q_PROPERTY(NoticeQueue* notices READ notices CONSTANT)
     Q_PROPERTY(PrinterState* printerState READ printerState CONSTANT)
     Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
+    Q_PROPERTY(DiagnosticsState* diagnostics READ diagnostics CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
+    // "Start when I log in": whether the user's session starts the station.
+    Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
+    Q_PROPERTY(bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
 public:
     HomeState(const User& user, const HomeServices& services, QObject* parent = nullptr);
     ~HomeState() override;
@@ -43,6 +54,12 @@ public:
     qint64 userId() const { return m_userId; }
     PrinterState* printerState() const { return m_printers; }
     ConnectionSupervisor* connection() const { return m_connection; }
+    DiagnosticsState* diagnostics() const { return m_diagnostics; }
+    bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
+    bool startsAtLogin() const;
+    // Writes or removes the autostart entry; a red notice when that fails,
+    // and the switch goes back to what the entry is.
+    void setStartsAtLogin(bool on);
     bool isLive() const { return m_live; }
     NoticeQueue* notices() const { return m_services.notices; }
 
@@ -61,6 +78,7 @@ public:
 Q_SIGNALS:
     void loggedOut();
     void isLiveChanged();
+    void startsAtLoginChanged();
 
 private:
     const qint64 m_userId;
@@ -68,6 +86,7 @@ private:
     HomeServices m_services;
     PrinterState* m_printers = nullptr;
     ConnectionSupervisor* m_connection = nullptr;
+    DiagnosticsState* m_diagnostics = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

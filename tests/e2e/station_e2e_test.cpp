@@ -94,7 +94,7 @@ protected:
         // cupsd of its own: name this test's scheduler explicitly.
         Station::Overrides overrides;
         overrides.printService = std::make_unique<CupsPrintService>(stack.cups().address());
-        station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile()},
+        station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile(), {}},
                                             std::move(overrides));
         QObject::connect(&station->notices(), &NoticeQueue::currentChanged, &station->notices(), [this] {
             if (station->notices().isVisible())

@@ -51,7 +51,7 @@ protected:
         Station::Overrides overrides;
         overrides.preferences = preferences.get();
         overrides.api = api.get();
-        station = std::make_unique<Station>(Station::Paths{dir.filePath("missing.env"), {}}, std::move(overrides));
+        station = std::make_unique<Station>(Station::Paths{dir.filePath("missing.env"), {}, {}}, std::move(overrides));
 
         theme = std::make_unique<Theme>(Theme::stationScheme());
         engine = std::make_unique<QQmlApplicationEngine>();

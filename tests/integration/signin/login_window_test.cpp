@@ -18,7 +18,7 @@ namespace {
 class Window {
 public:
     Window(PreferencesStore* preferences, ApiClient* api)
-        : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}}, overrides(preferences, api))
+        : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}, {}}, overrides(preferences, api))
     {
         m_station.exposeTo(m_engine);
         m_engine.load(Station::MainQml);
@@ -148,6 +148,41 @@ TEST_F(LoginWindowTest, ASignInThatCouldNotBeLoadedIsSaid)
     QQuickItem* again = next.waitForPage("LoginScreen");
     ASSERT_TRUE(again);
     EXPECT_FALSE(next.item(again, "storedSignInProblem")->isVisible());
+}
+
+// A closed station prints nothing: while signed in, closing asks first and
+// "Keep running" keeps it; before sign-in the window closes at once.
+TEST_F(LoginWindowTest, ClosingWhileSignedInAsksFirst)
+{
+    {
+        Window w(&preferences(), &api());
+        ASSERT_TRUE(w.waitForPage("LoginScreen"));
+        w.window()->close();
+        EXPECT_FALSE(w.window()->isVisible());
+    }
+
+    seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
+    Window w(&restart(), &api());
+    ASSERT_TRUE(w.waitForPage("PrinterHomePage"));
+    QObject* question = w.window()->findChild<QObject*>(QStringLiteral("quitConfirmation"));
+    ASSERT_TRUE(question);
+    auto asked = [&] { return QTest::qWaitFor([&] { return question->property("opened").toBool(); }, 3000); };
+    auto button = [&](const char* name) { return w.window()->findChild<QQuickItem*>(QLatin1String(name)); };
+
+    w.window()->close();
+    ASSERT_TRUE(asked());
+    EXPECT_EQ(question->property("title").toString(), QStringLiteral("Stop receiving print requests?"));
+    EXPECT_TRUE(w.window()->isVisible());
+    ASSERT_TRUE(button("keepRunning"));
+    w.click(button("keepRunning"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 3000));
+    EXPECT_TRUE(w.window()->isVisible());
+    EXPECT_TRUE(w.waitForPage("PrinterHomePage"));
+
+    w.window()->close();
+    ASSERT_TRUE(asked());
+    w.click(button("quitStation"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.window()->isVisible(); }, 3000));
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "app/qml_singletons.h"
 #include "app/theme.h"
 #include "home/home_state_factory.h"
+#include "platform/autostart_entry.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QTime>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -35,7 +39,10 @@ protected:
         User user;
         user.id = UserId;
         user.name = QStringLiteral("Ada");
-        homeStates = std::make_unique<HomeStateFactory>(services());
+        HomeServices withDesktop = services();
+        withDesktop.logFile = dir.filePath(QStringLiteral("state/station.log"));
+        withDesktop.autostart = &autostart;
+        homeStates = std::make_unique<HomeStateFactory>(withDesktop);
         engine = std::make_unique<QQmlApplicationEngine>();
         QmlSingletons::attach(*engine, {&theme, &notices, nullptr, homeStates.get()});
         engine->setInitialProperties({{"userUnderTest", QVariant::fromValue(user)}});
@@ -104,6 +111,7 @@ protected:
     }
 
     Theme theme{Theme::stationScheme()};
+    AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/print-station")};
     std::unique_ptr<HomeStateFactory> homeStates;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
@@ -236,3 +244,84 @@ TEST_F(HomePageView, ARefusedChannelSignInOffersToSignInAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("loginShown").toBool(); }));
     EXPECT_EQ(keysOnDisk(), QStringList());
 }
+
+// What someone helping on the phone asks for, in the view and on the
+// clipboard, kept current while the view is open, and never the token.
+TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
+{
+    listOnePrinter();
+    openLast();
+    joinChannel();
+    click("showDiagnostics");
+    QObject* dialog = window->findChild<QObject*>("diagnosticsDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+
+    auto shownText = [&](const char* name) { return item(name) ? item(name)->property("text").toString() : QString("(missing)"); };
+    EXPECT_EQ(shownText("diagnosticsVersion"), STATION_VERSION);
+    EXPECT_EQ(shownText("diagnosticsSettingsFile"), "none (built-in defaults)");
+    EXPECT_EQ(shownText("diagnosticsApiAddress"), "http://127.0.0.1:8000");
+    EXPECT_TRUE(shownText("diagnosticsWebsocketAddress").startsWith("ws://127.0.0.1:6001/app/app-key?client="))
+        << shownText("diagnosticsWebsocketAddress").toStdString();
+    EXPECT_EQ(shownText("diagnosticsPrinter"), "Roll A");
+    EXPECT_EQ(shownText("diagnosticsLogFile"), dir.filePath("state/station.log"));
+
+    // A change while the view is open shows at the top of its list.
+    pusherError(QStringLiteral("Over quota"));
+    DiagnosticsState* diagnostics = pageState->diagnostics();
+    const QStringList changes = diagnostics->connectionChanges();
+    ASSERT_GE(changes.size(), 2);
+    // The status already names the server's words; they are not repeated.
+    EXPECT_TRUE(changes.first().endsWith("  Error: Over quota. Retrying...")) << changes.first().toStdString();
+    EXPECT_TRUE(changes.at(1).endsWith("  Connected")) << changes.at(1).toStdString();
+
+    click("copyReport");
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, diagnostics->report());
+    for (const char* part : {"Brindlecot Printing Tool " STATION_VERSION, "Chosen printer: Roll A",
+                             "WebSocket address: ws://127.0.0.1:6001/app/app-key", "Over quota"})
+        EXPECT_TRUE(copied.contains(QLatin1String(part))) << part << "\n" << copied.toStdString();
+    EXPECT_FALSE(copied.contains("secret-token"));
+    EXPECT_EQ(drainNotices().filter("blue").filter("Report copied to the clipboard").size(), 1);
+
+    // A day of flapping keeps the latest changes, not all of them.
+    for (int i = 0; i < 30; ++i) {
+        socket().serverClose(1006, QString());
+        step();
+        pageState->connection()->reconnectNow();
+        openLast();
+        joinChannel();
+    }
+    EXPECT_EQ(diagnostics->connectionChanges().size(), ConnectionSupervisor::KeptChanges);
+}
+
+// "Start when I log in" writes the session's autostart entry and removes it;
+// a folder it cannot write leaves the switch off and says so in red.
+TEST_F(HomePageView, StartWhenILogInWritesAndRemovesTheAutostartEntry)
+{
+    ASSERT_TRUE(shown("startupCard"));
+    QQuickItem* toggle = item("startAtLogin");
+    const QString entry = autostart.path();
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    click("startAtLogin");
+    ASSERT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_TRUE(autostart.isEnabled());
+
+    click("startAtLogin");
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(toggle->property("checked").toBool());
+
+    // A file where the autostart folder should be.
+    QDir(dir.path()).rmpath(QStringLiteral("config/autostart"));
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    QFile blocker(dir.filePath(QStringLiteral("config/autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    click("startAtLogin");
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_EQ(notices.colourName(), "red");
+    EXPECT_EQ(notices.text(), "Start when I log in: " + entry + " could not be written");
+}
+

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// "Diagnostics": what someone helping over the phone asks first (version,
+// settings file, addresses, printer, log file, the connection's latest
+// changes), and "Copy report" to paste all of it into a message.
+Dialog {
+    id: dialog
+
+    required property DiagnosticsState diagnostics
+
+    title: "Diagnostics"
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    width: parent ? Math.min(parent.width - 32, 560) : 360
+    height: parent ? Math.min(implicitHeight, parent.height - 64) : implicitHeight
+
+    // A plain surface, as the printer dialog draws it.
+    Material.background: Theme.surfaceContainerHigh
+    background: Rectangle {
+        radius: 28
+        color: Theme.surfaceContainerHigh
+    }
+
+    component Fact: ColumnLayout {
+        required property string label
+        required property string value
+        property string valueName
+        Layout.fillWidth: true
+        spacing: 0
+        Label {
+            text: parent.label
+            color: Theme.grey
+            font.pointSize: 9
+        }
+        // Paths, addresses and printer names are shown as they are.
+        Label {
+            objectName: parent.valueName
+            Layout.fillWidth: true
+            text: parent.value
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+        }
+    }
+
+    // The dialog's one child: it takes the content area, and the dialog
+    // grows to the facts' height until the window is too short.
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        implicitWidth: 0
+        implicitHeight: facts.implicitHeight
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        ColumnLayout {
+            id: facts
+            width: scroller.availableWidth
+            spacing: 10
+
+            Fact { label: "Version"; value: dialog.diagnostics.version; valueName: "diagnosticsVersion" }
+            Fact { label: "Settings file"; value: dialog.diagnostics.settingsFile; valueName: "diagnosticsSettingsFile" }
+            Fact { label: "API address"; value: dialog.diagnostics.apiAddress; valueName: "diagnosticsApiAddress" }
+            Fact { label: "WebSocket address"; value: dialog.diagnostics.websocketAddress; valueName: "diagnosticsWebsocketAddress" }
+            Fact { label: "Chosen printer"; value: dialog.diagnostics.chosenPrinter; valueName: "diagnosticsPrinter" }
+            Fact { label: "Log file"; value: dialog.diagnostics.logFile; valueName: "diagnosticsLogFile" }
+
+            Label {
+                text: "Connection changes"
+                color: Theme.grey
+                font.pointSize: 9
+            }
+            Repeater {
+                model: dialog.diagnostics.connectionChanges
+                delegate: Label {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    text: modelData
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        M3Button {
+            objectName: "copyReport"
+            variant: "tonal"
+            text: "Copy report"
+            Layout.bottomMargin: 16
+            onClicked: dialog.diagnostics.copyReport()
+        }
+        M3Button {
+            objectName: "closeDiagnostics"
+            variant: "text"
+            text: "Close"
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            onClicked: dialog.close()
+        }
+    }
+}

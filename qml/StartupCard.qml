@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// The home screen's "Running all day" card: the switch that has the user's
+// desktop session start the station at log-in, since a station that is not
+// running prints nothing.
+M3Card {
+    id: card
+
+    required property HomeState home
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "Start when I log in"
+                font.pointSize: 14
+                font.bold: true
+            }
+            Switch {
+                id: startSwitch
+                objectName: "startAtLogin"
+                checked: card.home.startsAtLogin
+                // The state decides: a write that fails leaves the switch
+                // where the entry is.
+                onToggled: {
+                    card.home.startsAtLogin = checked
+                    checked = Qt.binding(() => card.home.startsAtLogin)
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: Theme.grey
+            text: "Opens the station by itself when you log in to this computer."
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "home/connection_supervisor.h"
+
+#include <QList>
+#include <QString>
+
+// Everything the diagnostics view shows, as plain values.
+struct DiagnosticsFacts {
+    QString version;
+    QString settingsFile;      // empty: the built-in defaults
+    QString apiAddress;
+    QString websocketAddress;
+    QString chosenPrinter;     // empty: none chosen
+    QString logFile;           // empty: this run keeps no log
+    QString connectionStatus;
+    QString connectionReason;
+    QList<ConnectionChange> connectionChanges; // oldest first
+};
+
+// One line for a change of the connection card, as the view lists it:
+// "2026-12-15 14:32:05  Disconnected: App key does not exist."
+QString connectionChangeLine(const ConnectionChange& change);
+
+// The report "Copy report" puts on the clipboard: plain text a person can
+// paste into a message. It holds addresses and names, never a token.
+QString diagnosticsReport(const DiagnosticsFacts& facts);

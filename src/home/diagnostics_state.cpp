@@ -1,0 +1,80 @@
+#include "home/diagnostics_state.h"
+
+#include "core/diagnostics.h"
+#include "core/notice_queue.h"
+#include "core/settings.h"
+#include "home/connection_supervisor.h"
+#include "printers/printer_state.h"
+#include "realtime/realtime_url.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logFile,
+                                   ConnectionSupervisor* connection, PrinterState* printers,
+                                   NoticeQueue* notices, QObject* parent)
+    : QObject(parent), m_connection(connection), m_printers(printers), m_notices(notices)
+{
+    m_facts.version = QStringLiteral(STATION_VERSION);
+    m_facts.settingsFile = settings.file();
+    m_facts.apiAddress = settings.apiBaseUrl();
+    // The address the client opens, without the token it authorises with.
+    m_facts.websocketAddress = buildRealtimeUrl(ConnectionSupervisor::optionsFor(settings, QString())).url;
+    m_facts.logFile = logFile;
+    if (connection)
+        connect(connection, &ConnectionSupervisor::statusChanged, this, &DiagnosticsState::changed);
+    if (printers)
+        connect(printers, &PrinterState::selectedPrinterChanged, this, &DiagnosticsState::changed);
+}
+
+QString DiagnosticsState::settingsFile() const
+{
+    return m_facts.settingsFile.isEmpty() ? QStringLiteral("none (built-in defaults)") : m_facts.settingsFile;
+}
+
+QString DiagnosticsState::logFile() const
+{
+    return m_facts.logFile.isEmpty() ? QStringLiteral("none") : m_facts.logFile;
+}
+
+QString DiagnosticsState::chosenPrinter() const
+{
+    const QString name = m_printers && m_printers->hasSelectedPrinter() ? m_printers->selectedPrinterName() : QString();
+    return name.isEmpty() ? QStringLiteral("none") : name;
+}
+
+QStringList DiagnosticsState::connectionChanges() const
+{
+    QStringList lines;
+    if (!m_connection)
+        return lines;
+    const auto& changes = m_connection->recentChanges();
+    for (auto it = changes.crbegin(); it != changes.crend(); ++it)
+        lines << connectionChangeLine(*it);
+    return lines;
+}
+
+DiagnosticsFacts DiagnosticsState::facts() const
+{
+    DiagnosticsFacts facts = m_facts;
+    if (m_printers && m_printers->hasSelectedPrinter())
+        facts.chosenPrinter = m_printers->selectedPrinterName();
+    if (m_connection) {
+        facts.connectionStatus = m_connection->connectionStatus();
+        facts.connectionReason = m_connection->reason();
+        facts.connectionChanges = m_connection->recentChanges();
+    }
+    return facts;
+}
+
+void DiagnosticsState::copyReport()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        m_notices->raise(NoticeColour::Red, QStringLiteral("The report could not be copied: no clipboard"));
+        return;
+    }
+    clipboard->setText(report());
+    Diagnostics::line(QStringLiteral("Diagnostics: report copied to the clipboard"));
+    m_notices->raise(NoticeColour::Blue, QStringLiteral("Report copied to the clipboard"));
+}

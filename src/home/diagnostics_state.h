@@ -1,0 +1,57 @@
+#pragma once
+
+#include "home/diagnostics_report.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ConnectionSupervisor;
+class NoticeQueue;
+class PrinterState;
+class Settings;
+
+// What the diagnostics view shows: the station's version, where its
+// settings and its log are, the addresses it talks to, the chosen printer
+// and the connection's latest changes, kept current while the view is open;
+// "Copy report" puts the same on the clipboard for a message to support.
+class DiagnosticsState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString settingsFile READ settingsFile CONSTANT)
+    Q_PROPERTY(QString apiAddress READ apiAddress CONSTANT)
+    Q_PROPERTY(QString websocketAddress READ websocketAddress CONSTANT)
+    Q_PROPERTY(QString logFile READ logFile CONSTANT)
+    Q_PROPERTY(QString chosenPrinter READ chosenPrinter NOTIFY changed)
+    // Newest first.
+    Q_PROPERTY(QStringList connectionChanges READ connectionChanges NOTIFY changed)
+    Q_PROPERTY(QString report READ report NOTIFY changed)
+public:
+    // `logFile`: empty when this run keeps no log.
+    DiagnosticsState(const Settings& settings, const QString& logFile, ConnectionSupervisor* connection,
+                     PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
+
+    QString version() const { return m_facts.version; }
+    QString settingsFile() const;
+    QString apiAddress() const { return m_facts.apiAddress; }
+    QString websocketAddress() const { return m_facts.websocketAddress; }
+    QString logFile() const;
+    QString chosenPrinter() const;
+    QStringList connectionChanges() const;
+    QString report() const { return diagnosticsReport(facts()); }
+
+    DiagnosticsFacts facts() const;
+
+    // Puts the report on the clipboard, and says so.
+    Q_INVOKABLE void copyReport();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    DiagnosticsFacts m_facts; // the parts that never change
+    QPointer<ConnectionSupervisor> m_connection;
+    QPointer<PrinterState> m_printers;
+    NoticeQueue* m_notices;
+};
