@@ -10,8 +10,8 @@ if [[ "${SKIP_FUZZ:-}" != 1 ]]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
 fi
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# (ASAN=1; not yet part of every run).
-if [[ "${ASAN:-}" == 1 ]]; then
+# (ASAN=0 leaves it out of a local run).
+if [[ "${ASAN:-1}" != 0 ]]; then
   bash scripts/asan.sh
 fi
 # The package as an organiser gets it: installed with apt-get, run, removed.

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <QCoreApplication>
+
 namespace CommandLine {
 
 namespace {
@@ -79,6 +81,12 @@ QList<QCommandLineOption> qtGuiOptions()
         options << option;
     }
     return options;
+}
+
+void useStationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecot"));
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
 }
 
 } // namespace CommandLine

@@ -30,4 +30,8 @@ bool helpRequested(const QCommandLineParser& parser);
 // command.
 QList<QCommandLineOption> qtGuiOptions();
 
+// The organisation and application names that place the user's data folder
+// (preferences, history); every way in that reads it sets them first.
+void useStationNames();
+
 } // namespace CommandLine

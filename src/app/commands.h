@@ -16,3 +16,5 @@ int runRenderCommand(const CommandContext& ctx);
 int runSettingsCommand(const CommandContext& ctx);
 int runPrintersCommand(const CommandContext& ctx);
 int runPrintCommand(const CommandContext& ctx);
+int runHistoryCommand(const CommandContext& ctx);
+int runReprintCommand(const CommandContext& ctx);

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/desktop_session.h"
 #include "app/station.h"
@@ -101,8 +102,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Brindlecot"));
-    QGuiApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
+    CommandLine::useStationNames();
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     // Settings are loaded once, before any window exists, and read-only from

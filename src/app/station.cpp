@@ -2,6 +2,7 @@
 
 #include "app/qml_singletons.h"
 #include "app/theme.h"
+#include "history/print_history.h"
 #include "home/home_state_factory.h"
 #include "core/notice_queue.h"
 #include "platform/autostart_entry.h"
@@ -41,6 +42,9 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         m_api = m_ownApi.get();
     }
     m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api);
+    // The history lives beside the preferences, in the user's data folder.
+    if (!m_preferences->filePath().isEmpty())
+        m_history = std::make_unique<PrintHistory>(PrintHistory::pathBeside(m_preferences->filePath()));
 
     HomeServices home;
     home.timers = m_timers.get();
@@ -50,6 +54,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.notices = m_notices.get();
     home.logFile = paths.logFile;
     home.autostart = m_autostart.get();
+    home.history = m_history.get();
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
     home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
@@ -67,6 +72,8 @@ Station::~Station()
 {
     m_home.reset();
     m_signIn.reset();
+    // The last answers are recorded before the history's thread ends.
+    m_history.reset();
 }
 
 const QUrl Station::MainQml(QStringLiteral("qrc:/qt-project.org/imports/Brindlecot/Station/Main.qml"));

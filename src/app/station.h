@@ -14,6 +14,7 @@ class AutostartEntry;
 class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NoticeQueue;
+class PrintHistory;
 class PreferencesStore;
 class QQmlEngine;
 class QtTimers;
@@ -60,6 +61,8 @@ public:
     PrintService& printService() const { return *m_printService; }
     Theme& theme() const { return *m_theme; }
     HomeStateFactory& homeStates() const { return *m_home; }
+    // Null when there is no folder for it.
+    PrintHistory* history() const { return m_history.get(); }
 
 private:
     const Settings m_settings;
@@ -70,6 +73,7 @@ private:
     ApiClient* m_api = nullptr;
     std::unique_ptr<NoticeQueue> m_notices;
     std::unique_ptr<AutostartEntry> m_autostart;
+    std::unique_ptr<PrintHistory> m_history;
     std::unique_ptr<PrintService> m_printService;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
     std::unique_ptr<SignInStateFactory> m_signIn;

@@ -27,6 +27,10 @@ const char* const Usage =
     "  printers            list the print service's printers (JSON)\n"
     "  print (--sample | GAME.json | -) --printer URL\n"
     "                      print one scorecard on a printer, without a dialog\n"
+    "  history [--json] [--limit N]\n"
+    "                      list the print requests recorded, newest first\n"
+    "  reprint ID [--printer URL]\n"
+    "                      print a recorded game again on the chosen printer\n"
     "\n"
     "Options:\n"
     "  --env FILE          read this settings file instead of the first of:\n"
@@ -111,6 +115,10 @@ int stationMain(int argc, char** argv)
         return runPrintersCommand(ctx);
     if (command == QLatin1String("print"))
         return runPrintCommand(ctx);
+    if (command == QLatin1String("history"))
+        return runHistoryCommand(ctx);
+    if (command == QLatin1String("reprint"))
+        return runReprintCommand(ctx);
 
     std::fprintf(stderr, "print-station: unknown command '%s'\n%s", qPrintable(command), Usage);
     return 2;

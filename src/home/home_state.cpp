@@ -11,7 +11,8 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     , m_userName(user.name)
     , m_services(services)
 {
-    m_printers = new PrinterState(*services.printService, *services.preferences, *services.notices, this);
+    m_printers = new PrinterState(*services.printService, *services.preferences, *services.notices, this,
+                                  services.history);
 
     QPointer<HomeState> self(this);
     PrintJobHooks hooks;
@@ -20,9 +21,9 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         if (self)
             self->m_services.notices->raise(NoticeColour::Blue, text, durationMs);
     };
-    hooks.printGame = [self](const Game& game) {
+    hooks.printGame = [self](const Game& game, const QString& received) {
         if (self)
-            self->m_printers->printGame(game);
+            self->m_printers->printGame(game, PrintOrigin{PrintRecord::Source::Whisper, received});
     };
     hooks.requestArrived = [self] {
         if (self)

@@ -11,6 +11,7 @@
 #include <QString>
 
 class AutostartEntry;
+class PrintHistory;
 class PreferencesStore;
 class PrintService;
 class Settings;
@@ -28,6 +29,8 @@ struct HomeServices {
     // The user's autostart entry for this program; none: the screen offers
     // no "Start when I log in".
     AutostartEntry* autostart = nullptr;
+    // Where every print request is recorded; none: nothing is.
+    PrintHistory* history = nullptr;
 };
 
 // The state of the station's main screen (PrinterHomePage): the signed-in

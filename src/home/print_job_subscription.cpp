@@ -46,7 +46,7 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks)
     }
     // A name of megabytes would stretch the notice past any window.
     hooks.showBlueNotice(QStringLiteral("Printing game: ") + shortenedText(game.name, MaxNoticeNameChars), 2000);
-    hooks.printGame(game);
+    hooks.printGame(game, compactJson(data));
 }
 
 void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hooks)

@@ -14,7 +14,8 @@ class RealtimeClient;
 struct PrintJobHooks {
     std::function<bool()> isLive;
     std::function<void(const QString& text, qint64 durationMs)> showBlueNotice;
-    std::function<void(const Game& game)> printGame;
+    // `received`: the game object as it arrived, compact JSON.
+    std::function<void(const Game& game, const QString& received)> printGame;
     // A print request reached the station (shown as its time on the card).
     std::function<void()> requestArrived;
 };

@@ -63,3 +63,24 @@ std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QS
     return Notice{NoticeColour::Red, gameName + QStringLiteral(" is waiting on ") + printerName +
                                          QStringLiteral(": ") + report.printerProblem};
 }
+
+PrintRecord::Outcome PrintPipeline::recordedOutcome(const PrintOutcome& outcome)
+{
+    if (outcome.error || !outcome.printed)
+        return PrintRecord::Outcome::Failed;
+    return outcome.waitsBecause.isEmpty() ? PrintRecord::Outcome::Printed : PrintRecord::Outcome::Queued;
+}
+
+QString PrintPipeline::stateName(JobState state)
+{
+    switch (state) {
+    case JobState::Pending: return QStringLiteral("pending");
+    case JobState::Held: return QStringLiteral("held");
+    case JobState::Processing: return QStringLiteral("processing");
+    case JobState::Stopped: return QStringLiteral("stopped");
+    case JobState::Canceled: return QStringLiteral("canceled");
+    case JobState::Aborted: return QStringLiteral("aborted");
+    case JobState::Completed: return QStringLiteral("completed");
+    }
+    return QStringLiteral("unknown");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notice_queue.h"
+#include "history/print_record.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
 #include "scorecard/game.h"
@@ -42,6 +43,11 @@ public:
     // that keeps the card waiting. A job that completes needs none.
     static std::optional<Notice> noticeFor(const JobReport& report, const QString& printerName,
                                            const QString& gameName, Told& told);
+
+    // How the history files the service's first answer.
+    static PrintRecord::Outcome recordedOutcome(const PrintOutcome& outcome);
+    // A job state's word in the history: "pending" ... "completed".
+    static QString stateName(JobState state);
 
 private:
     PrintService& m_service;

@@ -1,18 +1,22 @@
 #include "printers/printer_state.h"
 
 #include "core/diagnostics.h"
+#include "core/json_text.h"
+#include "history/print_history.h"
 #include "platform/preferences_store.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 const QString PrinterState::SelectedPrinterKey = QStringLiteral("selected_printer_url");
 
 PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
-                           QObject* parent)
+                           QObject* parent, PrintHistory* history)
     : QObject(parent)
     , m_service(service)
     , m_preferences(preferences)
     , m_notices(notices)
+    , m_history(history)
     , m_pipeline(service)
     , m_sampleGame(Game::sample())
 {
@@ -154,28 +158,50 @@ void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function
     });
 }
 
-void PrinterState::printGame(const Game& game)
+void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
 {
+    PrintRecord record;
+    record.arrivedAt = QDateTime::currentDateTimeUtc();
+    record.source = origin.source;
+    record.game = origin.received.isEmpty() ? compactJson(game.toJson()) : origin.received;
+    record.gameName = game.name;
     if (!m_selected) {
-        m_notices.raise(NoticeColour::Orange, QStringLiteral("Please select a printer first"));
+        const QString text = QStringLiteral("Please select a printer first");
+        if (m_history) {
+            record.outcome = PrintRecord::Outcome::Failed;
+            record.outcomeText = text;
+            m_history->recordRequest(record);
+        }
+        m_notices.raise(NoticeColour::Orange, text);
         return;
     }
     setPrinting(true);
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed.
     const PrinterInfo printer = *m_selected;
+    record.printerName = printer.name;
+    record.printerUrl = printer.url;
+    // Recording returns at once; the history writes on a thread of its own.
+    const PrintHistory::Ticket ticket = m_history ? m_history->recordRequest(record) : 0;
+    QPointer<PrintHistory> history(m_history);
     auto told = std::make_shared<PrintPipeline::Told>();
-    const auto answered = [this, name = printer.name, told](PrintOutcome outcome) {
+    const auto answered = [this, name = printer.name, told, history, ticket](PrintOutcome outcome) {
+        const Notice notice = PrintPipeline::noticeFor(outcome, name);
+        // Recorded even once the screen is gone: the job went out all the same.
+        if (history)
+            history->recordAnswer(ticket, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
         if (!m_live)
             return;
         // The queued notice has named the printer's problem already.
         told->problem = outcome.waitsBecause;
-        const Notice notice = PrintPipeline::noticeFor(outcome, name);
         m_notices.raise(notice.colour, notice.text, notice.durationMs);
         setPrinting(false);
         Q_EMIT printFinished();
     };
-    const auto followed = [this, name = printer.name, gameName = game.name, told](const JobReport& report) {
+    const auto followed = [this, name = printer.name, gameName = game.name, told, history,
+                           ticket](const JobReport& report) {
+        if (history)
+            history->recordJobState(ticket, PrintPipeline::stateName(report.state), QDateTime::currentDateTimeUtc());
         if (!m_live)
             return;
         if (const auto notice = PrintPipeline::noticeFor(report, name, gameName, *told))
@@ -186,7 +212,7 @@ void PrinterState::printGame(const Game& game)
 
 void PrinterState::printSample()
 {
-    printGame(m_sampleGame);
+    printGame(m_sampleGame, PrintOrigin{PrintRecord::Source::Sample, QString()});
 }
 
 void PrinterState::setPrinting(bool printing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notice_queue.h"
+#include "history/print_record.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
 #include "printers/printer_list_model.h"
@@ -15,6 +16,14 @@
 #include <vector>
 
 class PreferencesStore;
+class PrintHistory;
+
+// Where a print request came from, and the game as it arrived (compact
+// JSON); the history keeps both.
+struct PrintOrigin {
+    PrintRecord::Source source = PrintRecord::Source::Whisper;
+    QString received;
+};
 
 // The home screen's printers and printing: the list and the choice (kept by
 // URL in the preferences), and the print pipeline's busy mark. Everything runs
@@ -37,8 +46,9 @@ class PrinterState : public QObject {
 public:
     static const QString SelectedPrinterKey;
 
+    // `history` may be null: nothing is recorded.
     PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
-                 QObject* parent = nullptr);
+                 QObject* parent = nullptr, PrintHistory* history = nullptr);
 
     bool isLoadingPrinters() const { return m_listingsUnderway > 0; }
     const std::vector<PrinterInfo>& printers() const { return m_printers; }
@@ -67,8 +77,9 @@ public:
 
     void saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done = {});
 
-    // Prints `game` on the chosen printer; `printFinished` when the job ends.
-    void printGame(const Game& game);
+    // Prints `game` on the chosen printer, recording the request in the
+    // history; `printFinished` when the job ends.
+    void printGame(const Game& game, const PrintOrigin& origin = {});
     Q_INVOKABLE void printSample();
 
     // The screen is gone: nothing changes any more.
@@ -100,6 +111,7 @@ private:
     PrintService& m_service;
     PreferencesStore& m_preferences;
     NoticeQueue& m_notices;
+    PrintHistory* m_history = nullptr;
     PrintPipeline m_pipeline;
     const Game m_sampleGame;
 

@@ -194,3 +194,21 @@ Game Game::sample()
     game.trackHighCheckout = true;
     return game;
 }
+
+nlohmann::ordered_json Game::toJson() const
+{
+    Json j = Json::object();
+    j["name"] = name.toStdString();
+    j["legs_to_play"] = legsToPlay ? Json(*legsToPlay) : Json();
+    j["tournament_name"] = tournamentName.toStdString();
+    j["event_name"] = eventName.toStdString();
+    j["board"] = board.toStdString();
+    j["player1"] = player1.toStdString();
+    j["player2"] = player2.toStdString();
+    j["writer"] = writer.toStdString();
+    j["legs"] = legs.toStdString();
+    j["track_180"] = track180;
+    j["track_171"] = track171;
+    j["track_high_checkout"] = trackHighCheckout;
+    return j;
+}

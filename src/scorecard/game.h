@@ -31,4 +31,6 @@ struct Game {
     // member (in the documented order) that breaks its rule.
     static Game fromJson(const nlohmann::ordered_json& object);
     static Game sample();
+    // The object fromJson reads back as this game.
+    nlohmann::ordered_json toJson() const;
 };

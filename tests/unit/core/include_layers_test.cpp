@@ -25,9 +25,10 @@ const std::map<QString, std::set<QString>>& mayInclude()
         {"scorecard", {"core", "scorecard"}},
         {"signin", {"core", "platform", "signin"}},
         {"realtime", {"core", "realtime"}},
-        {"printers", {"core", "platform", "scorecard", "printers"}},
-        {"home", {"core", "platform", "scorecard", "signin", "realtime", "printers", "home"}},
-        {"app", {"core", "platform", "scorecard", "signin", "realtime", "printers", "home", "app"}},
+        {"history", {"core", "history"}},
+        {"printers", {"core", "platform", "scorecard", "history", "printers"}},
+        {"home", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "home"}},
+        {"app", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "home", "app"}},
     };
     return table;
 }

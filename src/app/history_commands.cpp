@@ -1,0 +1,211 @@
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "app/game_file.h"
+
+#include "core/json_text.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
+#include "platform/cups_print_service.h"
+#include "platform/preferences_store.h"
+#include "printers/print_pipeline.h"
+#include "printers/printer_state.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const char* const HistoryUsage = "usage: print-station history [--json] [--limit N]\n";
+const char* const ReprintUsage = "usage: print-station reprint ID [--printer URL]\n";
+
+int fail(const char* command, const QString& message, int status = 1)
+{
+    std::fprintf(stderr, "print-station %s: %s\n", command, qPrintable(message));
+    return status;
+}
+
+int usageError(const char* command, const char* usage, const QString& message)
+{
+    std::fprintf(stderr, "print-station %s: %s\n%s", command, qPrintable(message), usage);
+    return 2;
+}
+
+// The user's own history, beside the preferences the station keeps.
+std::unique_ptr<HistoryDatabase> openHistory(const char* command, int* status)
+{
+    CommandLine::useStationNames();
+    const QString preferences = PreferencesStore::defaultFilePath();
+    if (preferences.isEmpty()) {
+        *status = fail(command, QStringLiteral("there is no data folder for the history"));
+        return nullptr;
+    }
+    auto db = std::make_unique<HistoryDatabase>(PrintHistory::pathBeside(preferences));
+    if (!db->open()) {
+        *status = fail(command, QStringLiteral("cannot open the history %1: %2").arg(db->path(), db->error()));
+        return nullptr;
+    }
+    return db;
+}
+
+// One column of the text table, cut to its width.
+QString cell(const QString& text, int width)
+{
+    const QString one = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return one.size() > width ? one.left(width - 1) + QChar(0x2026) : one.leftJustified(width);
+}
+
+} // namespace
+
+// Lists the print history, newest first: a table, or a JSON array of the
+// entries with --json.
+int runHistoryCommand(const CommandContext& ctx)
+{
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the entries as JSON."));
+    const QCommandLineOption limitOption(QStringLiteral("limit"), QStringLiteral("At most N entries."), QStringLiteral("N"));
+    parser.addOption(json);
+    parser.addOption(limitOption);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return usageError("history", HistoryUsage, *error);
+    if (CommandLine::helpRequested(parser)) {
+        std::fputs(HistoryUsage, stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError("history", HistoryUsage,
+                          QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    int limit = 0;
+    if (parser.isSet(limitOption)) {
+        bool ok = false;
+        limit = parser.values(limitOption).last().toInt(&ok);
+        if (!ok || limit < 1)
+            return usageError("history", HistoryUsage, QStringLiteral("--limit needs a whole number of at least 1"));
+    }
+
+    int status = 0;
+    const auto db = openHistory("history", &status);
+    if (!db)
+        return status;
+    const QList<PrintRecord> records = db->list(limit);
+    if (parser.isSet(json)) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const PrintRecord& r : records)
+            out.push_back(r.toJson());
+        std::printf("%s\n", out.dump(2).c_str());
+        return 0;
+    }
+    if (records.isEmpty()) {
+        std::printf("No print requests recorded yet.\n");
+        return 0;
+    }
+    std::printf("%s\n", qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 17)
+                                   + cell(QStringLiteral("STATE"), 9) + cell(QStringLiteral("SOURCE"), 8)
+                                   + cell(QStringLiteral("PRINTER"), 20) + QStringLiteral("GAME")));
+    for (const PrintRecord& r : records)
+        std::printf("%s\n", qPrintable(cell(QString::number(r.id), 7)
+                                       + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 17)
+                                       + cell(r.stateWord(), 9) + cell(PrintRecord::sourceName(r.source), 8)
+                                       + cell(r.printerName, 20) + cell(r.gameName, 60).trimmed()));
+    return 0;
+}
+
+// Prints a recorded game again on the chosen printer (or --printer URL) and
+// records it as a reprint.
+int runReprintCommand(const CommandContext& ctx)
+{
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."), QStringLiteral("URL"));
+    parser.addOption(printerOption);
+    QString envPath = ctx.envPath;
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return usageError("reprint", ReprintUsage, *error);
+    if (CommandLine::helpRequested(parser)) {
+        std::fputs(ReprintUsage, stdout);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usageError("reprint", ReprintUsage, positional.isEmpty() ? QStringLiteral("an entry's ID is needed")
+                                                                        : QStringLiteral("unexpected argument '%1'").arg(positional[1]));
+    bool ok = false;
+    const qint64 id = positional.first().toLongLong(&ok);
+    if (!ok || id < 1)
+        return usageError("reprint", ReprintUsage, QStringLiteral("'%1' is not an entry's ID").arg(positional.first()));
+
+    int argc = 1;
+    char name[] = "print-station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    int status = 0;
+    const auto db = openHistory("reprint", &status);
+    if (!db)
+        return status;
+    const std::optional<PrintRecord> entry = db->find(id);
+    if (!entry)
+        return fail("reprint", QStringLiteral("there is no entry %1 in the history").arg(id));
+    Game game;
+    QString problem;
+    if (const auto object = parseJsonText(entry->game, &problem)) {
+        try {
+            game = Game::fromJson(*object);
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    } else if (problem.isEmpty()) {
+        problem = QStringLiteral("not JSON");
+    }
+    if (!problem.isEmpty())
+        return fail("reprint", QStringLiteral("entry %1 holds no game that can be printed: %2").arg(id).arg(problem),
+                    BadGameExitStatus);
+
+    PrinterInfo printer;
+    if (parser.isSet(printerOption)) {
+        printer.url = parser.values(printerOption).last();
+    } else {
+        PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
+        bool read = false;
+        preferences.open(&app, [&](PreferencesStore* store) {
+            if (store)
+                printer.url = store->readText(PrinterState::SelectedPrinterKey).value_or(QString());
+            read = true;
+            QCoreApplication::quit();
+        });
+        if (!read)
+            app.exec();
+        if (printer.url.isEmpty())
+            return fail("reprint", QStringLiteral("no printer is chosen; choose one in the station or give --printer URL"));
+    }
+    printer.name = printer.url == entry->printerUrl && !entry->printerName.isEmpty() ? entry->printerName : printer.url;
+
+    PrintRecord reprint;
+    reprint.arrivedAt = QDateTime::currentDateTimeUtc();
+    reprint.source = PrintRecord::Source::Reprint;
+    reprint.game = entry->game;
+    reprint.gameName = game.name;
+    reprint.printerName = printer.name;
+    reprint.printerUrl = printer.url;
+    const qint64 newId = db->insert(reprint);
+
+    CupsPrintService service;
+    PrintPipeline pipeline(service);
+    PrintOutcome outcome;
+    pipeline.print(game, printer, &app, [&](PrintOutcome answer) {
+        outcome = std::move(answer);
+        QCoreApplication::quit();
+    });
+    app.exec();
+
+    const Notice notice = PrintPipeline::noticeFor(outcome, printer.name);
+    if (newId)
+        db->recordAnswer(newId, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
+    if (notice.colour != NoticeColour::Green)
+        return fail("reprint", notice.text);
+    std::printf("%s\n", qPrintable(notice.text));
+    return 0;
+}

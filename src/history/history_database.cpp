@@ -1,0 +1,279 @@
+#include "history/history_database.h"
+
+#include "core/diagnostics.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString isoText(const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); }
+
+// A null QString binds as SQL NULL; the columns hold text, empty or not.
+QString text(const QString& value) { return value.isNull() ? QString(QLatin1String("")) : value; }
+QDateTime fromIso(const QString& text)
+{
+    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// QSqlDatabase connections are named, per process.
+QString newConnectionName()
+{
+    static QAtomicInteger<quint64> next;
+    return QStringLiteral("print-history-%1").arg(next.fetchAndAddRelaxed(1));
+}
+
+const char* const Schema = R"(CREATE TABLE IF NOT EXISTS prints (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    arrived_at TEXT NOT NULL,
+    source TEXT NOT NULL,
+    game TEXT NOT NULL,
+    game_name TEXT NOT NULL,
+    printer_name TEXT NOT NULL,
+    printer_url TEXT NOT NULL,
+    cups_job_id INTEGER NOT NULL DEFAULT 0,
+    outcome TEXT NOT NULL DEFAULT 'pending',
+    outcome_text TEXT NOT NULL DEFAULT '',
+    job_state TEXT NOT NULL DEFAULT '',
+    job_state_at TEXT NOT NULL DEFAULT ''))";
+
+const char* const Columns = "id, arrived_at, source, game, game_name, printer_name, printer_url, "
+                            "cups_job_id, outcome, outcome_text, job_state, job_state_at";
+
+PrintRecord recordFrom(const QSqlQuery& q)
+{
+    PrintRecord r;
+    r.id = q.value(0).toLongLong();
+    r.arrivedAt = fromIso(q.value(1).toString());
+    r.source = PrintRecord::sourceNamed(q.value(2).toString()).value_or(PrintRecord::Source::Whisper);
+    r.game = q.value(3).toString();
+    r.gameName = q.value(4).toString();
+    r.printerName = q.value(5).toString();
+    r.printerUrl = q.value(6).toString();
+    r.cupsJobId = q.value(7).toInt();
+    r.outcome = PrintRecord::outcomeNamed(q.value(8).toString()).value_or(PrintRecord::Outcome::Pending);
+    r.outcomeText = q.value(9).toString();
+    r.jobState = q.value(10).toString();
+    r.jobStateAt = fromIso(q.value(11).toString());
+    return r;
+}
+
+} // namespace
+
+HistoryDatabase::HistoryDatabase(QString path)
+    : m_path(std::move(path)), m_connection(newConnectionName())
+{
+}
+
+HistoryDatabase::~HistoryDatabase()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool HistoryDatabase::open()
+{
+    if (m_open)
+        return true;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        m_error = QStringLiteral("Qt's SQLite driver is not installed");
+        return false;
+    }
+    if (openFile())
+        return true;
+    // The file is there but is not a history this program can read: keep
+    // it for whoever wants to look, and start again.
+    const QString why = m_error;
+    if (!QFile::exists(m_path) || !moveAside(why))
+        return false;
+    return openFile();
+}
+
+bool HistoryDatabase::openFile()
+{
+    m_open = false;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    // A writer that holds the lock briefly must not fail a read outright.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    // The first statement that reads the file tells a damaged one. Each
+    // query ends before the next: an unfinished one holds a transaction
+    // open, and the journal mode cannot change inside one.
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
+            m_error = q.lastError().isValid() ? q.lastError().text()
+                                              : QStringLiteral("integrity check: ") + q.value(0).toString();
+            q.finish();
+            db.close();
+            return false;
+        }
+    }
+    int version = -1;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            version = q.value(0).toInt();
+    }
+    if (version < 0 || version > SchemaVersion) {
+        m_error = QStringLiteral("schema version %1 is not one this station knows").arg(version);
+        db.close();
+        return false;
+    }
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        || !exec(QString::fromLatin1(Schema))
+        || !exec(QStringLiteral("CREATE INDEX IF NOT EXISTS prints_arrived ON prints(arrived_at)"))
+        || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
+        db.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool HistoryDatabase::moveAside(const QString& why)
+{
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::database(m_connection, false).close();
+    const QString aside = m_path + QStringLiteral(".damaged-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(m_path, aside)) {
+        m_error = QStringLiteral("%1 is damaged (%2) and could not be moved aside").arg(m_path, why);
+        Diagnostics::line(QStringLiteral("History: ") + m_error);
+        return false;
+    }
+    // The journal files belong to the old file: a new database must not
+    // pick them up.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString part = m_path + QLatin1String(suffix);
+        if (QFile::exists(part))
+            QFile::rename(part, aside + QLatin1String(suffix));
+    }
+    m_movedAside = aside;
+    Diagnostics::line(QStringLiteral("History: %1 could not be read (%2); moved it to %3 and started a new one")
+                          .arg(m_path, why, aside));
+    return true;
+}
+
+bool HistoryDatabase::exec(const QString& sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(sql))
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+qint64 HistoryDatabase::insert(const PrintRecord& r)
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, "
+                             "cups_job_id, outcome, outcome_text, job_state, job_state_at) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(isoText(r.arrivedAt.isValid() ? r.arrivedAt : QDateTime::currentDateTimeUtc()));
+    q.addBindValue(PrintRecord::sourceName(r.source));
+    q.addBindValue(text(r.game));
+    q.addBindValue(text(r.gameName));
+    q.addBindValue(text(r.printerName));
+    q.addBindValue(text(r.printerUrl));
+    q.addBindValue(r.cupsJobId);
+    q.addBindValue(PrintRecord::outcomeName(r.outcome));
+    q.addBindValue(text(r.outcomeText));
+    q.addBindValue(text(r.jobState));
+    q.addBindValue(r.jobStateAt.isValid() ? isoText(r.jobStateAt) : QString(QLatin1String("")));
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& text)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ? WHERE id = ?"));
+    q.addBindValue(cupsJobId);
+    q.addBindValue(PrintRecord::outcomeName(outcome));
+    q.addBindValue(QVariant(text.isNull() ? QString(QLatin1String("")) : text));
+    q.addBindValue(id);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+bool HistoryDatabase::recordJobState(qint64 id, const QString& state, const QDateTime& at)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("UPDATE prints SET job_state = ?, job_state_at = ? WHERE id = ?"));
+    q.addBindValue(text(state));
+    q.addBindValue(isoText(at));
+    q.addBindValue(id);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+QList<PrintRecord> HistoryDatabase::list(int limit) const
+{
+    QList<PrintRecord> records;
+    if (!m_open)
+        return records;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM prints ORDER BY id DESC LIMIT ?").arg(QLatin1String(Columns)));
+    q.addBindValue(limit > 0 ? limit : -1);
+    if (!q.exec())
+        return records;
+    while (q.next())
+        records << recordFrom(q);
+    return records;
+}
+
+std::optional<PrintRecord> HistoryDatabase::find(qint64 id) const
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE id = ?").arg(QLatin1String(Columns)));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return recordFrom(q);
+}
+
+bool HistoryDatabase::prune(const QDateTime& now)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("DELETE FROM prints WHERE arrived_at < ? OR id <= "
+                             "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)"));
+    q.addBindValue(isoText(now.addDays(-KeepDays)));
+    q.addBindValue(KeepEntries);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}

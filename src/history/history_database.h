@@ -1,0 +1,54 @@
+#pragma once
+
+#include "history/print_record.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The print history's SQLite file, used from one thread at a time: opened
+// (and made) on first use, in WAL mode, its schema numbered by
+// `user_version`. A file that SQLite cannot read as this history is moved
+// aside, with a diagnostic line saying where, and a new one started.
+class HistoryDatabase {
+public:
+    static constexpr int SchemaVersion = 1;
+    static constexpr int KeepDays = 30;
+    static constexpr int KeepEntries = 5000;
+
+    explicit HistoryDatabase(QString path);
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase&) = delete;
+    HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+    // False only when no database could be opened at all (see error()).
+    bool open();
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+    // Where a damaged file was moved this run; empty when none was.
+    QString movedAside() const { return m_movedAside; }
+
+    // The new entry's id, or 0 when it could not be written.
+    qint64 insert(const PrintRecord& record);
+    bool recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& text);
+    bool recordJobState(qint64 id, const QString& state, const QDateTime& at);
+    // Newest first; at most `limit` entries (all when limit <= 0).
+    QList<PrintRecord> list(int limit) const;
+    std::optional<PrintRecord> find(qint64 id) const;
+    // Drops what is older than KeepDays before `now`, then all but the
+    // newest KeepEntries.
+    bool prune(const QDateTime& now);
+
+private:
+    bool openFile();
+    bool moveAside(const QString& why);
+    bool exec(const QString& sql);
+
+    QString m_path;
+    QString m_connection;
+    QString m_error;
+    QString m_movedAside;
+    bool m_open = false;
+};

@@ -1,0 +1,115 @@
+#include "history/print_record.h"
+
+#include "core/json_text.h"
+
+namespace {
+
+QString isoText(const QDateTime& at)
+{
+    return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+} // namespace
+
+QString PrintRecord::stateWord() const
+{
+    if (outcome == Outcome::Failed)
+        return QStringLiteral("Failed");
+    if (jobState == QLatin1String("completed"))
+        return QStringLiteral("Printed");
+    if (jobState == QLatin1String("aborted"))
+        return QStringLiteral("Aborted");
+    if (jobState == QLatin1String("canceled"))
+        return QStringLiteral("Canceled");
+    if (jobState == QLatin1String("stopped"))
+        return QStringLiteral("Stopped");
+    switch (outcome) {
+    case Outcome::Queued:
+        return QStringLiteral("Queued");
+    case Outcome::Printed:
+        // Taken by CUPS; the printer has not finished it (or no one knows).
+        return QStringLiteral("Sent");
+    default:
+        return QStringLiteral("Sending");
+    }
+}
+
+QString PrintRecord::stateColour() const
+{
+    const QString word = stateWord();
+    if (word == QLatin1String("Printed"))
+        return QStringLiteral("green");
+    if (word == QLatin1String("Queued"))
+        return QStringLiteral("orange");
+    if (word == QLatin1String("Sent"))
+        return QStringLiteral("blue");
+    if (word == QLatin1String("Sending"))
+        return QStringLiteral("grey");
+    return QStringLiteral("red");
+}
+
+QString PrintRecord::sourceName(Source source)
+{
+    switch (source) {
+    case Source::Sample:
+        return QStringLiteral("sample");
+    case Source::Reprint:
+        return QStringLiteral("reprint");
+    default:
+        return QStringLiteral("whisper");
+    }
+}
+
+std::optional<PrintRecord::Source> PrintRecord::sourceNamed(const QString& name)
+{
+    for (Source s : {Source::Whisper, Source::Sample, Source::Reprint})
+        if (sourceName(s) == name)
+            return s;
+    return std::nullopt;
+}
+
+QString PrintRecord::outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Printed:
+        return QStringLiteral("printed");
+    case Outcome::Queued:
+        return QStringLiteral("queued");
+    case Outcome::Failed:
+        return QStringLiteral("failed");
+    default:
+        return QStringLiteral("pending");
+    }
+}
+
+std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& name)
+{
+    for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed})
+        if (outcomeName(o) == name)
+            return o;
+    return std::nullopt;
+}
+
+nlohmann::ordered_json PrintRecord::toJson() const
+{
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["id"] = id;
+    j["arrived_at"] = isoText(arrivedAt).toStdString();
+    j["source"] = sourceName(source).toStdString();
+    j["game_name"] = gameName.toStdString();
+    j["printer_name"] = printerName.toStdString();
+    j["printer_url"] = printerUrl.toStdString();
+    j["cups_job_id"] = cupsJobId;
+    j["outcome"] = outcomeName(outcome).toStdString();
+    j["outcome_text"] = outcomeText.toStdString();
+    j["job_state"] = jobState.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(jobState.toStdString());
+    j["job_state_at"] = jobStateAt.isValid() ? nlohmann::ordered_json(isoText(jobStateAt).toStdString())
+                                             : nlohmann::ordered_json();
+    j["state"] = stateWord().toStdString();
+    // The game as received; a stored text that no longer reads stays text.
+    if (const auto parsed = parseJsonText(game))
+        j["game"] = *parsed;
+    else
+        j["game"] = game.toStdString();
+    return j;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// One print request as the history keeps it: when and from where it came,
+// the game as received, the printer it went to, and what became of it.
+struct PrintRecord {
+    enum class Source { Whisper, Sample, Reprint };
+    // The print service's first answer.
+    enum class Outcome { Pending, Printed, Queued, Failed };
+
+    qint64 id = 0;
+    QDateTime arrivedAt;
+    Source source = Source::Whisper;
+    QString game;          // the game object as received, compact JSON
+    QString gameName;
+    QString printerName;
+    QString printerUrl;
+    int cupsJobId = 0;     // 0: the service gave none
+    Outcome outcome = Outcome::Pending;
+    QString outcomeText;   // the notice the answer gave
+    QString jobState;      // the job's last state ("completed", "aborted" ...); empty until known
+    QDateTime jobStateAt;
+
+    // The one word the history shows for the entry, and the scheme colour
+    // role of its chip ("green", "orange", "red", "blue", "grey").
+    QString stateWord() const;
+    QString stateColour() const;
+
+    static QString sourceName(Source source);
+    static std::optional<Source> sourceNamed(const QString& name);
+    static QString outcomeName(Outcome outcome);
+    static std::optional<Outcome> outcomeNamed(const QString& name);
+
+    // As `print-station history --json` writes it.
+    nlohmann::ordered_json toJson() const;
+};
