@@ -49,11 +49,12 @@ std::unique_ptr<HistoryDatabase> openHistory(const char* command, int* status)
     return db;
 }
 
-// One column of the text table, cut to its width.
+// One column of the text table, cut to its width and followed by a space.
 QString cell(const QString& text, int width)
 {
     const QString one = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return one.size() > width ? one.left(width - 1) + QChar(0x2026) : one.leftJustified(width);
+    const int room = width - 1;
+    return (one.size() > room ? one.left(room - 1) + QChar(0x2026) : one.leftJustified(room)) + QLatin1Char(' ');
 }
 
 } // namespace
@@ -102,14 +103,14 @@ int runHistoryCommand(const CommandContext& ctx)
         std::printf("No print requests recorded yet.\n");
         return 0;
     }
-    std::printf("%s\n", qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 17)
-                                   + cell(QStringLiteral("STATE"), 9) + cell(QStringLiteral("SOURCE"), 8)
-                                   + cell(QStringLiteral("PRINTER"), 20) + QStringLiteral("GAME")));
+    std::printf("%s\n", qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 18)
+                                   + cell(QStringLiteral("STATE"), 10) + cell(QStringLiteral("SOURCE"), 9)
+                                   + cell(QStringLiteral("PRINTER"), 24) + QStringLiteral("GAME")));
     for (const PrintRecord& r : records)
         std::printf("%s\n", qPrintable(cell(QString::number(r.id), 7)
-                                       + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 17)
-                                       + cell(r.stateWord(), 9) + cell(PrintRecord::sourceName(r.source), 8)
-                                       + cell(r.printerName, 20) + cell(r.gameName, 60).trimmed()));
+                                       + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
+                                       + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
+                                       + cell(r.printerName, 24) + cell(r.gameName, 60).trimmed()));
     return 0;
 }
 

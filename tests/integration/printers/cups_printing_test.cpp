@@ -1,3 +1,5 @@
+#include "history/history_database.h"
+#include "history/print_history.h"
 #include "platform/cups_print_service.h"
 #include "printers/printer_state.h"
 
@@ -471,6 +473,93 @@ TEST(CupsDown, ASchedulerThatNeverAnswersDoesNotFreezeTheLoop)
     ASSERT_EQ(diagnostics.lines.size(), 1);
     EXPECT_TRUE(diagnostics.lines[0].startsWith("Failed to load printers: The print service closed the connection without answering"))
         << qPrintable(diagnostics.lines[0]);
+}
+
+// The history as the station writes it while printing, read by the next
+// run's commands: the entry with its CUPS job and final state, a reprint
+// that prints the same card, and a damaged file kept aside.
+TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
+{
+    QTemporaryDir data;
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString folder = data.filePath("Brindlecot/Brindlecot Printing Tool");
+    const QString historyFile = folder + "/print-history.sqlite";
+    station->load();
+    const int beforeA = int(cups->outputs("station_a").size());
+    const int beforeB = int(cups->outputs("station_b").size());
+    {
+        PrintHistory history(historyFile);
+        PrinterState recording(station->service, station->prefs, station->notices, nullptr, &history);
+        recording.loadPrinters();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recording.isLoadingPrinters() && !recording.printers().empty(); }, 30000));
+        recording.choosePrinter(station->indexOf("station_a"));
+        Game game = Game::sample();
+        game.name = QStringLiteral("History final");
+        game.player1 = QStringLiteral("Se\u00e1n O\u2019Brien");
+        QSignalSpy finished(&recording, &PrinterState::printFinished);
+        recording.printGame(game, PrintOrigin{PrintRecord::Source::Whisper, QString()});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+        ASSERT_TRUE(cups->waitForOutputs("station_a", beforeA + 1)) << qPrintable(cups->error());
+        // The follower reports the completed job a moment after cups-pdf ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            history.flush();
+            HistoryDatabase peek(historyFile);
+            return peek.open() && !peek.list(1).isEmpty() && peek.list(1).first().jobState == "completed";
+        }, 30000));
+    } // the station ends
+
+    int status = -1;
+    QString errors;
+    const auto listed = nlohmann::ordered_json::parse(
+        run(STATION_BINARY_DIR "/print-station", {"history", "--json"}, &status, {}, &errors).toStdString(), nullptr, false);
+    ASSERT_EQ(status, 0) << qPrintable(errors);
+    ASSERT_TRUE(listed.is_array() && listed.size() == 1) << listed.dump();
+    const auto& entry = listed[0];
+    EXPECT_EQ(entry["source"], "whisper");
+    EXPECT_EQ(entry["game_name"], "History final");
+    EXPECT_EQ(entry["printer_name"], "Roll Printer A");
+    EXPECT_GT(entry["cups_job_id"].get<int>(), 0);
+    EXPECT_EQ(entry["outcome"], "printed");
+    EXPECT_EQ(entry["job_state"], "completed");
+    EXPECT_EQ(entry["state"], "Printed");
+    EXPECT_EQ(entry["game"]["player1"], "Se\u00e1n O\u2019Brien");
+
+    const QString urlB = station->state.printers()[size_t(station->indexOf("station_b"))].url;
+    const QString id = QString::number(entry["id"].get<qint64>());
+    const QString out = run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlB}, &status, {}, &errors);
+    ASSERT_EQ(status, 0) << qPrintable(errors);
+    EXPECT_EQ(out.trimmed(), "Document printed successfully to " + urlB + "!");
+    ASSERT_TRUE(cups->waitForOutputs("station_b", beforeB + 1)) << qPrintable(cups->error());
+    EXPECT_EQ(run("pdftotext", {"-layout", cups->outputs("station_b").last(), "-"}),
+              run("pdftotext", {"-layout", cups->outputs("station_a").last(), "-"}));
+
+    const QString table = run(STATION_BINARY_DIR "/print-station", {"history", "--limit", "1"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(table.contains(QRegularExpression("\\n2 +\\S+ \\S+ +Sent +reprint +\\S+ +History final")))
+        << qPrintable(table);
+
+    // No entry by that id; then a damaged file: set aside, and a new history.
+    run(STATION_BINARY_DIR "/print-station", {"reprint", "99"}, &status, {}, &errors);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(errors.contains("there is no entry 99 in the history")) << qPrintable(errors);
+    {
+        QFile damaged(historyFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(2048, 'x'));
+    }
+    QFile::remove(historyFile + "-wal");
+    QFile::remove(historyFile + "-shm");
+    const QString after = run(STATION_BINARY_DIR "/print-station", {"history"}, &status, {}, &errors);
+    EXPECT_EQ(status, 0) << qPrintable(errors);
+    EXPECT_EQ(after.trimmed().split('\n').last(), "No print requests recorded yet.");
+    EXPECT_TRUE(after.contains("; moved it to " + historyFile + ".damaged-")) << qPrintable(after);
+    EXPECT_EQ(QDir(folder).entryList({"print-history.sqlite.damaged-*"}).size(), 1);
+
+    if (previousData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previousData);
 }
 
 } // namespace
