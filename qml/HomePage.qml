@@ -29,6 +29,14 @@ Page {
             onClicked: page.home.printerState.loadPrinters()
         }
         M3IconButton {
+            objectName: "showHistory"
+            visible: page.home.history.isAvailable
+            toolTipText: "Print history"
+            glyph: "\u2630"
+            contentColor: Theme.onPrimaryContainer
+            onClicked: historyScreen.open()
+        }
+        M3IconButton {
             objectName: "showDiagnostics"
             toolTipText: "Diagnostics"
             glyph: "\u2139"
@@ -96,6 +104,12 @@ Page {
 
             Item { Layout.preferredHeight: 12 }
         }
+    }
+
+    HistoryScreen {
+        id: historyScreen
+        objectName: "historyScreen"
+        history: page.home.history
     }
 
     DiagnosticsDialog {

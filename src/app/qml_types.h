@@ -3,6 +3,8 @@
 #include "core/notice_queue.h"
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
+#include "home/history_list_model.h"
+#include "home/history_state.h"
 #include "home/home_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
@@ -67,6 +69,20 @@ struct DiagnosticsStateType {
     QML_FOREIGN(DiagnosticsState)
     QML_NAMED_ELEMENT(DiagnosticsState)
     QML_UNCREATABLE("part of a HomeState")
+};
+
+struct HistoryStateType {
+    Q_GADGET
+    QML_FOREIGN(HistoryState)
+    QML_NAMED_ELEMENT(HistoryState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct HistoryListModelType {
+    Q_GADGET
+    QML_FOREIGN(HistoryListModel)
+    QML_NAMED_ELEMENT(HistoryListModel)
+    QML_UNCREATABLE("part of a HistoryState")
 };
 
 struct UserType {

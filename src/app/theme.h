@@ -77,7 +77,8 @@ public:
     static const ThemeScheme::Scheme& stationScheme();
 
     // The colour of a role by its QML name; invalid for a name that is not a role.
-    QColor color(const QString& role) const { return m_roles.value(role); }
+    // A role by name ("greenContainer" ...), for views that pick one from data.
+    Q_INVOKABLE QColor color(const QString& role) const { return m_roles.value(role); }
 
     QColor seed() const { return color(QStringLiteral("seed")); }
     QColor primary() const { return color(QStringLiteral("primary")); }

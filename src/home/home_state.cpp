@@ -35,6 +35,7 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
     m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
                                          services.notices, this);
+    m_history = new HistoryState(services.history, m_printers, services.notices, this);
 }
 
 HomeState::~HomeState()

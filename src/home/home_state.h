@@ -2,6 +2,7 @@
 
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
+#include "home/history_state.h"
 #include "core/notice_queue.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
@@ -44,6 +45,7 @@ class HomeState : public QObject {
     Q_PROPERTY(PrinterState* printerState READ printerState CONSTANT)
     Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
     Q_PROPERTY(DiagnosticsState* diagnostics READ diagnostics CONSTANT)
+    Q_PROPERTY(HistoryState* history READ history CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
@@ -58,6 +60,7 @@ public:
     PrinterState* printerState() const { return m_printers; }
     ConnectionSupervisor* connection() const { return m_connection; }
     DiagnosticsState* diagnostics() const { return m_diagnostics; }
+    HistoryState* history() const { return m_history; }
     bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
     bool startsAtLogin() const;
     // Writes or removes the autostart entry; a red notice when that fails,
@@ -90,6 +93,7 @@ private:
     PrinterState* m_printers = nullptr;
     ConnectionSupervisor* m_connection = nullptr;
     DiagnosticsState* m_diagnostics = nullptr;
+    HistoryState* m_history = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

@@ -2,6 +2,7 @@
 
 #include "app/qml_singletons.h"
 #include "app/theme.h"
+#include "history/print_history.h"
 #include "home/home_state_factory.h"
 #include "platform/autostart_entry.h"
 
@@ -42,6 +43,7 @@ protected:
         HomeServices withDesktop = services();
         withDesktop.logFile = dir.filePath(QStringLiteral("state/station.log"));
         withDesktop.autostart = &autostart;
+        withDesktop.history = &history;
         homeStates = std::make_unique<HomeStateFactory>(withDesktop);
         engine = std::make_unique<QQmlApplicationEngine>();
         QmlSingletons::attach(*engine, {&theme, &notices, nullptr, homeStates.get()});
@@ -67,7 +69,24 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
 
-    QQuickItem* item(const char* name) const { return window->findChild<QQuickItem*>(name); }
+    // By the item tree, which also holds what popups show in the overlay.
+    static QQuickItem* itemIn(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = itemIn(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const
+    {
+        if (QQuickItem* found = window->findChild<QQuickItem*>(name))
+            return found;
+        return itemIn(window->contentItem(), QString::fromLatin1(name));
+    }
     bool shown(const char* name) const { return item(name) && item(name)->isVisible(); }
     void click(const char* name)
     {
@@ -112,6 +131,7 @@ protected:
 
     Theme theme{Theme::stationScheme()};
     AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/print-station")};
+    PrintHistory history{dir.filePath(QStringLiteral("data/print-history.sqlite"))};
     std::unique_ptr<HomeStateFactory> homeStates;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
@@ -323,5 +343,62 @@ TEST_F(HomePageView, StartWhenILogInWritesAndRemovesTheAutostartEntry)
     EXPECT_FALSE(toggle->property("checked").toBool());
     EXPECT_EQ(notices.colourName(), "red");
     EXPECT_EQ(notices.text(), "Start when I log in: " + entry + " could not be written");
+}
+
+// The history screen lists what was printed, newest first, with its state,
+// and "Reprint" sends the same game again, recorded as a reprint.
+TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
+{
+    listOnePrinter();
+    openLast();
+    joinChannel();
+    sendOnChannel("client-print-game", Json{{"name", "Semi-final"}, {"board", "4"}, {"player1", "Ada"}});
+    ASSERT_EQ(printService.jobs.size(), 1u);
+    printService.answerJob(0, PrintOutcome{true, std::nullopt, 5, QString()});
+    printService.reportJob(0, JobReport{JobState::Completed, QString(), QString(), true});
+
+    click("showHistory");
+    HistoryState* shown = pageState->history();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->entries()->count() == 1 && !shown->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("historyEntry0") != nullptr; }, 3000));
+    QQuickItem* row = item("historyEntry0");
+    QQuickItem* chip = itemIn(row, "stateChip");
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->property("color").value<QColor>(), theme.color("greenContainer"));
+    QStringList texts;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        if (at->isVisible() && at->property("text").isValid())
+            texts << at->property("text").toString();
+        for (QQuickItem* child : at->childItems())
+            collect(child);
+    };
+    collect(row);
+    EXPECT_TRUE(texts.contains("Semi-final")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Printed")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(QTime::currentTime().toString("HH:mm") + "  \u00b7  Roll A")
+                || texts.filter("  \u00b7  Roll A").size() == 1)
+        << texts.join(" | ").toStdString();
+
+    QQuickItem* reprint = itemIn(row, "reprint");
+    ASSERT_TRUE(reprint);
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(frame.wait(5000));
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      reprint->mapToScene(QPointF(reprint->width() / 2, reprint->height() / 2)).toPoint());
+    ASSERT_EQ(printService.jobs.size(), 2u);
+    EXPECT_EQ(printService.jobs[1].request.printerUrl, "ipp://localhost/printers/roll-a");
+    printService.answerJob(1, PrintOutcome{true, std::nullopt, 6, QString()});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->entries()->count() == 2 && !shown->isLoading(); }, 5000));
+    const QModelIndex newest = shown->entries()->index(0);
+    EXPECT_EQ(newest.data(HistoryListModel::SourceRole).toString(), "reprint");
+    EXPECT_EQ(newest.data(HistoryListModel::GameNameRole).toString(), "Semi-final");
+    EXPECT_EQ(shown->entries()->index(1).data(HistoryListModel::SourceRole).toString(), "whisper");
+
+    click("closeHistory");
+    QObject* screen = window->findChild<QObject*>("historyScreen");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->property("visible").toBool(); }, 3000));
 }
 

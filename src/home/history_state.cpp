@@ -1,0 +1,73 @@
+#include "home/history_state.h"
+
+#include "core/diagnostics.h"
+#include "core/json_text.h"
+#include "core/notice_queue.h"
+#include "history/print_history.h"
+#include "printers/printer_state.h"
+#include "scorecard/game.h"
+
+HistoryState::HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent)
+    : QObject(parent), m_history(history), m_printers(printers), m_notices(notices), m_entries(this)
+{
+    if (history)
+        connect(history, &PrintHistory::changed, this, [this] {
+            if (m_open)
+                load();
+        });
+}
+
+void HistoryState::open()
+{
+    m_open = true;
+    load();
+}
+
+void HistoryState::close()
+{
+    m_open = false;
+}
+
+void HistoryState::load()
+{
+    if (!m_history)
+        return;
+    if (m_loading) {
+        m_stale = true;
+        return;
+    }
+    m_loading = true;
+    Q_EMIT isLoadingChanged();
+    m_history->list(ShownEntries, this, [this](QList<PrintRecord> records) {
+        m_entries.reset(std::move(records));
+        m_loading = false;
+        Q_EMIT isLoadingChanged();
+        Q_EMIT loaded();
+        if (m_stale && m_open) {
+            m_stale = false;
+            load();
+        }
+    });
+}
+
+void HistoryState::reprint(qint64 entryId)
+{
+    const PrintRecord* record = m_entries.recordWithId(entryId);
+    if (!record || !m_printers)
+        return;
+    QString problem;
+    std::optional<Game> game;
+    if (const auto object = parseJsonText(record->game, &problem)) {
+        try {
+            game = Game::fromJson(*object);
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    }
+    if (!game) {
+        Diagnostics::line(QStringLiteral("Reprint of entry %1 refused: %2").arg(entryId).arg(problem));
+        m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
+        return;
+    }
+    m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record->game});
+}

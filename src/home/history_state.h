@@ -1,0 +1,51 @@
+#pragma once
+
+#include "history/print_history.h"
+#include "home/history_list_model.h"
+
+#include <QObject>
+#include <QPointer>
+
+class NoticeQueue;
+class PrinterState;
+
+// The history screen: the recorded print requests, newest first, kept
+// current while the screen is open, and "Reprint" (the entry's game, as it
+// was received, to the printer chosen now, recorded as a reprint).
+class HistoryState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(HistoryListModel* entries READ entries CONSTANT)
+public:
+    // `history` may be null: the screen is not offered.
+    HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
+
+    bool isAvailable() const { return m_history != nullptr; }
+    bool isLoading() const { return m_loading; }
+    HistoryListModel* entries() { return &m_entries; }
+
+    // The screen opened: read the history, and keep reading it on changes
+    // until `close`.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void reprint(qint64 entryId);
+
+    // The newest this many are shown; the history keeps at most as many.
+    static constexpr int ShownEntries = 5000;
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void loaded();
+
+private:
+    void load();
+
+    QPointer<PrintHistory> m_history;
+    PrinterState* m_printers;
+    NoticeQueue* m_notices;
+    HistoryListModel m_entries;
+    bool m_open = false;
+    bool m_loading = false;
+    bool m_stale = false; // changed while a read was under way
+};
