@@ -7,6 +7,8 @@
 #include "e2e_stack.h"
 
 #include "app/station.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
 #include "window_driver.h"
 #include "platform/cups_print_service.h"
 #include "app/theme.h"
@@ -405,6 +407,31 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return notices.contains(QStringLiteral("Document printed successfully to ") + spareName + QStringLiteral("!"));
     }, 10000)) << notices.join('\n').toStdString();
+
+    // The history screen lists the sample; "Reprint" prints the same card again.
+    click(item(home, "showHistory"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = WindowDriver::itemInTree(window->contentItem(), QStringLiteral("historyEntry0"));
+        return row && row->isVisible();
+    }, 10000));
+    QQuickItem* reprint = WindowDriver::itemInTree(row, QStringLiteral("reprint"));
+    ASSERT_TRUE(reprint);
+    QTest::qWait(300); // the screen's opening transition
+    click(reprint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(spare).size() == 2; }, 60000))
+        << diagnostics.lines.join('\n').toStdString() << stack.cups().logTail().toStdString();
+    ASSERT_TRUE(stack.cups().waitForOutputs(spare, 2, 30000)) << stack.cups().error().toStdString();
+    EXPECT_EQ(pdfText(stack.cups().outputs(spare).last()), text);
+    QList<PrintRecord> recorded;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        station->history()->flush();
+        HistoryDatabase peek(PrintHistory::pathBeside(stack.preferencesFile()));
+        recorded = peek.open() ? peek.list(0) : QList<PrintRecord>();
+        return recorded.size() == 2 && recorded.first().outcome == PrintRecord::Outcome::Printed;
+    }, 10000));
+    EXPECT_EQ(recorded.first().source, PrintRecord::Source::Reprint);
+    EXPECT_EQ(recorded.last().source, PrintRecord::Source::Sample);
 }
 
 } // namespace

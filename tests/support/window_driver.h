@@ -27,6 +27,20 @@ inline QQuickItem* item(QQuickItem* page, const char* objectName)
     return page->findChild<QQuickItem*>(QLatin1String(objectName));
 }
 
+// By the item tree under `root`, which also holds what popups show in the
+// window's overlay (their items are not QObject children of the page).
+inline QQuickItem* itemInTree(QQuickItem* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = itemInTree(child, objectName))
+            return found;
+    return nullptr;
+}
+
 // Key by key, as typed (Latin-1 text).
 inline void type(QQuickWindow* window, QQuickItem* field, const QString& text)
 {
