@@ -26,6 +26,12 @@ Popup {
 
     background: Rectangle { color: Theme.surface }
 
+    CardPreview {
+        id: preview
+        objectName: "historyPreview"
+        parent: Overlay.overlay
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -55,6 +61,7 @@ Popup {
         HistoryList {
             objectName: "historyList"
             onReprintRequested: entryId => sheet.history.reprint(entryId)
+            onPreviewRequested: entryId => preview.show(sheet.history.previewSource(entryId))
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -121,11 +128,20 @@ Popup {
                         text: row.arrived + "  \u00b7  " + (row.printerName === "" ? "no printer" : row.printerName)
                               + (row.source === "whisper" ? "" : "  \u00b7  " + row.source)
                     }
-                    M3Button {
-                        objectName: "reprint"
-                        variant: "tonal"
-                        text: "Reprint"
-                        onClicked: (row.ListView.view as HistoryList).reprintRequested(row.entryId)
+                    RowLayout {
+                        spacing: 8
+                        M3Button {
+                            objectName: "reprint"
+                            variant: "tonal"
+                            text: "Reprint"
+                            onClicked: (row.ListView.view as HistoryList).reprintRequested(row.entryId)
+                        }
+                        M3Button {
+                            objectName: "preview"
+                            variant: "text"
+                            text: "Preview"
+                            onClicked: (row.ListView.view as HistoryList).previewRequested(row.entryId)
+                        }
                     }
                 }
             }

@@ -88,6 +88,7 @@ Page {
             SampleCard {
                 objectName: "sampleCard"
                 printerState: page.home.printerState
+                onPreviewRequested: samplePreview.show(page.home.samplePreviewSource())
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
@@ -104,6 +105,12 @@ Page {
 
             Item { Layout.preferredHeight: 12 }
         }
+    }
+
+    CardPreview {
+        id: samplePreview
+        objectName: "samplePreview"
+        parent: Overlay.overlay
     }
 
     HistoryScreen {

@@ -11,6 +11,8 @@ M3Card {
     id: card
 
     required property PrinterState printerState
+    // "Preview" beside the button asks for the sample's picture.
+    signal previewRequested()
 
     ColumnLayout {
         width: parent.width
@@ -60,6 +62,13 @@ M3Card {
                 implicitHeight: 16
                 padding: 0
             }
+        }
+        M3Button {
+            objectName: "previewSample"
+            Layout.fillWidth: true
+            variant: "outlined"
+            text: "Preview"
+            onClicked: card.previewRequested()
         }
     }
 }

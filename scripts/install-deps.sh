@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PKGS=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-declarative-dev qt6-websockets-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-declarative-dev qt6-websockets-dev libqt6sql6-sqlite qt6-pdf-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models

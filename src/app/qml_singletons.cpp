@@ -1,5 +1,7 @@
 #include "app/qml_singletons.h"
 
+#include "app/card_preview_provider.h"
+
 #include <QQmlEngine>
 
 namespace {
@@ -25,6 +27,9 @@ void QmlSingletons::attach(QQmlEngine& engine, const Objects& objects)
 {
     delete engine.findChild<QmlSingletons*>(QString(), Qt::FindDirectChildrenOnly);
     new QmlSingletons(objects, &engine);
+    // The previews' pictures ("image://card/..."); the engine owns it.
+    if (!engine.imageProvider(QStringLiteral("card")))
+        engine.addImageProvider(QStringLiteral("card"), new CardPreviewProvider);
 }
 
 QmlSingletons::Objects QmlSingletons::of(QQmlEngine* engine)

@@ -1,4 +1,6 @@
+#include "app/card_preview_provider.h"
 #include "app/command_line.h"
+#include "home/card_picture.h"
 #include "app/commands.h"
 #include "app/game_file.h"
 
@@ -14,7 +16,7 @@
 
 namespace {
 
-const char* const RenderUsage = "Usage: print-station render (--sample | GAME.json | -) -o OUT.pdf\n";
+const char* const RenderUsage = "Usage: print-station render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]\n";
 
 constexpr int BadInput = 2;
 constexpr int WriteFailed = 1;
@@ -23,6 +25,7 @@ struct RenderArgs {
     bool sample = false;
     QString input;  // a file name, or "-" for standard input
     QString output;
+    QString png;    // the card as the preview shows it
 };
 
 int fail(const QString& message, int status)
@@ -45,8 +48,11 @@ std::optional<QString> parseArgs(const CommandContext& ctx, RenderArgs& out, boo
     const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Render the sample game."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write the PDF here."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write the card's picture here."),
+                                 QStringLiteral("FILE"));
     parser.addOption(sample);
     parser.addOption(output);
+    parser.addOption(png);
     QString envPath = ctx.envPath;
     if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
         return error;
@@ -65,12 +71,14 @@ std::optional<QString> parseArgs(const CommandContext& ctx, RenderArgs& out, boo
     if (!out.sample)
         out.input = sources.first();
     const QStringList outputs = parser.values(output);
-    if (outputs.size() > 1)
+    const QStringList pictures = parser.values(png);
+    if (outputs.size() > 1 || pictures.size() > 1)
         return QStringLiteral("only one output file can be given");
-    if (outputs.isEmpty())
+    if (outputs.isEmpty() && pictures.isEmpty())
         return QStringLiteral("no output file given (-o OUT.pdf)");
-    out.output = outputs.first();
-    if (out.output.isEmpty())
+    out.output = outputs.value(0);
+    out.png = pictures.value(0);
+    if ((!outputs.isEmpty() && out.output.isEmpty()) || (!pictures.isEmpty() && out.png.isEmpty()))
         return QStringLiteral("the output file name is empty");
     return std::nullopt;
 }
@@ -111,8 +119,20 @@ int runRenderCommand(const CommandContext& ctx)
 
     // Written beside the target and renamed into place, so that a failure
     // half-way never leaves a truncated PDF where a good one was.
-    QSaveFile out(args.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()), WriteFailed);
+    if (!args.output.isEmpty()) {
+        QSaveFile out(args.output);
+        if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
+            return fail(QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()), WriteFailed);
+    }
+    if (!args.png.isEmpty()) {
+        // The preview's picture, drawn from the same bytes.
+        QString error;
+        const QImage picture = cardPicture(pdf, CardPreviewProvider::DefaultWidth, &error);
+        if (picture.isNull())
+            return fail(QStringLiteral("cannot draw the card: %1").arg(error), WriteFailed);
+        QSaveFile out(args.png);
+        if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
+            return fail(QStringLiteral("cannot write %1: %2").arg(args.png, out.errorString()), WriteFailed);
+    }
     return 0;
 }

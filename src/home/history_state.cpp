@@ -4,6 +4,7 @@
 #include "core/json_text.h"
 #include "core/notice_queue.h"
 #include "history/print_history.h"
+#include "home/card_picture.h"
 #include "printers/printer_state.h"
 #include "scorecard/game.h"
 
@@ -50,24 +51,36 @@ void HistoryState::load()
     });
 }
 
-void HistoryState::reprint(qint64 entryId)
+std::optional<Game> HistoryState::gameOf(qint64 entryId)
 {
     const PrintRecord* record = m_entries.recordWithId(entryId);
-    if (!record || !m_printers)
-        return;
+    if (!record)
+        return std::nullopt;
     QString problem;
-    std::optional<Game> game;
     if (const auto object = parseJsonText(record->game, &problem)) {
         try {
-            game = Game::fromJson(*object);
+            return Game::fromJson(*object);
         } catch (const std::exception& e) {
             problem = QString::fromUtf8(e.what());
         }
     }
-    if (!game) {
-        Diagnostics::line(QStringLiteral("Reprint of entry %1 refused: %2").arg(entryId).arg(problem));
-        m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
+    Diagnostics::line(QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
+    m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
+    return std::nullopt;
+}
+
+void HistoryState::reprint(qint64 entryId)
+{
+    if (!m_printers)
         return;
-    }
-    m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record->game});
+    const std::optional<Game> game = gameOf(entryId);
+    if (!game)
+        return;
+    m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, m_entries.recordWithId(entryId)->game});
+}
+
+QString HistoryState::previewSource(qint64 entryId)
+{
+    const std::optional<Game> game = gameOf(entryId);
+    return game ? cardPreviewSource(*game) : QString();
 }

@@ -3,7 +3,11 @@
 #include "history/print_history.h"
 #include "home/history_list_model.h"
 
+#include "scorecard/game.h"
+
 #include <QObject>
+
+#include <optional>
 #include <QPointer>
 
 class NoticeQueue;
@@ -30,6 +34,9 @@ public:
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
     Q_INVOKABLE void reprint(qint64 entryId);
+    // An image source for the entry's card as it would print now, or empty
+    // (with a red notice) when the entry holds no printable game.
+    Q_INVOKABLE QString previewSource(qint64 entryId);
 
     // The newest this many are shown; the history keeps at most as many.
     static constexpr int ShownEntries = 5000;
@@ -40,6 +47,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    std::optional<Game> gameOf(qint64 entryId);
 
     QPointer<PrintHistory> m_history;
     PrinterState* m_printers;

@@ -2,6 +2,7 @@
 
 #include "home/print_job_subscription.h"
 #include "core/diagnostics.h"
+#include "home/card_picture.h"
 #include "platform/autostart_entry.h"
 #include "platform/preferences_store.h"
 
@@ -41,6 +42,11 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
 HomeState::~HomeState()
 {
     dispose();
+}
+
+QString HomeState::samplePreviewSource() const
+{
+    return cardPreviewSource(m_printers->sampleGame());
 }
 
 bool HomeState::startsAtLogin() const

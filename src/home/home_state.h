@@ -63,6 +63,8 @@ public:
     HistoryState* history() const { return m_history; }
     bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
     bool startsAtLogin() const;
+    // The sample card's preview, as an image source.
+    Q_INVOKABLE QString samplePreviewSource() const;
     // Writes or removes the autostart entry; a red notice when that fails,
     // and the switch goes back to what the entry is.
     void setStartsAtLogin(bool on);

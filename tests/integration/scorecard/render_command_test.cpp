@@ -1,6 +1,9 @@
 // Runs the built print-station executable the way a user would.
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <algorithm>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -215,7 +218,7 @@ TEST_F(RenderCommand, WrongArgumentsPrintTheUsage)
         const Outcome outcome = render(c.args);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message)) << outcome.err.toStdString();
-        EXPECT_TRUE(outcome.err.contains(QStringLiteral("Usage: print-station render (--sample | GAME.json | -) -o OUT.pdf")));
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("Usage: print-station render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]")));
         EXPECT_EQ(files(), QStringList{QStringLiteral("game.json")});
     }
 
@@ -231,6 +234,60 @@ TEST_F(RenderCommand, AnUnwritableOutputIsReportedAndNothingIsLeftBehind)
     EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: cannot write no-such-folder/out.pdf: ")))
         << outcome.err.toStdString();
     EXPECT_TRUE(files().isEmpty());
+}
+
+// The preview's picture is the card poppler draws from the same PDF, to
+// within antialiasing: the same size, and nearly every pixel the same shade.
+TEST_F(RenderCommand, ThePictureMatchesTheCardPopplerDrawsFromThePdf)
+{
+    put("game.json", R"({"name":"Se\u00e1n O\u2019Brien \u2013 Final","board":"2","player1":"Se\u00e1n","player2":"Zo\u00eb","legs":"5","track_180":true})");
+    const Outcome made = render({"game.json", "-o", "card.pdf", "--png", "card.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QImage ours(path("card.png"));
+    ASSERT_FALSE(ours.isNull());
+    EXPECT_EQ(ours.width(), 408);
+
+    QProcess poppler;
+    poppler.start("pdftoppm", {"-png", "-singlefile", "-scale-to-x", "408", "-scale-to-y", QString::number(ours.height()),
+                               path("card.pdf"), path("poppler")});
+    ASSERT_TRUE(poppler.waitForFinished(30000));
+    const QImage theirs(path("poppler.png"));
+    ASSERT_EQ(theirs.size(), ours.size());
+
+    // Poppler draws Courier with a substitute face, PDFium with its own, so
+    // glyph shapes differ; where ink lies must not. Compared in 16 x 16
+    // blocks: a block inked in one picture and blank in the other differs.
+    const QImage a = ours.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = theirs.convertToFormat(QImage::Format_Grayscale8);
+    constexpr int Block = 16;
+    auto shade = [](const QImage& image, int bx, int by, int shiftY) {
+        int sum = 0, n = 0;
+        for (int y = by * Block; y < by * Block + Block; ++y)
+            for (int x = bx * Block; x < std::min(image.width(), bx * Block + Block); ++x, ++n) {
+                const int from = y - shiftY;
+                sum += from >= 0 && from < image.height() ? image.constScanLine(from)[x] : 255;
+            }
+        return n ? sum / n : 255;
+    };
+    auto differingShare = [&](int shiftY) {
+        int inked = 0, differing = 0;
+        for (int by = 0; by * Block < a.height(); ++by)
+            for (int bx = 0; bx * Block < a.width(); ++bx) {
+                const bool inkA = shade(a, bx, by, 0) < 245, inkB = shade(b, bx, by, shiftY) < 245;
+                inked += inkA || inkB;
+                differing += inkA != inkB;
+            }
+        return inked ? double(differing) / inked : 1.0;
+    };
+    EXPECT_LT(differingShare(0), 0.12);
+    // The measure tells: the same card a line lower is far off.
+    EXPECT_GT(differingShare(24), 0.25) << differingShare(24);
+
+    // --png alone makes only the picture.
+    const Outcome only = render({"--sample", "--png", "sample.png"});
+    EXPECT_EQ(only.exitCode, 0) << only.err.toStdString();
+    EXPECT_FALSE(QImage(path("sample.png")).isNull());
+    EXPECT_FALSE(QFile::exists(path("sample.pdf")));
 }
 
 } // namespace

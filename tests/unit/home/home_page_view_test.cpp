@@ -396,9 +396,46 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     EXPECT_EQ(newest.data(HistoryListModel::GameNameRole).toString(), "Semi-final");
     EXPECT_EQ(shown->entries()->index(1).data(HistoryListModel::SourceRole).toString(), "whisper");
 
+    // "Preview" draws the entry's card from its PDF.
+    QQuickItem* preview = itemIn(item("historyEntry0"), "preview");
+    ASSERT_TRUE(preview);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2)).toPoint());
+    // The history's own preview, over the screen (the sample has another).
+    QObject* previewDialog = window->findChild<QObject*>("historyPreview");
+    ASSERT_TRUE(previewDialog);
+    QQuickItem* picture = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picture = itemIn(previewDialog->property("contentItem").value<QQuickItem*>(), "previewImage");
+        return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
+    }, 10000));
+    EXPECT_EQ(picture->property("sourceSize").toSize().width(), 408);
+    EXPECT_TRUE(picture->property("source").toString().startsWith("image://card/"));
+    QQuickItem* closePreview = itemIn(previewDialog->property("footer").value<QQuickItem*>(), "closePreview");
+    ASSERT_TRUE(closePreview);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      closePreview->mapToScene(QPointF(closePreview->width() / 2, closePreview->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !previewDialog->property("visible").toBool(); }, 3000));
+
     click("closeHistory");
     QObject* screen = window->findChild<QObject*>("historyScreen");
     ASSERT_TRUE(screen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->property("visible").toBool(); }, 3000));
 }
 
+
+// "Preview" beside the sample's button shows the sample card as it prints.
+TEST_F(HomePageView, TheSamplePreviewShowsTheSampleCard)
+{
+    click("previewSample");
+    QObject* dialog = window->findChild<QObject*>("samplePreview");
+    ASSERT_TRUE(dialog);
+    QQuickItem* picture = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picture = itemIn(dialog->property("contentItem").value<QQuickItem*>(), "previewImage");
+        return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
+    }, 10000));
+    // The card's own proportions: 72 mm by 200 mm.
+    const QSize size = picture->property("sourceSize").toSize();
+    EXPECT_NEAR(double(size.height()) / size.width(), 200.0 / 72.0, 0.01);
+}

@@ -1,0 +1,16 @@
+#include "app/card_preview_provider.h"
+
+#include "core/diagnostics.h"
+#include "home/card_picture.h"
+
+QImage CardPreviewProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    const int width = requestedSize.width() > 0 ? requestedSize.width() : DefaultWidth;
+    QString error;
+    const QImage picture = cardPicture(CardPictures::shared().pdf(id), width, &error);
+    if (picture.isNull())
+        Diagnostics::line(QStringLiteral("Preview: ") + error);
+    if (size)
+        *size = picture.size();
+    return picture;
+}
