@@ -16,6 +16,8 @@
 #include "core/diagnostics.h"
 #include "app/station.h"
 #include "home/home_state.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
 #include "home/home_state_factory.h"
 #include "printers/printer_state.h"
 
@@ -155,8 +157,15 @@ int main(int argc, char** argv)
     std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99, t.mean, t.max);
     std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median, w.p99, w.mean, w.max);
     std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median, p.p99, p.mean, p.max);
-    std::fprintf(g_out, "PDFs written by cups-pdf: %lld; print errors: %d\n",
-                 static_cast<long long>(stack.cups.outputs(queue).size()), errors);
+    // Recording is on, as in the station: every request went to the history.
+    int recorded = -1;
+    if (station.history()) {
+        station.history()->flush();
+        HistoryDatabase peek(PrintHistory::pathBeside(prefs));
+        recorded = peek.open() ? int(peek.list(0).size()) : -1;
+    }
+    std::fprintf(g_out, "PDFs written by cups-pdf: %lld; print errors: %d; history entries recorded: %d\n",
+                 static_cast<long long>(stack.cups.outputs(queue).size()), errors, recorded);
     std::fflush(g_out);
     member.write("leave");
     home->dispose();
