@@ -7,6 +7,9 @@
 #include "home/card_picture.h"
 #include "printers/printer_state.h"
 #include "scorecard/game.h"
+#include "scorecard/scorecard_renderer.h"
+
+#include <QTimer>
 
 HistoryState::HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent)
     : QObject(parent), m_history(history), m_printers(printers), m_notices(notices), m_entries(this)
@@ -22,6 +25,13 @@ void HistoryState::open()
 {
     m_open = true;
     load();
+    // QtPdf's first document costs about 70 ms: pay it once the screen has
+    // drawn, not at start and not on the first "Preview".
+    static bool pdfEngineLoaded = false;
+    if (!pdfEngineLoaded) {
+        pdfEngineLoaded = true;
+        QTimer::singleShot(300, this, [] { cardPicture(ScorecardRenderer::render(Game::sample()), 8); });
+    }
 }
 
 void HistoryState::close()
