@@ -54,6 +54,9 @@ struct Server {
     {
         QObject::connect(&server, &QWebSocketServer::newConnection, [this] {
             while (QWebSocket* ws = server.nextPendingConnection()) {
+                // The server hands its connections over; owned by it, they
+                // end with it.
+                ws->setParent(&server);
                 connections << ws;
                 QObject::connect(ws, &QWebSocket::disconnected, [this, ws] {
                     closeCodesSeen << int(ws->closeCode());
