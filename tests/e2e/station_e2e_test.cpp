@@ -299,12 +299,19 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     EXPECT_EQ(linesStartingWith(QStringLiteral("Print-game whisper received: ")), 5);
     EXPECT_EQ(linesStartingWith(QStringLiteral("Print request dropped: ")), 2)
         << diagnostics.lines.join('\n').toStdString();
-    // Notices queue up behind one another; the last game's shows in its turn.
+    // Notices queue up behind one another; the last game's shows in its
+    // turn. A waiting informational notice may give way to newer ones (the
+    // queue keeps at most three), so an earlier game's may be left out, but
+    // none shows out of order.
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains("Printing game: " + Final.name); }, 30000))
         << notices.join('\n').toStdString();
-    EXPECT_EQ(notices.filter(QRegularExpression("^Printing game: ")),
-              QStringList({"Printing game: " + QuarterFinal.name, "Printing game: " + SemiFinal.name,
-                           "Printing game: " + Final.name}));
+    const QStringList sentOrder = {"Printing game: " + QuarterFinal.name, "Printing game: " + SemiFinal.name,
+                                   "Printing game: " + Final.name};
+    const QStringList printingShown = notices.filter(QRegularExpression("^Printing game: "));
+    EXPECT_EQ(printingShown.last(), sentOrder.last());
+    for (int i = 1; i < printingShown.size(); ++i)
+        EXPECT_LT(sentOrder.indexOf(printingShown[i - 1]), sentOrder.indexOf(printingShown[i]))
+            << printingShown.join('\n').toStdString();
     EXPECT_TRUE(notices.filter(QRegularExpression("^Error printing")).isEmpty()) << notices.join('\n').toStdString();
 
     // A burst of whispers prints in the order sent: cups-pdf names each PDF
