@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "window_driver.h"
 
 #include "app/qml_singletons.h"
 #include "app/theme.h"
@@ -70,17 +71,7 @@ protected:
     }
 
     // By the item tree, which also holds what popups show in the overlay.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, name))
-                return found;
-        return nullptr;
-    }
+    static QQuickItem* itemIn(QQuickItem* root, const QString& name) { return WindowDriver::itemInTree(root, name); }
     QQuickItem* item(const char* name) const
     {
         if (QQuickItem* found = window->findChild<QQuickItem*>(name))
