@@ -19,10 +19,17 @@ for t in "${tests[@]}"; do
   if printf '%s\n' "${known[@]}" | grep -qx "$t"; then targets+=("$t"); fi
 done
 cmake --build build-asan --parallel "$(nproc)" --target print-station "${targets[@]}"
-# Leak checking is off unless asked for (STATION_ASAN_LEAKS=1): at exit, Qt
-# Quick's software renderer and QtWebSockets leave caches and parent cycles
-# that LeakSanitizer reports as indirect leaks inside Qt, with no direct leak.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=${STATION_ASAN_LEAKS:-0}:strict_string_checks=1"
+# LeakSanitizer checks every test at exit. The window tests (label gui) run
+# with tests/support/lsan-qt-quick.supp, which names the images and textures
+# Qt Quick itself still holds at exit; the others run with no suppression.
+# STATION_ASAN_LEAKS=0 turns leak checking off.
+leaks="${STATION_ASAN_LEAKS:-1}"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=${leaks}:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+suppressions="$PWD/tests/support/lsan-qt-quick.supp"
 cd build-asan
-ctest --output-on-failure --timeout 900 -LE e2e "$@"
+status=0
+ctest --output-on-failure --timeout 900 -LE 'e2e|gui' "$@" || status=$?
+LSAN_OPTIONS="suppressions=${suppressions}:print_suppressions=0" \
+  ctest --output-on-failure --timeout 900 -L gui -LE e2e "$@" || status=$?
+exit "$status"
