@@ -48,9 +48,21 @@ Popup {
             }
         }
 
+        // A file path and an SQLite message: drawn as written.
+        Label {
+            objectName: "historyProblem"
+            visible: sheet.history.problem !== ""
+            Layout.fillWidth: true
+            Layout.margins: 24
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.red
+            text: sheet.history.problem
+        }
+
         Label {
             objectName: "historyEmpty"
-            visible: !sheet.history.isLoading && sheet.history.entries.count === 0
+            visible: !sheet.history.isLoading && sheet.history.entries.count === 0 && sheet.history.problem === ""
             Layout.fillWidth: true
             Layout.margins: 24
             wrapMode: Text.Wrap

@@ -113,18 +113,20 @@ void PrintHistory::recordJobState(Ticket ticket, const QString& state, const QDa
     });
 }
 
-void PrintHistory::list(int limit, QObject* context, std::function<void(QList<PrintRecord>)> done)
+void PrintHistory::list(int limit, QObject* context, std::function<void(QList<PrintRecord>, QString)> done)
 {
     // Answers travel through this object, which lives on the caller's
     // thread; the context is checked there, where it can be destroyed.
     QPointer<PrintHistory> self(this);
     QPointer<QObject> ctx(context);
     post([=](HistoryWorker& w) {
-        QList<PrintRecord> records = w.database().list(limit);
+        HistoryDatabase& db = w.database();
+        QList<PrintRecord> records = db.isOpen() ? db.list(limit) : QList<PrintRecord>();
+        const QString unavailable = db.isOpen() ? QString() : db.error();
         if (self)
-            QMetaObject::invokeMethod(self.data(), [ctx, done, records = std::move(records)] {
+            QMetaObject::invokeMethod(self.data(), [ctx, done, records = std::move(records), unavailable] {
                 if (ctx)
-                    done(records);
+                    done(records, unavailable);
             }, Qt::QueuedConnection);
     });
 }

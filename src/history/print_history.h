@@ -34,7 +34,9 @@ public:
     void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text);
     void recordJobState(Ticket ticket, const QString& state, const QDateTime& at);
 
-    void list(int limit, QObject* context, std::function<void(QList<PrintRecord>)> done);
+    // `unavailable` is empty, or why the history could not be opened at
+    // all (then there are no records, and none are being kept).
+    void list(int limit, QObject* context, std::function<void(QList<PrintRecord> records, QString unavailable)> done);
     void find(qint64 id, QObject* context, std::function<void(std::optional<PrintRecord>)> done);
 
     // Waits until everything asked so far has been written (tests, exit).

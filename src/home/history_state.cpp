@@ -49,8 +49,16 @@ void HistoryState::load()
     }
     m_loading = true;
     Q_EMIT isLoadingChanged();
-    m_history->list(ShownEntries, this, [this](QList<PrintRecord> records) {
+    m_history->list(ShownEntries, this, [this](QList<PrintRecord> records, QString unavailable) {
         m_entries.reset(std::move(records));
+        const QString problem = unavailable.isEmpty()
+            ? QString()
+            : QStringLiteral("The print history cannot be opened (%1). Print requests are still printed, "
+                             "but they are not recorded.").arg(unavailable);
+        if (problem != m_problem) {
+            m_problem = problem;
+            Q_EMIT problemChanged();
+        }
         m_loading = false;
         Q_EMIT isLoadingChanged();
         Q_EMIT loaded();

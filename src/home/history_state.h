@@ -21,12 +21,16 @@ class HistoryState : public QObject {
     Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(HistoryListModel* entries READ entries CONSTANT)
+    // Empty, or why the history file could not be opened: the screen says so
+    // in red instead of looking like a history with nothing in it.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 public:
     // `history` may be null: the screen is not offered.
     HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
 
     bool isAvailable() const { return m_history != nullptr; }
     bool isLoading() const { return m_loading; }
+    QString problem() const { return m_problem; }
     HistoryListModel* entries() { return &m_entries; }
 
     // The screen opened: read the history, and keep reading it on changes
@@ -43,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged();
+    void problemChanged();
     void loaded();
 
 private:
@@ -56,4 +61,5 @@ private:
     bool m_open = false;
     bool m_loading = false;
     bool m_stale = false; // changed while a read was under way
+    QString m_problem;
 };

@@ -33,7 +33,7 @@ protected:
     {
         QList<PrintRecord> records;
         bool done = false;
-        history.list(0, &history, [&](QList<PrintRecord> r) {
+        history.list(0, &history, [&](QList<PrintRecord> r, QString) {
             records = std::move(r);
             done = true;
         });

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTime>
 #include <QQmlApplicationEngine>
@@ -174,7 +175,7 @@ TEST_F(HomePageView, ControlsFollowTheStateRowByRow)
          },
          "refresh on | no printers | Selected: Roll A | red Reconnecting... | Reconnect Now | sample off: Printing..."},
         {"the job ends",
-         [&] { printService.answerJob(0, PrintOutcome{true, std::nullopt}); },
+         [&] { printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()}); },
          "refresh on | no printers | Selected: Roll A | red Reconnecting... | Reconnect Now | sample on: Print Sample Scorecard"},
     };
     for (const Step& s : steps) {
@@ -429,4 +430,30 @@ TEST_F(HomePageView, TheSamplePreviewShowsTheSampleCard)
     // The card's own proportions: 72 mm by 200 mm.
     const QSize size = picture->property("sourceSize").toSize();
     EXPECT_NEAR(double(size.height()) / size.width(), 200.0 / 72.0, 0.01);
+}
+
+// A history file that cannot be opened is said in red on the history
+// screen, not shown as a history with nothing in it; cards still print.
+TEST_F(HomePageView, AHistoryThatCannotBeOpenedIsSaidInRed)
+{
+    // The history's folder is taken by a file, before anything opened it.
+    QFile blocker(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    listOnePrinter();
+    openLast();
+    joinChannel();
+    sendOnChannel("client-print-game", Json{{"name", "Quarter-final"}, {"board", "2"}});
+    ASSERT_EQ(printService.jobs.size(), 1u);
+
+    click("showHistory");
+    HistoryState* historyState = pageState->history();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyState->problem().isEmpty() && !historyState->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("historyProblem"); }, 3000));
+    QQuickItem* problem = item("historyProblem");
+    EXPECT_EQ(problem->property("color").value<QColor>(), theme.color("red"));
+    EXPECT_TRUE(problem->property("text").toString().startsWith("The print history cannot be opened ("))
+        << problem->property("text").toString().toStdString();
+    EXPECT_FALSE(shown("historyEmpty"));
+    EXPECT_EQ(historyState->entries()->count(), 0);
 }
