@@ -94,7 +94,7 @@ int main(int argc, char** argv)
             received.emplace_back(data["sentAtMs"].get<double>(), now);
     });
 
-    Station station({stack.envFile(), prefs});
+    Station station({stack.envFile(), prefs, QString()}); // no log file
     User user;
     user.id = HomeBenchStack::UserId;
     user.name = QStringLiteral("Bench");

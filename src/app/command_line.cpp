@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 namespace CommandLine {
 
 namespace {
@@ -87,6 +89,23 @@ void useStationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecot"));
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecot Printing Tool"));
+}
+
+int fail(const char* command, const QString& message, int status)
+{
+    const QByteArray text = message.toLocal8Bit();
+    if (command)
+        std::fprintf(stderr, "print-station %s: %s\n", command, text.constData());
+    else
+        std::fprintf(stderr, "print-station: %s\n", text.constData());
+    return status;
+}
+
+int usageError(const char* command, const char* usage, const QString& message, int status)
+{
+    fail(command, message);
+    std::fputs(usage, stderr);
+    return status;
 }
 
 } // namespace CommandLine

@@ -24,6 +24,12 @@ std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args
 
 bool helpRequested(const QCommandLineParser& parser);
 
+// "print-station COMMAND: message" on standard error ("print-station:
+// message" when `command` is null); returns `status`.
+int fail(const char* command, const QString& message, int status = 1);
+// The same, followed by the command's usage text; 2 is a usage error.
+int usageError(const char* command, const char* usage, const QString& message, int status = 2);
+
 // The options that QGuiApplication takes for itself (-platform offscreen,
 // -style Material, ...), known to the top-level parser so that it lets them
 // through to the desktop station instead of reading their values as a

@@ -12,25 +12,20 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
+using CommandLine::fail;
+using CommandLine::usageError;
+
 const char* const HistoryUsage = "usage: print-station history [--json] [--limit N]\n";
 const char* const ReprintUsage = "usage: print-station reprint ID [--printer URL]\n";
-
-int fail(const char* command, const QString& message, int status = 1)
-{
-    std::fprintf(stderr, "print-station %s: %s\n", command, qPrintable(message));
-    return status;
-}
-
-int usageError(const char* command, const char* usage, const QString& message)
-{
-    std::fprintf(stderr, "print-station %s: %s\n%s", command, qPrintable(message), usage);
-    return 2;
-}
+// How long a reprint waits for the printer to finish the job it handed over.
+constexpr int ReprintFollowMs = 30 * 1000;
 
 // The user's own history, beside the preferences the station keeps.
 std::unique_ptr<HistoryDatabase> openHistory(const char* command, int* status)
@@ -193,13 +188,36 @@ int runReprintCommand(const CommandContext& ctx)
     reprint.printerUrl = printer.url;
     const qint64 newId = db->insert(reprint);
 
+    // The answer is CUPS taking the job; what the printer then makes of it
+    // is followed for a while, so the entry says "Printed" (or why not)
+    // like the station's own do, instead of staying "Sent".
     CupsPrintService service;
     PrintPipeline pipeline(service);
     PrintOutcome outcome;
-    pipeline.print(game, printer, &app, [&](PrintOutcome answer) {
-        outcome = std::move(answer);
-        QCoreApplication::quit();
-    });
+    std::optional<JobReport> last;
+    bool answered = false;
+    QTimer patience;
+    patience.setSingleShot(true);
+    QObject::connect(&patience, &QTimer::timeout, &app, &QCoreApplication::quit);
+    pipeline.print(
+        game, printer, &app,
+        [&](PrintOutcome answer) {
+            outcome = std::move(answer);
+            answered = true;
+            // A refused job has nothing to follow; a queue that cannot print
+            // now may wait for hours, and the station's queued notice says so.
+            if (outcome.error || !outcome.printed || !outcome.waitsBecause.isEmpty() || (last && last->final))
+                QCoreApplication::quit();
+            else
+                patience.start(ReprintFollowMs);
+        },
+        [&](const JobReport& report) {
+            last = report;
+            if (newId)
+                db->recordJobState(newId, PrintPipeline::stateName(report.state), QDateTime::currentDateTimeUtc());
+            if (report.final && answered)
+                QCoreApplication::quit();
+        });
     app.exec();
 
     const Notice notice = PrintPipeline::noticeFor(outcome, printer.name);
@@ -207,6 +225,13 @@ int runReprintCommand(const CommandContext& ctx)
         db->recordAnswer(newId, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
     if (notice.colour != NoticeColour::Green)
         return fail("reprint", notice.text);
+    // Taken, and then stopped, canceled or aborted: not a success.
+    PrintPipeline::Told told;
+    if (last) {
+        if (const auto later = PrintPipeline::noticeFor(*last, printer.name, game.name, told);
+            later && later->colour == NoticeColour::Red)
+            return fail("reprint", later->text);
+    }
     std::printf("%s\n", qPrintable(notice.text));
     return 0;
 }

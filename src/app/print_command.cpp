@@ -13,19 +13,10 @@
 
 namespace {
 
+using CommandLine::fail;
+using CommandLine::usageError;
+
 const char* const Usage = "usage: print-station print (--sample | GAME.json | -) --printer URL\n";
-
-int fail(const QString& message, int status = 1)
-{
-    std::fprintf(stderr, "print-station print: %s\n", qPrintable(message));
-    return status;
-}
-
-int usageError(const QString& message)
-{
-    std::fprintf(stderr, "print-station print: %s\n%s", qPrintable(message), Usage);
-    return 2;
-}
 
 } // namespace
 
@@ -41,7 +32,7 @@ int runPrintCommand(const CommandContext& ctx)
     parser.addOption(printerOption);
     QString envPath = ctx.envPath;
     if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return usageError(*error);
+        return usageError("print", Usage, *error);
     if (CommandLine::helpRequested(parser)) {
         std::fputs(Usage, stdout);
         return 0;
@@ -50,10 +41,10 @@ int runPrintCommand(const CommandContext& ctx)
     if (parser.isSet(sample))
         sources.prepend(QStringLiteral("--sample"));
     if (sources.size() > 1)
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(sources[1]));
+        return usageError("print", Usage, QStringLiteral("unexpected argument '%1'").arg(sources[1]));
     const QString printerUrl = parser.isSet(printerOption) ? parser.values(printerOption).last() : QString();
     if (sources.isEmpty() || printerUrl.isEmpty())
-        return usageError(QStringLiteral("a game and a printer are needed"));
+        return usageError("print", Usage, QStringLiteral("a game and a printer are needed"));
 
     Game game;
     if (parser.isSet(sample)) {
@@ -62,7 +53,7 @@ int runPrintCommand(const CommandContext& ctx)
         QString error;
         std::optional<Game> read = readGameFile(sources.first(), &error);
         if (!read)
-            return fail(error, BadGameExitStatus);
+            return fail("print", error, BadGameExitStatus);
         game = std::move(*read);
     }
 
@@ -85,7 +76,7 @@ int runPrintCommand(const CommandContext& ctx)
 
     const Notice notice = PrintPipeline::noticeFor(outcome, printer.name);
     if (notice.colour != NoticeColour::Green)
-        return fail(notice.text);
+        return fail("print", notice.text);
     std::printf("%s\n", qPrintable(notice.text));
     return 0;
 }

@@ -16,10 +16,8 @@ int runPrintersCommand(const CommandContext& ctx)
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath)) {
-        std::fprintf(stderr, "print-station: %s\n", qPrintable(*error));
-        return 2;
-    }
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return CommandLine::fail(nullptr, *error, 2);
     if (CommandLine::helpRequested(parser)) {
         std::fputs("Usage: print-station [--env FILE] printers\n"
                    "\n"
@@ -27,10 +25,8 @@ int runPrintersCommand(const CommandContext& ctx)
                    stdout);
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "print-station: 'printers' takes no arguments\n");
-        return 2;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return CommandLine::fail(nullptr, QStringLiteral("'printers' takes no arguments"), 2);
     int argc = 1;
     char name[] = "print-station";
     char* argv[] = {name, nullptr};
@@ -44,17 +40,14 @@ int runPrintersCommand(const CommandContext& ctx)
     });
     app.exec();
 
-    if (listing.error) {
-        std::fprintf(stderr, "print-station: cannot list printers: %s\n", qPrintable(*listing.error));
-        return 1;
-    }
+    if (listing.error)
+        return CommandLine::fail(nullptr, QStringLiteral("cannot list printers: ") + *listing.error);
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     try {
         for (const auto& record : listing.records)
             out.push_back(PrinterInfo::fromRecord(record).toRecord());
     } catch (const PrinterRecordError& e) {
-        std::fprintf(stderr, "print-station: cannot list printers: %s\n", e.what());
-        return 1;
+        return CommandLine::fail(nullptr, QStringLiteral("cannot list printers: ") + QString::fromUtf8(e.what()));
     }
     std::printf("%s\n", out.dump(2).c_str());
     return 0;

@@ -16,6 +16,9 @@
 
 namespace {
 
+using CommandLine::fail;
+using CommandLine::usageError;
+
 const char* const RenderUsage = "Usage: print-station render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]\n";
 
 constexpr int BadInput = 2;
@@ -27,18 +30,6 @@ struct RenderArgs {
     QString output;
     QString png;    // the card as the preview shows it
 };
-
-int fail(const QString& message, int status)
-{
-    std::fprintf(stderr, "print-station render: %s\n", qPrintable(message));
-    return status;
-}
-
-int usageError(const QString& message)
-{
-    std::fprintf(stderr, "print-station render: %s\n%s", qPrintable(message), RenderUsage);
-    return BadInput;
-}
 
 // Returns an error text, or nothing when the arguments are usable.
 std::optional<QString> parseArgs(const CommandContext& ctx, RenderArgs& out, bool& help)
@@ -90,7 +81,7 @@ int runRenderCommand(const CommandContext& ctx)
     RenderArgs args;
     bool help = false;
     if (const auto error = parseArgs(ctx, args, help))
-        return usageError(*error);
+        return usageError("render", RenderUsage, *error);
     if (help) {
         std::fputs(RenderUsage, stdout);
         std::fputs("Writes the scorecard of the sample game, or of the game given as a JSON object\n"
@@ -107,14 +98,14 @@ int runRenderCommand(const CommandContext& ctx)
         QString error;
         std::optional<Game> read = readGameFile(args.input, &error);
         if (!read)
-            return fail(error, BadGameExitStatus);
+            return fail("render", error, BadGameExitStatus);
         game = std::move(*read);
     }
     QByteArray pdf;
     try {
         pdf = ScorecardRenderer::render(game);
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("cannot make the scorecard: %1").arg(QString::fromUtf8(e.what())), WriteFailed);
+        return fail("render", QStringLiteral("cannot make the scorecard: %1").arg(QString::fromUtf8(e.what())), WriteFailed);
     }
 
     // Written beside the target and renamed into place, so that a failure
@@ -122,17 +113,17 @@ int runRenderCommand(const CommandContext& ctx)
     if (!args.output.isEmpty()) {
         QSaveFile out(args.output);
         if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-            return fail(QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()), WriteFailed);
+            return fail("render", QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()), WriteFailed);
     }
     if (!args.png.isEmpty()) {
         // The preview's picture, drawn from the same bytes.
         QString error;
         const QImage picture = cardPicture(pdf, CardPreviewProvider::DefaultWidth, &error);
         if (picture.isNull())
-            return fail(QStringLiteral("cannot draw the card: %1").arg(error), WriteFailed);
+            return fail("render", QStringLiteral("cannot draw the card: %1").arg(error), WriteFailed);
         QSaveFile out(args.png);
         if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
-            return fail(QStringLiteral("cannot write %1: %2").arg(args.png, out.errorString()), WriteFailed);
+            return fail("render", QStringLiteral("cannot write %1: %2").arg(args.png, out.errorString()), WriteFailed);
     }
     return 0;
 }

@@ -20,10 +20,8 @@ int runSettingsCommand(const CommandContext& ctx)
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath)) {
-        std::fprintf(stderr, "print-station: %s\n", qPrintable(*error));
-        return 2;
-    }
+    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
+        return CommandLine::fail(nullptr, *error, 2);
     if (CommandLine::helpRequested(parser)) {
         std::fputs("Usage: print-station [--env FILE] settings\n"
                    "\n"
@@ -33,11 +31,9 @@ int runSettingsCommand(const CommandContext& ctx)
                    stdout);
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "print-station: 'settings' takes no arguments (got '%s')\n",
-                     qPrintable(parser.positionalArguments().first()));
-        return 2;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return CommandLine::fail(
+            nullptr, QStringLiteral("'settings' takes no arguments (got '%1')").arg(parser.positionalArguments().first()), 2);
 
     const Settings settings = Settings::load(envPath, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();

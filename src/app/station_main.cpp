@@ -79,10 +79,8 @@ int stationMain(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The way in."));
 
     QString envGiven;
-    if (const auto error = CommandLine::parse(parser, all.mid(1), envGiven)) {
-        std::fprintf(stderr, "print-station: %s\n%s", qPrintable(*error), Usage);
-        return 2;
-    }
+    if (const auto error = CommandLine::parse(parser, all.mid(1), envGiven))
+        return CommandLine::usageError(nullptr, Usage, *error);
     if (!envGiven.isEmpty())
         envOption = envGiven;
     const auto located = locateSettings(
@@ -121,6 +119,5 @@ int stationMain(int argc, char** argv)
     if (command == QLatin1String("reprint"))
         return runReprintCommand(ctx);
 
-    std::fprintf(stderr, "print-station: unknown command '%s'\n%s", qPrintable(command), Usage);
-    return 2;
+    return CommandLine::usageError(nullptr, Usage, QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -224,7 +224,7 @@ TEST_F(LiveStation, TwentyServerRestartsInARowEachWhisperAfterTheRejoinPrintsExa
         whisperer.write(QStringLiteral(R"(whisper {"id":%1,"name":"%2"})").arg(i).arg(name));
         expected << name;
         ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == size_t(i); })) << lines.join('\n').toStdString();
-        printService.answerJob(size_t(i - 1), PrintOutcome{true, std::nullopt});
+        printService.answerJob(size_t(i - 1), PrintOutcome{true, std::nullopt, 0, QString()});
     }
     // Nothing arrives twice, late.
     waitUntil([] { return false; }, 1000);

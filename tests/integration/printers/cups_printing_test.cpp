@@ -536,8 +536,24 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
 
     const QString table = run(STATION_BINARY_DIR "/print-station", {"history", "--limit", "1"}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(table.contains(QRegularExpression("\\n2 +\\S+ \\S+ +Sent +reprint +\\S+ +History final")))
+    EXPECT_TRUE(table.contains(QRegularExpression("\\n2 +\\S+ \\S+ +Printed +reprint +\\S+ +History final")))
         << qPrintable(table);
+
+    // A reprint that CUPS takes and the printer then fails is no success:
+    // the command waits for the job's end, says why, and the entry is red
+    // ("Canceled" or "Aborted": the scheduler decides which).
+    ASSERT_TRUE(cups->addFailingQueue("station_failing", "Failing"));
+    station->load();
+    const QString urlFailing = station->state.printers()[size_t(station->indexOf("station_failing"))].url;
+    const QString failedOut = run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlFailing}, &status, {}, &errors);
+    EXPECT_EQ(status, 1) << qPrintable(failedOut);
+    EXPECT_TRUE(failedOut.isEmpty()) << qPrintable(failedOut);
+    EXPECT_TRUE(errors.contains("print-station reprint: Printing failed on " + urlFailing + " for History final: "))
+        << qPrintable(errors);
+    const QString failedTable = run(STATION_BINARY_DIR "/print-station", {"history", "--limit", "1"}, &status);
+    EXPECT_TRUE(failedTable.contains(QRegularExpression("\\n3 +\\S+ \\S+ +(Aborted|Canceled) +reprint +\\S+ +History final")))
+        << qPrintable(failedTable);
+    ASSERT_TRUE(cups->deleteQueue("station_failing"));
 
     // No entry by that id; then a damaged file: set aside, and a new history.
     run(STATION_BINARY_DIR "/print-station", {"reprint", "99"}, &status, {}, &errors);

@@ -99,7 +99,7 @@ TEST(HomeState, AfterDisposalNothingIsShownOrChanged)
     EXPECT_FALSE(f.screen->isLive());
 
     // Late answers of work that was under way.
-    f.printService.answerJob(0, PrintOutcome{true, std::nullopt});
+    f.printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.printService.listings.size() == 2; }));
     f.printService.answerListing(1, std::vector<Json>{});
     EXPECT_TRUE(f.printers().isPrinting());

@@ -61,7 +61,7 @@ TEST_F(PrintRequests, AWhisperedGamePrintsWithItsNoticeAndAnOutcome)
     EXPECT_EQ(lines.value(0), QStringLiteral("Print-game whisper received: ") + QString::fromStdString(data.dump()));
     ASSERT_EQ(printService.jobs.size(), 1u);
     EXPECT_EQ(printService.jobs[0].request.printerUrl, "ipp://localhost/printers/roll-a");
-    printService.answerJob(0, PrintOutcome{true, std::nullopt});
+    printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()});
     EXPECT_FALSE(printers().isPrinting());
     EXPECT_EQ(drainNotices(), QStringList({"blue 2000: Printing game: Final",
                                            "green 4000: Document printed successfully to Roll A!"}));
@@ -102,9 +102,9 @@ TEST_F(PrintRequests, TwoRequestsBackToBackGiveTwoJobsInOrder)
     sendOnChannel("client-print-game", game("First"));
     sendOnChannel("client-print-game", game("Second"));
     ASSERT_EQ(printService.jobs.size(), 2u);
-    printService.answerJob(0, PrintOutcome{false, QStringLiteral("Printer on fire")});
+    printService.answerJob(0, PrintOutcome{false, QStringLiteral("Printer on fire"), 0, QString()});
     EXPECT_FALSE(printers().isPrinting()) << "the mark clears when the first ends";
-    printService.answerJob(1, PrintOutcome{true, std::nullopt});
+    printService.answerJob(1, PrintOutcome{true, std::nullopt, 0, QString()});
     EXPECT_EQ(drainNotices(), QStringList({"blue 2000: Printing game: First", "blue 2000: Printing game: Second",
                                            "red 4000: Error printing: Printer on fire",
                                            "green 4000: Document printed successfully to Roll A!"}));
