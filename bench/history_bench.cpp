@@ -9,6 +9,7 @@
 //
 // Prints figures only.
 #include "event_wait.h"
+#include "sample_spread.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "home/card_picture.h"
@@ -33,21 +34,6 @@
 Q_IMPORT_QML_PLUGIN(Brindlecot_StationPlugin)
 
 namespace {
-
-struct Spread {
-    double median = 0, p90 = 0, max = 0;
-    static Spread of(std::vector<double> v)
-    {
-        Spread s;
-        if (v.empty())
-            return s;
-        std::sort(v.begin(), v.end());
-        s.median = v[v.size() / 2];
-        s.p90 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.9))];
-        s.max = v.back();
-        return s;
-    }
-};
 
 const char* const Host = R"(
 import QtQuick

@@ -30,25 +30,6 @@
 
 namespace {
 
-struct Spread {
-    double median = 0, p99 = 0, mean = 0, max = 0;
-
-    static Spread of(std::vector<double> samples)
-    {
-        Spread f;
-        if (samples.empty())
-            return f;
-        std::sort(samples.begin(), samples.end());
-        const size_t last = samples.size() - 1;
-        f.median = samples[last / 2];
-        f.p99 = samples[std::min(last, size_t(0.99 * double(last) + 0.5))];
-        f.max = samples.back();
-        for (double s : samples)
-            f.mean += s / double(samples.size());
-        return f;
-    }
-};
-
 FILE* g_out = stdout;
 
 int fail(const QString& what)
@@ -130,7 +111,7 @@ int main(int argc, char** argv)
     NodePeer member;
     member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
                   stack.serviceUrl + "/api/broadcasting/auth", "--token", stack.token()},
-                 stack.peersDir());
+                 benchPeersDir());
     if (!member.waitForLine(QRegularExpression("^member ready ")).hasMatch())
         return fail("the member did not join: " + member.output());
 

@@ -4,54 +4,23 @@
 // same run. Starts its own soketi and service double; prints figures only.
 //
 //   realtime_latency_bench [whispers=1000] [gapMs=5]
+#include "bench_peers.h"
 #include "event_wait.h"
-#include "node_peer.h"
+#include "sample_spread.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_client.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 const QString Token = QStringLiteral("7|bench-token");
-
-double wallClockMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
-struct Figures {
-    double median = 0, p99 = 0, mean = 0, max = 0;
-    size_t count = 0;
-};
-
-Figures figuresOf(std::vector<double> samples)
-{
-    Figures f;
-    f.count = samples.size();
-    if (samples.empty())
-        return f;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size() - 1) + 0.5))]; };
-    f.median = at(0.5);
-    f.p99 = at(0.99);
-    f.max = samples.back();
-    double sum = 0;
-    for (double s : samples)
-        sum += s;
-    f.mean = sum / double(samples.size());
-    return f;
-}
 
 int fail(const char* what, const NodePeer& peer)
 {
@@ -66,22 +35,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int whispers = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int gapMs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const QString peers = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../tests/peers"));
     const QRegularExpression ready(QStringLiteral("^member ready "));
 
-    NodePeer service, soketi, sender, reference;
-    if (!service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peers))
-        return fail("cannot start the service double", service);
-    auto serviceMatch = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
-    if (!serviceMatch.hasMatch())
-        return fail("the service double did not start", service);
-    const QString authUrl = serviceMatch.captured(1) + "/api/broadcasting/auth";
-    if (!soketi.start({"realtime/soketi.mjs"}, peers))
-        return fail("cannot start soketi", soketi);
-    auto soketiMatch = soketi.waitForLine(QRegularExpression("^soketi ready (\\d+)$"), 30000);
-    if (!soketiMatch.hasMatch())
-        return fail("soketi did not start", soketi);
-    const QString port = soketiMatch.captured(1);
+    RealtimePeers stack;
+    if (!stack.start(Token, 7))
+        return 1;
+    const QString authUrl = stack.authUrl();
+    const QString port = stack.soketiPort;
+    NodePeer sender, reference;
 
     // The station.
     QtTimers timers;
@@ -120,9 +81,9 @@ int main(int argc, char** argv)
         if (data.is_object() && data.contains("sentAtMs"))
             referenceSamples.push_back(parts[2].toDouble() - data["sentAtMs"].get<double>());
     };
-    if (!reference.start(memberArgs, peers) || !reference.waitForLine(ready).hasMatch())
+    if (!reference.start(memberArgs, benchPeersDir()) || !reference.waitForLine(ready).hasMatch())
         return fail("the reference client did not join", reference);
-    if (!sender.start(memberArgs, peers) || !sender.waitForLine(ready).hasMatch())
+    if (!sender.start(memberArgs, benchPeersDir()) || !sender.waitForLine(ready).hasMatch())
         return fail("the sender did not join", sender);
 
     // Warm up both receivers, then measure.
@@ -135,7 +96,7 @@ int main(int argc, char** argv)
     sender.waitForLine(sent, 120000);
     waitUntil([&] { return int(station.size()) >= whispers && int(referenceSamples.size()) >= whispers; }, 30000);
 
-    const Figures s = figuresOf(station), r = figuresOf(referenceSamples);
+    const Spread s = Spread::of(station), r = Spread::of(referenceSamples);
     std::printf("whisper latency on loopback, %d whispers %d ms apart (ms)\n", whispers, gapMs);
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "receiver", "count", "median", "p99", "mean", "max");
     std::printf("%-28s %8zu %8.3f %8.3f %8.3f %8.3f\n", "station (RealtimeClient)", s.count, s.median, s.p99, s.mean, s.max);

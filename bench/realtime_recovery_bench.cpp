@@ -13,8 +13,9 @@
 //   realtime_recovery_bench [drops=100] [restarts=10] [stormMinutes=3]
 //
 // Starts its own soketi, service double and relays; prints figures only.
+#include "bench_peers.h"
 #include "event_wait.h"
-#include "node_peer.h"
+#include "sample_spread.h"
 #include "core/settings.h"
 #include "home/connection_supervisor.h"
 #include "platform/preferences_store.h"
@@ -23,63 +24,19 @@
 #include "realtime/qwebsocket_transport.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 const QString Token = QStringLiteral("7|bench-token");
 
-double wallClockMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
-struct Figures {
-    double median = 0, p99 = 0, max = 0;
-    size_t count = 0;
-};
-
-Figures figuresOf(std::vector<double> samples)
-{
-    Figures f;
-    f.count = samples.size();
-    if (samples.empty())
-        return f;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size() - 1) + 0.5))]; };
-    f.median = at(0.5);
-    f.p99 = at(0.99);
-    f.max = samples.back();
-    return f;
-}
-
-void printRow(const char* who, const Figures& f)
+void printRow(const char* who, const Spread& f)
 {
     std::printf("%-34s %6zu %10.1f %10.1f %10.1f\n", who, f.count, f.median, f.p99, f.max);
-}
-
-QString peersDir() { return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../tests/peers")); }
-
-bool startPeer(NodePeer& peer, const QStringList& args, const QString& readyPattern, QString* captured = nullptr)
-{
-    if (!peer.start(args, peersDir()))
-        return false;
-    auto m = peer.waitForLine(QRegularExpression(readyPattern), 30000);
-    if (!m.hasMatch()) {
-        std::fprintf(stderr, "%s did not start:\n%s\n", qPrintable(args.value(0)), qPrintable(peer.output()));
-        return false;
-    }
-    if (captured)
-        *captured = m.captured(1);
-    return true;
 }
 
 int countOf(NodePeer& relay)
@@ -134,13 +91,15 @@ int main(int argc, char** argv)
     const int restarts = argc > 2 ? std::atoi(argv[2]) : 10;
     const int stormMinutes = argc > 3 ? std::atoi(argv[3]) : 3;
 
-    NodePeer service, soketi, relay, reference;
-    QString serviceUrl, soketiPort, relayPort;
-    if (!startPeer(service, {"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"},
-                   "service-double listening (\\S+)", &serviceUrl)
-        || !startPeer(soketi, {"realtime/soketi.mjs"}, "^soketi ready (\\d+)$", &soketiPort)
-        || !startPeer(relay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$", &relayPort))
+    RealtimePeers stack;
+    NodePeer relay, reference;
+    QString relayPort;
+    if (!stack.start(Token, 7)
+        || !startPeer(relay, {"realtime/drop_proxy.mjs", "--target", stack.soketiPort}, "^proxy ready (\\d+)$", &relayPort))
         return 1;
+    NodePeer& soketi = stack.soketi;
+    const QString& serviceUrl = stack.serviceUrl;
+    const QString& soketiPort = stack.soketiPort;
 
     Station station;
     if (!station.start(serviceUrl, relayPort)) {
@@ -154,7 +113,7 @@ int main(int argc, char** argv)
     };
     if (!reference.start({"realtime/member.mjs", "--port", relayPort, "--channel", "presence-user.7", "--auth-url",
                           serviceUrl + "/api/broadcasting/auth", "--token", Token},
-                         peersDir())
+                         benchPeersDir())
         || !waitUntil([&] { return referenceJoins == 1; }, 20000)) {
         std::fprintf(stderr, "the pusher-js reference did not join\n%s\n", qPrintable(reference.output()));
         return 1;
@@ -192,11 +151,11 @@ int main(int argc, char** argv)
     std::printf("channel joined again after a server-side loss, loopback (ms)\n");
     std::printf("%-34s %6s %10s %10s %10s\n", "client", "count", "median", "p99", "max");
     std::printf("-- %d drops (every connection cut, server up)\n", drops);
-    printRow("station (supervisor + client)", figuresOf(dropOurs));
-    printRow("pusher-js 8.6.0", figuresOf(dropTheirs));
+    printRow("station (supervisor + client)", Spread::of(dropOurs));
+    printRow("pusher-js 8.6.0", Spread::of(dropTheirs));
     std::printf("-- %d restarts (soketi killed and started again)\n", restarts);
-    printRow("station (supervisor + client)", figuresOf(restartOurs));
-    printRow("pusher-js 8.6.0", figuresOf(restartTheirs));
+    printRow("station (supervisor + client)", Spread::of(restartOurs));
+    printRow("pusher-js 8.6.0", Spread::of(restartTheirs));
     std::fflush(stdout);
     reference.stop();
     station.supervisor->dispose();
@@ -213,7 +172,7 @@ int main(int argc, char** argv)
     turnedAway.start(serviceUrl, ourRelayPort); // never joins: gives up waiting after 20 s
     refused.start({"realtime/member.mjs", "--port", theirRelayPort, "--channel", "presence-user.7", "--auth-url",
                    serviceUrl + "/api/broadcasting/auth", "--token", Token},
-                  peersDir());
+                  benchPeersDir());
     std::printf("\nopenings per minute against a server that closes each connection at once (pusher:error 4001)\n");
     std::printf("%-8s %10s %10s\n", "minute", "station", "pusher-js");
     int ourBefore = 0, theirBefore = 0;
