@@ -70,6 +70,15 @@ M3Card {
             color: Theme.red
         }
 
+        // When the station tries again by itself, counting down.
+        Label {
+            objectName: "nextTry"
+            Layout.fillWidth: true
+            visible: !card.connection.isConnected && card.connection.nextTry !== ""
+            textFormat: Text.PlainText
+            text: card.connection.nextTry
+        }
+
         // Staff glance at this to see that requests reach the station.
         Label {
             objectName: "lastPrintRequest"
@@ -96,17 +105,30 @@ M3Card {
             Layout.fillWidth: true
             text: "Reconnect Now"
             leftPadding: 16 + 18 + 8
+            // A second press while the first try runs would only start over.
+            enabled: !card.connection.reconnectUnderway
             onClicked: card.connection.reconnectNow()
 
             Text {
                 objectName: "reconnectIcon"
                 x: 16
                 width: 18
+                visible: !card.connection.reconnectUnderway
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: "\u27F3"
                 font.pixelSize: 18
                 color: reconnectButton.labelColor
+            }
+            // The press is being worked on: a spinner where the arrows were.
+            BusyIndicator {
+                objectName: "reconnectWorking"
+                x: 16 - 6
+                width: 30
+                height: 30
+                anchors.verticalCenter: parent.verticalCenter
+                visible: card.connection.reconnectUnderway
+                running: visible
             }
         }
     }

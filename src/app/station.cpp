@@ -7,6 +7,7 @@
 #include "core/notice_queue.h"
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
+#include "platform/network_watch.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
@@ -55,6 +56,10 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.logFile = paths.logFile;
     home.autostart = m_autostart.get();
     home.history = m_history.get();
+    m_network = std::make_unique<NetworkWatch>();
+    m_network->start();
+    home.network = m_network.get();
+    home.retryJitter = RealtimeOptions::defaultJitter();
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
     home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {

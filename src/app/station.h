@@ -13,6 +13,7 @@ class ApiClient;
 class AutostartEntry;
 class HomeStateFactory;
 class NetworkChannelAuthHttp;
+class NetworkWatch;
 class NoticeQueue;
 class PrintHistory;
 class PreferencesStore;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<PrintHistory> m_history;
     std::unique_ptr<PrintService> m_printService;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
+    std::unique_ptr<NetworkWatch> m_network;
     std::unique_ptr<SignInStateFactory> m_signIn;
     std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;

@@ -5,6 +5,8 @@
 #include "core/rotating_log.h"
 
 #include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cstdio>
 
@@ -20,6 +22,15 @@ RotatingLog*& attachedLog()
     static RotatingLog* log = nullptr;
     return log;
 }
+
+// The history thread writes lines too: one line at a time, whole, or a
+// rotation could run under a half-written line. Recursive, so that a
+// listener that writes a line of its own cannot deadlock.
+QRecursiveMutex& sinkLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
 } // namespace
 
 void Diagnostics::line(const QString& text)
@@ -27,18 +38,23 @@ void Diagnostics::line(const QString& text)
     // One line each: a value that holds line breaks must not split the line.
     QString oneLine = text;
     oneLine.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    // The console is often captured (a terminal's scrollback, a journal), so
+    // it gets the same redaction as the file.
+    oneLine = redactSecrets(oneLine);
     const QByteArray bytes = oneLine.toUtf8();
+    const QMutexLocker locker(&sinkLock());
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (RotatingLog* log = attachedLog())
-        log->append(timestamp() + QLatin1Char(' ') + redactSecrets(oneLine));
+        log->append(timestamp() + QLatin1Char(' ') + oneLine);
     if (listener())
         listener()(oneLine);
 }
 
 RotatingLog* Diagnostics::attachLog(RotatingLog* log)
 {
+    const QMutexLocker locker(&sinkLock());
     RotatingLog* previous = attachedLog();
     attachedLog() = log;
     return previous;
@@ -52,6 +68,7 @@ QString Diagnostics::timestamp()
 
 Diagnostics::Listener Diagnostics::setListener(Listener l)
 {
+    const QMutexLocker locker(&sinkLock());
     Listener previous = std::move(listener());
     listener() = std::move(l);
     return previous;

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 #include <tuple>
 
@@ -28,8 +29,8 @@ ConnectionSupervisor::~ConnectionSupervisor()
     // longer there to hear it.
     m_live = false;
     m_client.reset();
-    if (m_reconnectTimer != Timers::None)
-        m_timers.cancel(m_reconnectTimer);
+    m_timers.cancel(m_reconnectTimer);
+    m_timers.cancel(m_countdownTimer);
 }
 
 RealtimeOptions ConnectionSupervisor::optionsFor(const Settings& settings, const QString& token)
@@ -122,6 +123,8 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
     using K = RealtimeState::Kind;
     if (state.kind != K::Disconnecting)
         m_socketOpen = state.isOpen();
+    if (state.kind == K::Connected || state.kind == K::Reconnected || state.kind == K::Disconnected)
+        setReconnectUnderway(false);
     switch (state.kind) {
     case K::Connecting:
         setStatus(false, QStringLiteral("Connecting..."));
@@ -141,7 +144,7 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
         if (state.closeCode && *state.closeCode >= 4000 && state.closeReason && !state.closeReason->isEmpty())
             m_reason = QStringLiteral("%1 (%2)").arg(*state.closeReason).arg(*state.closeCode);
         setStatus(false, QStringLiteral("Disconnected. Retrying..."));
-        reconnectWithDelay();
+        reconnectWithDelay(retryDelayMs());
         break;
     case K::Disconnecting:
         break;
@@ -220,15 +223,82 @@ void ConnectionSupervisor::onError(const Json& data)
     reconnectWithDelay();
 }
 
-void ConnectionSupervisor::reconnectWithDelay()
+qint64 ConnectionSupervisor::retryDelayMs() const
+{
+    const double spread = m_jitter ? std::clamp(m_jitter(), 0.0, 1.0) : 0.5;
+    return qint64(double(RetryDelayMs) * (0.8 + 0.4 * spread));
+}
+
+void ConnectionSupervisor::reconnectWithDelay(qint64 delayMs)
 {
     if (m_reconnectTimer != Timers::None)
         m_timers.cancel(m_reconnectTimer);
     QPointer<ConnectionSupervisor> self(this);
-    m_reconnectTimer = m_timers.start(ReconnectDelayMs, [self] {
+    m_reconnectAtMs = m_timers.nowMs() + delayMs;
+    m_reconnectTimer = m_timers.start(delayMs, [self] {
         if (self)
             self->onTimerExpired();
     });
+    updateNextTry();
+}
+
+qint64 ConnectionSupervisor::nextTryAtMs() const
+{
+    if (m_isConnected || !m_client)
+        return -1;
+    qint64 next = m_client->nextTryAtMs();
+    // The timer only acts when no layer below is waiting (see onTimerExpired).
+    if (m_reconnectTimer != Timers::None && !m_client->isWaitingToRetry() && !m_client->isOpening()
+        && !(m_socketOpen && !m_errorSinceOpen)
+        && (next < 0 || m_reconnectAtMs < next))
+        next = m_reconnectAtMs;
+    return next;
+}
+
+void ConnectionSupervisor::updateNextTry()
+{
+    if (!m_live)
+        return;
+    const qint64 at = nextTryAtMs();
+    QString text;
+    if (at >= 0) {
+        const qint64 seconds = std::max<qint64>(1, (at - m_timers.nowMs() + 999) / 1000);
+        text = QStringLiteral("Next try in %1 s").arg(seconds);
+    }
+    if (text != m_nextTry) {
+        m_nextTry = text;
+        Q_EMIT nextTryChanged();
+    }
+    // Counts down while anything is planned or the status is red; a green
+    // station keeps no timer for it.
+    m_timers.cancel(m_countdownTimer);
+    m_countdownTimer = Timers::None;
+    if (!m_isConnected && m_client) {
+        QPointer<ConnectionSupervisor> self(this);
+        m_countdownTimer = m_timers.startCoarse(1000, [self] {
+            if (!self)
+                return;
+            self->m_countdownTimer = Timers::None;
+            self->updateNextTry();
+        });
+    }
+}
+
+void ConnectionSupervisor::setReconnectUnderway(bool underway)
+{
+    if (m_reconnectUnderway == underway)
+        return;
+    m_reconnectUnderway = underway;
+    Q_EMIT reconnectUnderwayChanged();
+}
+
+void ConnectionSupervisor::networkCameBack()
+{
+    if (!m_live || !m_client || m_isConnected || (m_socketOpen && !m_errorSinceOpen))
+        return;
+    Diagnostics::line(QStringLiteral("WebSocket: the network is back; reconnecting now"));
+    m_client->connect();
+    reconnectWithDelay(retryDelayMs());
 }
 
 void ConnectionSupervisor::onTimerExpired()
@@ -237,17 +307,18 @@ void ConnectionSupervisor::onTimerExpired()
     if (m_isConnected || !m_client)
         return;
     // The lower layers are still at work: a socket waiting out its recovery
-    // wait, or the client's own reconnection, or an open socket whose
-    // channel is being retried. Replacing the socket now would only skip the
-    // waits that keep a failing server from being hammered; when they give
-    // up, their last "disconnected" arms this timer again.
-    if (m_client->isWaitingToRetry() || (m_socketOpen && !m_errorSinceOpen))
+    // wait or opening (its own limit ends a try that hangs), or the client's
+    // own reconnection, or an open socket whose channel is being retried.
+    // Replacing the socket now would only cut a slow opening short or skip
+    // the waits that keep a failing server from being hammered; when they
+    // give up, their last "disconnected" arms this timer again.
+    if (m_client->isWaitingToRetry() || m_client->isOpening() || (m_socketOpen && !m_errorSinceOpen))
         return;
     Diagnostics::line(QStringLiteral("WebSocket: Attempting to reconnect..."));
     m_client->connect();
     // The replaced socket's "disconnected" no longer reaches us, so we arm
-    // the next expiry ourselves: a new socket that hangs in its opening is
-    // replaced 10 s later, as before, and one that opens makes it a no-op.
+    // the next expiry ourselves; the new socket's own states normally arm
+    // it sooner, and one that opens makes it a no-op.
     reconnectWithDelay();
 }
 
@@ -255,8 +326,9 @@ void ConnectionSupervisor::reconnectNow()
 {
     if (!m_client)
         return;
+    setReconnectUnderway(true);
     m_client->connect();
-    reconnectWithDelay();
+    reconnectWithDelay(retryDelayMs());
 }
 
 void ConnectionSupervisor::teardown()
@@ -265,6 +337,9 @@ void ConnectionSupervisor::teardown()
         m_timers.cancel(m_reconnectTimer);
         m_reconnectTimer = Timers::None;
     }
+    m_timers.cancel(m_countdownTimer);
+    m_countdownTimer = Timers::None;
+    setReconnectUnderway(false);
     if (m_client)
         m_client->disconnect();
 }
@@ -283,6 +358,7 @@ void ConnectionSupervisor::setStatus(bool connected, const QString& status)
     }
     m_isConnected = connected;
     m_connectionStatus = status;
+    updateNextTry();
     // The reason and the refusal may change under an unchanged status text;
     // announce any change of what the card shows, and nothing else.
     auto shown = std::make_tuple(m_isConnected, m_connectionStatus, m_reason, m_signInRefused);

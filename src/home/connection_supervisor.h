@@ -45,8 +45,18 @@ class ConnectionSupervisor : public QObject {
     // "Last print request: 14:32", or empty before the first one.
     Q_PROPERTY(QString lastPrintRequest READ lastPrintRequest NOTIFY lastPrintRequestChanged)
     Q_PROPERTY(bool hasClient READ hasClient NOTIFY hasClientChanged)
+    // "Next try in 4 s" while a try is planned and the status is red; empty
+    // otherwise. Counts down once a second.
+    Q_PROPERTY(QString nextTry READ nextTry NOTIFY nextTryChanged)
+    // "Reconnect Now" was pressed and its try has not ended yet.
+    Q_PROPERTY(bool reconnectUnderway READ reconnectUnderway NOTIFY reconnectUnderwayChanged)
 public:
+    // After a protocol error the server has its say first.
     static constexpr qint64 ReconnectDelayMs = 10000;
+    // After a disconnection that no layer below is waiting out: short, so a
+    // server or network back from an outage of any length is found within
+    // seconds. Spread by 0.8 to 1.2 when a jitter is set.
+    static constexpr qint64 RetryDelayMs = 4000;
     // How many of the latest changes the diagnostics keep.
     static constexpr int KeptChanges = 20;
 
@@ -59,6 +69,10 @@ public:
     ConnectionSupervisor(Timers& timers, PreferencesStore& preferences, const Settings& settings,
                          ClientFactory clientFactory, Subscriber subscriber, QObject* parent = nullptr);
     ~ConnectionSupervisor() override;
+
+    // A number in [0, 1) that spreads the retry delay, so that the stations
+    // of a venue do not all come back in the same instant; none: no spread.
+    void setJitter(std::function<double()> jitter) { m_jitter = std::move(jitter); }
 
     // The options of the station's client for `settings` and the stored token.
     static RealtimeOptions optionsFor(const Settings& settings, const QString& token);
@@ -78,11 +92,18 @@ public:
     const QList<ConnectionChange>& recentChanges() const { return m_changes; }
     RealtimeClient* realtimeClient() const { return m_client.get(); }
     bool reconnectTimerPending() const { return m_reconnectTimer != Timers::None; }
+    QString nextTry() const { return m_nextTry; }
+    bool reconnectUnderway() const { return m_reconnectUnderway; }
+    // When the next try is due on the timers' clock, whichever layer makes
+    // it; -1 when none is planned (connected, or a try is under way).
+    qint64 nextTryAtMs() const;
 
     void createClient();
     void connectClient();
-    void reconnectWithDelay();
+    void reconnectWithDelay(qint64 delayMs = ReconnectDelayMs);
     Q_INVOKABLE void reconnectNow();
+    // The system says the network is back: try at once rather than wait.
+    void networkCameBack();
 
     // Cancels the timer and disconnects the client; the status is left alone.
     void teardown();
@@ -94,6 +115,8 @@ Q_SIGNALS:
     void statusChanged();
     void hasClientChanged();
     void lastPrintRequestChanged();
+    void nextTryChanged();
+    void reconnectUnderwayChanged();
 
 private:
     void setStatus(bool connected, const QString& status);
@@ -104,6 +127,9 @@ private:
     // The status while the latest socket is open, from the channel's state.
     void showOpenConnection();
     bool channelsJoined() const;
+    qint64 retryDelayMs() const;
+    void updateNextTry();
+    void setReconnectUnderway(bool underway);
 
     Timers& m_timers;
     PreferencesStore& m_preferences;
@@ -126,5 +152,11 @@ private:
     std::tuple<bool, QString, QString, bool> m_announced{false, QStringLiteral("Disconnected"), QString(), false};
     QList<ConnectionChange> m_changes;
     Timers::Id m_reconnectTimer = Timers::None;
+    qint64 m_reconnectAtMs = -1;
+    // Refreshes the countdown once a second while the status is red.
+    Timers::Id m_countdownTimer = Timers::None;
+    QString m_nextTry;
+    bool m_reconnectUnderway = false;
+    std::function<double()> m_jitter;
     bool m_live = true;
 };

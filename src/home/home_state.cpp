@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "home/card_picture.h"
 #include "platform/autostart_entry.h"
+#include "platform/network_watch.h"
 #include "platform/preferences_store.h"
 
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
@@ -34,6 +35,9 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     m_connection = new ConnectionSupervisor(
         *services.timers, *services.preferences, *services.settings, services.clientFactory,
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
+    m_connection->setJitter(services.retryJitter);
+    if (services.network)
+        connect(services.network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
     m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
                                          services.notices, this);
     m_history = new HistoryState(services.history, m_printers, services.notices, this);

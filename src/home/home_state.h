@@ -12,6 +12,7 @@
 #include <QString>
 
 class AutostartEntry;
+class NetworkWatch;
 class PrintHistory;
 class PreferencesStore;
 class PrintService;
@@ -32,6 +33,11 @@ struct HomeServices {
     AutostartEntry* autostart = nullptr;
     // Where every print request is recorded; none: nothing is.
     PrintHistory* history = nullptr;
+    // Says when the network comes back; none: retries go by time alone.
+    NetworkWatch* network = nullptr;
+    // Spreads the connection's retry delay (RealtimeOptions::jitter's rule);
+    // none: no spread.
+    std::function<double()> retryJitter;
 };
 
 // The state of the station's main screen (PrinterHomePage): the signed-in

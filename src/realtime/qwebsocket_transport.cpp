@@ -24,6 +24,10 @@ QWebSocketTransport::QWebSocketTransport() : m_ws(new QWebSocket)
         if (m_phase == Phase::Open && m_listener.binaryReceived)
             m_listener.binaryReceived(data);
     });
+    QObject::connect(m_ws, &QWebSocket::pong, m_ws, [this] {
+        if (m_phase == Phase::Open && m_listener.pong)
+            m_listener.pong();
+    });
     // Emitted both when we close and when the server's close frame arrives;
     // either way the code and reason that QWebSocket then holds are real.
     QObject::connect(m_ws, &QWebSocket::aboutToClose, m_ws, [this] { m_closeFrameSeen = true; });
@@ -81,6 +85,20 @@ void QWebSocketTransport::close()
     case Phase::Done:
         return;
     }
+}
+
+void QWebSocketTransport::sendPing()
+{
+    if (m_phase == Phase::Open)
+        m_ws->ping();
+}
+
+void QWebSocketTransport::abort()
+{
+    if (m_phase == Phase::Done)
+        return;
+    m_phase = Phase::Done;
+    m_ws->abort();
 }
 
 RealtimeError::Kind QWebSocketTransport::classify(QAbstractSocket::SocketError error) const

@@ -11,8 +11,9 @@
 class QWebSocket;
 
 // The production transport on QWebSocket: TLS with ordinary certificate
-// verification, no subprotocol, no extra headers, no WebSocket-level pings of
-// its own (QWebSocket sends none unless asked; it still answers the server's).
+// verification, no subprotocol, no extra headers. It sends WebSocket pings
+// only when the socket layer asks (QWebSocket sends none by itself; it
+// always answers the server's).
 //
 // Close frames: QWebSocket always writes a two-byte status into the close
 // frames it sends and has no way to leave it out, so the frame that goes out
@@ -32,6 +33,8 @@ public:
     void open(const QUrl& url) override;
     bool sendText(const QString& text) override;
     void close() override;
+    void sendPing() override;
+    void abort() override;
 
     static SocketTransportFactory factory();
 

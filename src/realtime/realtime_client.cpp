@@ -17,6 +17,7 @@ RealtimeClient::RealtimeClient(RealtimeOptions options, Services services)
     : m_options(std::move(options)),
       m_services(std::move(services)),
       m_timers(*m_services.timers),
+      m_backoff(m_options.jitter),
       m_self(std::make_shared<RealtimeClient*>(this))
 {
     connect();
@@ -58,6 +59,23 @@ bool RealtimeClient::isWaitingToRetry() const
     const auto greeting = m_channelRetries.find(QString());
     return m_pendingReconnect != Timers::None || (m_current && m_current->isWaitingToRetry())
         || (greeting != m_channelRetries.end() && greeting->second != Timers::None);
+}
+
+qint64 RealtimeClient::nextTryAtMs() const
+{
+    qint64 next = -1;
+    const auto consider = [&next](qint64 at) {
+        if (at >= 0 && (next < 0 || at < next))
+            next = at;
+    };
+    if (m_pendingReconnect != Timers::None)
+        consider(m_pendingReconnectAtMs);
+    if (m_current)
+        consider(m_current->nextTryAtMs());
+    for (const auto& s : m_subscriptions)
+        if (!s->subscribed() && s->trouble())
+            consider(s->trouble()->retryAtMs);
+    return next;
 }
 
 void RealtimeClient::connect()
@@ -114,6 +132,10 @@ void RealtimeClient::letGoOfCurrent(std::optional<int> code, std::optional<QStri
 
 void RealtimeClient::onSocketFinished(RealtimeSocket* socket)
 {
+    // A socket may finish by itself (its recovery gave up) while it is still
+    // current; nothing may keep its address once it is released below.
+    if (m_current == socket)
+        m_current = nullptr;
     if (m_latest == socket)
         m_latest = nullptr;
     // Called from inside the socket's own delivery: release it in a later step.
@@ -186,6 +208,7 @@ void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const Realtime
     }
     ++m_reconnectCount;
     m_timers.cancel(m_pendingReconnect);
+    m_pendingReconnectAtMs = m_timers.nowMs() + m_options.reconnectGapMs;
     m_pendingReconnect = m_timers.start(m_options.reconnectGapMs, [this] {
         m_pendingReconnect = Timers::None;
         connect();

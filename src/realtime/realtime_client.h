@@ -59,6 +59,16 @@ public:
     // The client or its socket is waiting out a wait of its own before its
     // next opening; replacing the socket now would only skip that wait.
     bool isWaitingToRetry() const;
+    // The current socket is opening (a first opening or a recovery's try);
+    // its own opening limit ends it if it never completes.
+    bool isOpening() const
+    {
+        return m_current && !m_current->isOpen() && !m_current->isWaitingToRetry() && !m_current->isClosing()
+            && !m_current->isFinished();
+    }
+    // When the next opening or channel join that the client or its socket
+    // has planned is due, on the timers' clock; -1 when none is planned.
+    qint64 nextTryAtMs() const;
     const ReconnectBackoff& backoff() const { return m_backoff; }
     const std::vector<std::unique_ptr<ChannelSubscription>>& subscriptions() const { return m_subscriptions; }
 
@@ -107,6 +117,7 @@ private:
     Timers::Id m_keepAliveTimer = Timers::None;
     Timers::Id m_pongTimer = Timers::None;
     Timers::Id m_pendingReconnect = Timers::None;
+    qint64 m_pendingReconnectAtMs = -1;
 
     std::vector<std::shared_ptr<const StateCallback>> m_stateCallbacks;
     std::vector<std::shared_ptr<const ErrorCallback>> m_errorCallbacks;

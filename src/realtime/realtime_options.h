@@ -29,8 +29,8 @@ struct RealtimeOptions {
     int maxReconnectAttempts = 6;
     qint64 reconnectGapMs = 2000;
 
-    // The opening limit of each socket; only tests shorten it.
-    qint64 openingLimitMs = 60000;
+    // The opening limit of each socket (RealtimeSocket::DefaultOpeningLimitMs).
+    qint64 openingLimitMs = 10000;
 
     // A channel that could not be joined is tried again while the socket
     // stays open: first after this, doubling up to the cap.

@@ -1,5 +1,7 @@
 #include "realtime/realtime_socket.h"
 
+#include "core/diagnostics.h"
+
 #include <algorithm>
 
 RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory,
@@ -17,7 +19,8 @@ RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory 
 
 RealtimeSocket::~RealtimeSocket()
 {
-    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer})
+    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer,
+                          m_pingTimer, m_deadTimer})
         m_timers.cancel(id);
 }
 
@@ -43,6 +46,7 @@ void RealtimeSocket::close(std::optional<int> code, std::optional<QString> reaso
     m_openingTimer = Timers::None;
     m_timers.cancel(m_stableTimer);
     m_stableTimer = Timers::None;
+    stopLiveness();
     m_recoveryWaitSumMs = 0;
 
     if (m_current.isOpen() || m_current.kind == RealtimeState::Kind::Disconnecting)
@@ -70,6 +74,7 @@ void RealtimeSocket::openTransport()
     l.opened = [this] { onOpened(); };
     l.textReceived = [this](const QString& text) { onFrame(IncomingFrame{true, text}); };
     l.binaryReceived = [this](const QByteArray&) { onFrame(IncomingFrame{false, {}}); };
+    l.pong = [this] { onLife(); };
     l.closed = [this](std::optional<int> code, const QString& reason) { onClosed(code, reason); };
     l.failed = [this](RealtimeError::Kind kind, const QString& message) { onFailed(kind, message); };
     m_transport->setListener(std::move(l));
@@ -109,6 +114,53 @@ void RealtimeSocket::onOpened()
         m_stableTimer = Timers::None;
         m_backoff.reset();
     });
+    startLiveness();
+}
+
+void RealtimeSocket::startLiveness()
+{
+    stopLiveness();
+    m_lastLifeMs = m_timers.nowMs();
+    m_pingTimer = m_timers.startCoarse(LivenessPingMs, [this] { sendLivenessPing(); });
+    m_deadTimer = m_timers.start(DeadAfterMs, [this] { checkLiveness(); });
+}
+
+void RealtimeSocket::stopLiveness()
+{
+    m_timers.cancel(m_pingTimer);
+    m_timers.cancel(m_deadTimer);
+    m_pingTimer = m_deadTimer = Timers::None;
+}
+
+void RealtimeSocket::onLife()
+{
+    // Only noted: the check looks at it when it falls due, so a busy
+    // connection costs no timer per frame.
+    m_lastLifeMs = m_timers.nowMs();
+}
+
+void RealtimeSocket::sendLivenessPing()
+{
+    m_pingTimer = m_timers.startCoarse(LivenessPingMs, [this] { sendLivenessPing(); });
+    if (m_transport && m_transportOpen)
+        m_transport->sendPing();
+}
+
+void RealtimeSocket::checkLiveness()
+{
+    m_deadTimer = Timers::None;
+    const qint64 quietMs = m_timers.nowMs() - m_lastLifeMs;
+    if (quietMs < DeadAfterMs) {
+        m_deadTimer = m_timers.start(DeadAfterMs - quietMs, [this] { checkLiveness(); });
+        return;
+    }
+    Diagnostics::line(QStringLiteral("Realtime: %1 (%2); letting the connection go")
+                          .arg(DeadRouteReason, m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    // A closing handshake would never complete on a dead route: end it here
+    // and recover as from any connection that ended by itself.
+    if (m_transport)
+        m_transport->abort();
+    onClosed(1006, DeadRouteReason);
 }
 
 void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
@@ -122,6 +174,12 @@ void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
         // A failed try during recovery is silent.
         const qint64 wait = m_backoff.nextWaitMs(ReconnectBackoff::Cause::OpeningFailed);
         // Only a server that cannot be reached at all runs out the 60 s.
+        // Given up now rather than after one more wait: the layers above
+        // take over with a wait of their own, and the two must not add up.
+        if (m_recoveryWaitSumMs + wait >= RecoveryGiveUpMs) {
+            close(1006, QStringLiteral("connection timeout"));
+            return;
+        }
         m_recoveryWaitSumMs += wait;
         scheduleNextTry(wait);
         return;
@@ -149,6 +207,7 @@ void RealtimeSocket::onClosed(std::optional<int> code, const QString& reason)
     m_openingTimer = Timers::None;
     m_timers.cancel(m_stableTimer);
     m_stableTimer = Timers::None;
+    stopLiveness();
     dropTransport();
     if (m_closing) {
         finish(RealtimeState::disconnected(m_closeCode, m_closeReason));
@@ -170,11 +229,13 @@ void RealtimeSocket::onFrame(IncomingFrame frame)
 {
     if (m_closing || m_finished)
         return;
+    onLife();
     enqueue(std::move(frame));
 }
 
 void RealtimeSocket::scheduleNextTry(qint64 wait)
 {
+    m_recoveryAtMs = m_timers.nowMs() + wait;
     m_recoveryTimer = m_timers.start(wait, [this] {
         m_recoveryTimer = Timers::None;
         tryAgain();
@@ -183,10 +244,6 @@ void RealtimeSocket::scheduleNextTry(qint64 wait)
 
 void RealtimeSocket::tryAgain()
 {
-    if (m_recoveryWaitSumMs >= RecoveryGiveUpMs) {
-        close(1006, QStringLiteral("connection timeout"));
-        return;
-    }
     openTransport();
 }
 

@@ -39,9 +39,21 @@ public:
         std::function<void()> finished;
     };
 
-    static constexpr qint64 DefaultOpeningLimitMs = 60000;
+    // An opening that has not completed by then is given up and tried again:
+    // on a route that drops packets the handshake may never complete, and a
+    // try started while the route was down must not hold up the first one
+    // after it is back.
+    static constexpr qint64 DefaultOpeningLimitMs = 10000;
+    // While open, a WebSocket ping goes out this often, and a connection that
+    // has carried nothing at all (no pong, no frame) for DeadAfterMs is let go
+    // as dead. A route that stops carrying traffic without a FIN or RST (Wi-Fi
+    // roaming, a NAT that forgot the connection) is otherwise only noticed by
+    // the protocol's keep-alive, minutes later.
+    static constexpr qint64 LivenessPingMs = 5000;
+    static constexpr qint64 DeadAfterMs = 10000;
+    static inline const QString DeadRouteReason = QStringLiteral("no answer from the server for 10 s");
     // The waits after tries that never opened, added up, that end a
-    // recovery. A server that keeps accepting and dropping is waited for
+    // recovery (at the failed try whose wait would reach it). A server that keeps accepting and dropping is waited for
     // (up to a minute between tries) but never given up on.
     static constexpr qint64 RecoveryGiveUpMs = 60000;
     // A connection that stays open this long has proved itself: the recovery
@@ -65,6 +77,8 @@ public:
     bool isFinished() const { return m_finished; }
     // Waiting out a recovery wait before its next try.
     bool isWaitingToRetry() const { return m_recoveryTimer != Timers::None; }
+    // When that wait ends, on the timers' clock; -1 while there is none.
+    qint64 nextTryAtMs() const { return m_recoveryTimer != Timers::None ? m_recoveryAtMs : -1; }
 
     // One text frame when the connection is open; dropped otherwise. Returns
     // whether it went out.
@@ -83,6 +97,11 @@ private:
     void onFailed(RealtimeError::Kind kind, const QString& message);
     void onClosed(std::optional<int> code, const QString& reason);
     void onFrame(IncomingFrame frame);
+    void onLife();
+    void startLiveness();
+    void stopLiveness();
+    void sendLivenessPing();
+    void checkLiveness();
     void onOpeningLimit();
     void scheduleNextTry(qint64 waitMs);
     void tryAgain();
@@ -120,6 +139,10 @@ private:
     ReconnectBackoff& m_backoff;
     qint64 m_recoveryWaitSumMs = 0;
     Timers::Id m_recoveryTimer = Timers::None;
+    qint64 m_recoveryAtMs = -1;
     Timers::Id m_stableTimer = Timers::None;
     Timers::Id m_openingTimer = Timers::None;
+    Timers::Id m_pingTimer = Timers::None;
+    Timers::Id m_deadTimer = Timers::None;
+    qint64 m_lastLifeMs = 0;
 };

@@ -32,7 +32,9 @@ qint64 ReconnectBackoff::peekWaitMs(Cause cause, std::optional<int> closeCode) c
 
 qint64 ReconnectBackoff::nextWaitMs(Cause cause, std::optional<int> closeCode)
 {
-    const qint64 wait = peekWaitMs(cause, closeCode);
+    qint64 wait = peekWaitMs(cause, closeCode);
     ++m_failures;
+    if (cause == Cause::OpeningFailed && m_jitter)
+        wait = qint64(double(wait) * (0.8 + 0.4 * std::clamp(m_jitter(), 0.0, 1.0)));
     return wait;
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 // How long to wait before the next opening after a connection failed. One
@@ -15,8 +16,10 @@ public:
     // What ended the previous try.
     enum class Cause {
         // The try never opened (refused, unreachable, timed out). Costs the
-        // server nothing, so the waits stay short and the socket's own
-        // 60-second limit ends the recovery instead.
+        // server nothing, so the waits stay short: a server back from an
+        // outage of any length is found again within seconds. Spread by the
+        // jitter, so that stations turned away together do not all come
+        // back in the same instant.
         OpeningFailed,
         // An open connection ended; `closeCode` says how the server wants us
         // to come back (Pusher protocol: 4000-4099 not unchanged, 4100-4199
@@ -25,14 +28,19 @@ public:
     };
 
     static constexpr qint64 FirstWaitMs = 100;
-    static constexpr qint64 OpeningFailedCapMs = 6400;
+    // Spread by 0.8 to 1.2, so never more than 4.8 s.
+    static constexpr qint64 OpeningFailedCapMs = 4000;
     static constexpr qint64 CapMs = 60000;
     static constexpr qint64 BackOffFloorMs = 1000;   // 4100-4199
     static constexpr qint64 DoNotRetryFirstMs = 2000; // 4000-4099, doubling to the cap
 
+    // `jitter` gives a number in [0, 1) that spreads the waits of tries that
+    // never opened by 0.8 to 1.2; without it they are not spread.
+    explicit ReconnectBackoff(std::function<double()> jitter = {}) : m_jitter(std::move(jitter)) {}
+
     // The wait before the next try; counts one more failure in a row.
     qint64 nextWaitMs(Cause cause, std::optional<int> closeCode = std::nullopt);
-    // What nextWaitMs would answer now, without counting.
+    // What nextWaitMs would answer now, without counting or spreading.
     qint64 peekWaitMs(Cause cause, std::optional<int> closeCode = std::nullopt) const;
 
     void reset() { m_failures = 0; }
@@ -40,4 +48,5 @@ public:
 
 private:
     int m_failures = 0;
+    std::function<double()> m_jitter;
 };

@@ -21,6 +21,11 @@
 //    more, even if the connection would have opened;
 //  - the close frame it sends carries no reason, and as little of a status as
 //    the implementation allows (see QWebSocketTransport);
+//  - sendPing() while open sends one WebSocket ping control frame; the peer's
+//    answer is reported as `pong` and never as a frame;
+//  - abort() ends the connection at once, without a closing handshake, and
+//    reports nothing more (a route that has gone dead would never complete
+//    one);
 //  - nothing is reported after `closed` or `failed`, nor after destruction.
 // Reports may lead the listener to destroy the transport, so an implementation
 // must not touch itself after invoking one.
@@ -30,6 +35,7 @@ public:
         std::function<void()> opened;
         std::function<void(const QString&)> textReceived;
         std::function<void(const QByteArray&)> binaryReceived;
+        std::function<void()> pong;
         // code: none when the connection ended without a close frame status.
         std::function<void(std::optional<int> code, const QString& reason)> closed;
         std::function<void(RealtimeError::Kind kind, const QString& message)> failed;
@@ -42,6 +48,8 @@ public:
     // Returns false when the text could not be handed to the connection.
     virtual bool sendText(const QString& text) = 0;
     virtual void close() = 0;
+    virtual void sendPing() = 0;
+    virtual void abort() = 0;
 };
 
 using SocketTransportFactory = std::function<std::unique_ptr<SocketTransport>()>;

@@ -20,6 +20,8 @@ struct ScriptedConnection {
     QStringList sent;
     bool closeCalled = false;
     bool abandoned = false; // closed while still opening
+    bool aborted = false;   // ended at once, without a closing handshake
+    int pings = 0;          // WebSocket pings the socket sent on it
     ScriptedTransport* transport = nullptr; // none once the socket released it
 
     void accept();
@@ -39,6 +41,9 @@ public:
     std::function<void(ScriptedConnection&)> onOpen;
     // Whether our own close completes by itself (a posted `closed`).
     bool closeCompletes = true;
+    // Whether the server answers WebSocket pings, as every RFC 6455 server
+    // does by itself; false stands for a route that stopped carrying traffic.
+    bool answersPings = true;
 
     int count() const { return int(m_connections.size()); }
     ScriptedConnection& at(int i) { return *m_connections.at(size_t(i)); }
@@ -91,6 +96,27 @@ public:
         m_phase = Phase::Closing;
         if (m_network.closeCompletes)
             later([this] { finishClose(1000, QString()); });
+    }
+
+    void sendPing() override
+    {
+        if (m_phase != Phase::Open)
+            return;
+        ++m_record->pings;
+        if (m_network.answersPings)
+            later([this] {
+                if (m_phase == Phase::Open && m_network.answersPings && m_listener.pong)
+                    m_listener.pong();
+            });
+    }
+    void abort() override
+    {
+        m_record->closeCalled = true;
+        if (m_phase == Phase::Open || m_phase == Phase::Closing)
+            m_record->aborted = true;
+        else if (m_phase == Phase::Opening || m_phase == Phase::Idle)
+            m_record->abandoned = true;
+        m_phase = Phase::Done;
     }
 
     Phase phase() const { return m_phase; }

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -117,6 +121,99 @@ TEST(LogRedaction, HidesSecretValuesAndKeepsTheRest)
     };
     for (const auto& c : cases)
         EXPECT_EQ(redactSecrets(QString::fromUtf8(c.line)), QString::fromUtf8(c.want)) << c.line;
+}
+
+// Standard output, caught in a file for as long as the capture lives.
+class ConsoleCapture {
+public:
+    explicit ConsoleCapture(const QString& path) : m_path(path)
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        FILE* f = std::fopen(path.toLocal8Bit().constData(), "w");
+        dup2(fileno(f), STDOUT_FILENO);
+        std::fclose(f);
+    }
+    ~ConsoleCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QString m_path;
+    int m_saved = -1;
+};
+
+TEST(DiagnosticsLog, TheConsoleCopyIsRedactedLikeTheFile)
+{
+    QTemporaryDir dir;
+    ConsoleCapture console(dir.filePath("stdout.txt"));
+    Diagnostics::line(QStringLiteral("retrying with Authorization: Bearer 42|abc"));
+    Diagnostics::line(QStringLiteral("Printing game: Token round"));
+    const QString out = console.text();
+    EXPECT_FALSE(out.contains("42|abc")) << out.toStdString();
+    EXPECT_EQ(out, QStringLiteral("retrying with Authorization: [hidden]\nPrinting game: Token round\n"));
+}
+
+// The history thread logs beside the event loop: every line must arrive
+// whole and once, also while the log rotates under them.
+TEST(DiagnosticsLog, LinesFromTwoThreadsArriveWholeThroughRotations)
+{
+    QTemporaryDir dir;
+    RotatingLog log(dir.filePath("log"), {4000, 50});
+    ASSERT_TRUE(log.open());
+    ConsoleCapture console(dir.filePath("stdout.txt"));
+    RotatingLog* previous = Diagnostics::attachLog(&log);
+
+    constexpr int PerThread = 400;
+    const auto writer = [](char who) {
+        return [who] {
+            for (int i = 0; i < PerThread; ++i)
+                Diagnostics::line(QStringLiteral("%1 %2 ").arg(QChar(who)).arg(i, 4, 10, QLatin1Char('0'))
+                                  + QString(40, QChar(who)));
+        };
+    };
+    std::unique_ptr<QThread> a(QThread::create(writer('a')));
+    std::unique_ptr<QThread> b(QThread::create(writer('b')));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    Diagnostics::attachLog(previous);
+
+    const QRegularExpression whole(QStringLiteral("^([ab]) (\\d{4}) (a{40}|b{40})$"));
+    const auto check = [&](const QStringList& lines, const char* where) {
+        QHash<QChar, int> next;
+        for (const QString& line : lines) {
+            const auto m = whole.match(line);
+            ASSERT_TRUE(m.hasMatch()) << where << ": garbled line " << line.toStdString();
+            const QChar who = m.captured(1).at(0);
+            ASSERT_EQ(m.captured(3).at(0), who) << where << ": " << line.toStdString();
+            ASSERT_EQ(m.captured(2).toInt(), next[who]) << where << ": lost or repeated before " << line.toStdString();
+            next[who]++;
+        }
+        EXPECT_EQ(next.value('a'), PerThread) << where;
+        EXPECT_EQ(next.value('b'), PerThread) << where;
+    };
+    check(console.text().split('\n', Qt::SkipEmptyParts), "console");
+
+    QStringList logged;
+    for (int older = 49; older >= 0; --older)
+        for (const QString& line : linesOf(log.path(older)))
+            logged << line.section(' ', 1); // without the timestamp
+    check(logged, "log file");
 }
 
 } // namespace

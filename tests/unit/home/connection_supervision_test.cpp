@@ -49,20 +49,23 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
              f.step();
              EXPECT_TRUE(f.connection().reconnectTimerPending());
              const int sockets = f.network.count();
-             f.timers.advance(9999);
-             EXPECT_EQ(f.network.count(), sockets + 1) << "only the client's own reconnection";
-             f.timers.advance(1);
-             EXPECT_EQ(f.network.count(), sockets + 2) << "the expiry replaces the socket still opening";
+             f.timers.advance(2000);
+             EXPECT_EQ(f.network.count(), sockets + 1) << "the client's own reconnection";
+             f.timers.advance(4000);
+             EXPECT_EQ(f.network.count(), sockets + 1) << "the expiry leaves a socket that is opening alone";
+             // Its opening limit ends it at 12 s (its recovery's first try is
+             // abandoned at once, and counts as a connection too); the retry
+             // delay follows.
              f.timers.advance(10000);
              EXPECT_EQ(f.network.count(), sockets + 3);
          },
          {"- Disconnected", "- Connecting...", "- Disconnected. Retrying...", "- Reconnecting...",
           "- Disconnected. Retrying...",
-          // the client's own attempt, 2 s later
-          "- Connecting...",
-          // each expiry: the opening socket is dropped (unseen), a new one opens
-          "- Connecting...", "- Connecting...", "- Connecting...", "- Connecting..."},
-         {"10000 " + Attempt, "20000 " + Attempt}},
+          // the client's own attempt, 2 s later, that never completes
+          "- Connecting...", "- Disconnected. Retrying...", "- Reconnecting...", "- Disconnected. Retrying...",
+          // the expiry 4 s after it
+          "- Connecting..."},
+         {"16000 " + Attempt}},
         {"an open connection that the server closes, and the socket's own recovery",
          [](HomeFixture& f) {
              f.openLast();
@@ -126,7 +129,9 @@ TEST(ConnectionSupervision, StatusFollowsEveryReportAndTheTimerRetriesWhileDisco
          },
          {"- Error: Activity timeout. Retrying...", "- Error: Activity timeout. Retrying...",
           "- Disconnected. Retrying...", "- Connecting..."},
-         {"150000 WebSocket: Error: Activity timeout", "160000 " + Attempt}},
+         // The socket let go after the error is a disconnection: the
+         // shorter retry delay replaces the error's.
+         {"150000 WebSocket: Error: Activity timeout", "154000 " + Attempt}},
         {"two arming reports 4 s apart give one expiry, 10 s after the second",
          [](HomeFixture& f) {
              f.openLast();
@@ -171,13 +176,18 @@ TEST(ConnectionSupervision, ReconnectNowCallsConnectAtOnceAndRestartsTheTimer)
     EXPECT_EQ(f.supervisorLines(), QStringList{"0 WebSocket: Error: Over quota"});
 
     // Changed rule: the replaced socket's disconnected state shows nothing;
-    // the button restarts the timer itself, so a new socket that hangs is
-    // replaced 10 s later.
+    // the button restarts the timer itself. A new socket that hangs ends at
+    // its own opening limit (10 s), and the retry delay (4 s) follows.
+    EXPECT_TRUE(f.connection().reconnectUnderway()) << "the button shows that it works";
     f.step();
     EXPECT_FALSE(f.trail.contains("- Disconnected. Retrying..."));
     EXPECT_EQ(f.trail.last(), "- Connecting...");
-    f.timers.advance(12000);
-    EXPECT_EQ(f.supervisorLines(), QStringList({"0 WebSocket: Error: Over quota", "13000 " + Attempt}));
+    f.timers.advance(9999);
+    EXPECT_TRUE(f.connection().reconnectUnderway());
+    f.timers.advance(1);
+    EXPECT_FALSE(f.connection().reconnectUnderway()) << "the try has ended";
+    f.timers.advance(4000);
+    EXPECT_EQ(f.supervisorLines(), QStringList({"0 WebSocket: Error: Over quota", "17000 " + Attempt}));
 }
 
 TEST(ConnectionSupervision, WithoutAStoredTokenThereIsNoClientAndNothingEverChanges)
@@ -284,4 +294,137 @@ TEST(ConnectionSupervision, AClientThatCannotBeBuiltIsReportedOnceAndNotRetried)
     EXPECT_EQ(f.builtWith.size(), 1u);
     EXPECT_EQ(f.network.count(), 0);
     EXPECT_EQ(f.lines.size(), 1);
+}
+
+// Tries that never open, whichever layer makes them, wait at most 5 s between
+// them for as long as the screen lives: a server back from an outage of any
+// length is found within seconds.
+TEST(ConnectionSupervision, WhileTheServerStaysAwayTriesComeAtMostFiveSecondsApart)
+{
+    const struct {
+        const char* name;
+        double jitter;
+        RealtimeError::Kind refusal;
+    } cases[] = {
+        {"refused, waits at their shortest", 0.0, K::ConnectionRefused},
+        {"refused, waits at their longest", 0.999, K::ConnectionRefused},
+        {"TLS failures: no reconnection of the client's own", 0.999, K::Tls},
+        {"openings that hang until their limit", 0.999, K::OpeningTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeFixture f;
+        f.jitter = [j = c.jitter] { return j; };
+        f.signedIn();
+        f.createAndStart();
+        f.joined();
+        QList<qint64> tries;
+        f.network.onOpen = [&](ScriptedConnection& conn) {
+            tries << f.timers.nowMs();
+            if (c.refusal != K::OpeningTimeout)
+                conn.refuse(c.refusal);
+        };
+        const qint64 droppedAt = f.timers.nowMs();
+        f.socket().serverClose(1006, QString());
+        f.timers.advance(10 * 60 * 1000);
+
+        ASSERT_GE(tries.size(), 10);
+        EXPECT_EQ(tries.first(), droppedAt) << "the first try at once";
+        // An opening that hangs holds the next try back by its own limit.
+        const qint64 allowed = 5000 + (c.refusal == K::OpeningTimeout ? RealtimeSocket::DefaultOpeningLimitMs : 0);
+        qint64 longest = 0;
+        for (int i = 1; i < tries.size(); ++i)
+            longest = std::max(longest, tries[i] - tries[i - 1]);
+        EXPECT_LE(longest, allowed);
+        EXPECT_GE(tries.last(), droppedAt + 10 * 60 * 1000 - allowed) << "still trying after ten minutes";
+        EXPECT_FALSE(f.connection().isConnected());
+
+        // Back: the next try joins, and the status is green again.
+        f.network.onOpen = [](ScriptedConnection& conn) { conn.accept(); };
+        f.timers.advance(allowed);
+        f.joinChannel(QStringLiteral("9.9"));
+        EXPECT_TRUE(f.connection().isConnected()) << f.shownStatus().toStdString();
+    }
+}
+
+// The socket whose recovery gave up is released; nothing that follows may
+// reach it (the sanitizer build aborts on any use of its memory).
+TEST(ConnectionSupervision, AfterTheSocketGivesUpEveryActionIsSafe)
+{
+    const struct {
+        const char* name;
+        std::function<void(HomeFixture&)> act;
+    } cases[] = {
+        {"the supervisor's timer", [](HomeFixture& f) { f.timers.advance(30000); }},
+        {"Reconnect Now", [](HomeFixture& f) { f.connection().reconnectNow(); f.timers.advance(30000); }},
+        {"Reconnect Now twice", [](HomeFixture& f) {
+             f.connection().reconnectNow();
+             f.connection().reconnectNow();
+             f.timers.advance(30000);
+         }},
+        {"the network comes back", [](HomeFixture& f) { f.connection().networkCameBack(); f.timers.advance(30000); }},
+        {"sign-out", [](HomeFixture& f) {
+             f.screen->signOut();
+             f.settle();
+             f.timers.advance(30000);
+             f.screen.reset();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeFixture f;
+        f.signedIn();
+        f.createAndStart();
+        f.joined();
+        f.network.onOpen = [](ScriptedConnection& conn) { conn.refuse(K::ConnectionRefused); };
+        f.socket().serverClose(1006, QString());
+        // Only the socket's own recovery: nothing else tries while it waits.
+        f.timers.advance(RealtimeSocket::RecoveryGiveUpMs + 4000);
+        ASSERT_TRUE(f.screen);
+        ASSERT_FALSE(f.client()->hasCurrentSocket()) << "the finished socket is still current";
+        const int before = f.network.count();
+        c.act(f);
+        if (f.screen && f.screen->connection()->isLive()) {
+            EXPECT_GT(f.network.count(), before) << "the station goes on trying";
+        }
+    }
+}
+
+TEST(ConnectionSupervision, TheCardCountsDownToTheNextTryAndTheNetworkComingBackTriesAtOnce)
+{
+    HomeFixture f;
+    f.signedIn();
+    f.createAndStart();
+    f.joined();
+    EXPECT_EQ(f.connection().nextTry(), "");
+
+    f.network.onOpen = [](ScriptedConnection& conn) { conn.refuse(K::ConnectionRefused); };
+    f.socket().serverClose(1006, QString());
+    // Let the socket's waits grow to their 4 s cap.
+    f.timers.advance(20000);
+    const qint64 at = f.connection().nextTryAtMs();
+    ASSERT_GT(at, f.timers.nowMs());
+    const qint64 left = at - f.timers.nowMs();
+    EXPECT_EQ(f.connection().nextTry(), QStringLiteral("Next try in %1 s").arg((left + 999) / 1000));
+    EXPECT_LE(left, 5000);
+    // A second later it says one second less.
+    if (left > 1500) {
+        f.timers.advance(1000);
+        EXPECT_EQ(f.connection().nextTry(), QStringLiteral("Next try in %1 s").arg((left - 1000 + 999) / 1000));
+    }
+
+    // The system reports the network back: a try at once, not at the wait's end.
+    const int before = f.network.count();
+    f.network.onOpen = [](ScriptedConnection& conn) { conn.accept(); };
+    f.connection().networkCameBack();
+    EXPECT_EQ(f.network.count(), before + 1);
+    f.step();
+    f.joinChannel(QStringLiteral("3.3"));
+    EXPECT_TRUE(f.connection().isConnected());
+    EXPECT_EQ(f.connection().nextTry(), "");
+    EXPECT_TRUE(f.lines.contains("WebSocket: the network is back; reconnecting now"));
+
+    // While green it changes nothing.
+    f.connection().networkCameBack();
+    EXPECT_EQ(f.network.count(), before + 1);
 }

@@ -83,12 +83,15 @@ struct HomeFixture {
         s.settings = &settings;
         s.printService = &printService;
         s.notices = &notices;
+        s.retryJitter = jitter;
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
             if (buildFailure)
                 throw std::runtime_error(*buildFailure);
             RealtimeOptions fixed = options;
-            fixed.jitter = [] { return 0.5; }; // channel retries wait exactly their base
+            // Channel retries (and the spread waits) wait exactly their base,
+            // unless a test spreads them.
+            fixed.jitter = jitter ? jitter : [] { return 0.5; };
             return std::make_unique<RealtimeClient>(
                 fixed, RealtimeClient::Services{&timers, network.factory(), &http});
         };
@@ -239,6 +242,8 @@ struct HomeFixture {
     QTemporaryDir dir;
     ManualTimers timers;
     ScriptedNetwork network{timers};
+    // Spreads every retry wait when set (RealtimeOptions::jitter's rule).
+    std::function<double()> jitter;
     ScriptedAuthHttp http{timers};
     NoticeQueue notices{timers};
     RecordingPrintService printService;

@@ -292,3 +292,61 @@ TEST(RealtimeClient, StateCallbacksMayReplaceOrDropTheSocketFromInsideTheirCall)
     EXPECT_TRUE(f.client->hasCurrentSocket());
     EXPECT_TRUE(f.client->isConnected());
 }
+
+namespace {
+
+struct AfterGivingUp {
+    const char* name;
+    std::function<void(ClientFixture&)> act;
+    // Sockets opened by the act (each refused, as the server is still away).
+    bool opensNewSocket;
+};
+
+} // namespace
+
+// A socket whose recovery gives up finishes and is released by itself; the
+// client must not keep its address as the current socket. Under the
+// sanitizer build any use of it aborts; here it also shows as a current
+// socket that no longer exists.
+TEST(RealtimeClient, ASocketThatGaveUpIsNoLongerCurrentWhateverFollows)
+{
+    const std::vector<AfterGivingUp> cases = {
+        {"nothing: the timers run on", [](ClientFixture& f) { f.timers.advance(60000); }, false},
+        {"isWaitingToRetry() and nextTryAtMs()",
+         [](ClientFixture& f) {
+             EXPECT_FALSE(f.client->isWaitingToRetry());
+             EXPECT_FALSE(f.client->isOpening());
+             EXPECT_EQ(f.client->nextTryAtMs(), -1);
+         },
+         false},
+        {"connect()", [](ClientFixture& f) { f.client->connect(); }, true},
+        {"disconnect()", [](ClientFixture& f) { f.client->disconnect(); }, false},
+        {"disconnect() twice, then connect()",
+         [](ClientFixture& f) {
+             f.client->disconnect();
+             f.client->disconnect();
+             f.client->connect();
+         },
+         true},
+        {"the client destroyed", [](ClientFixture& f) { f.client.reset(); }, false},
+    };
+    for (const AfterGivingUp& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        f.connected();
+        f.network.onOpen = [](ScriptedConnection& conn) { conn.refuse(K::ConnectionRefused, "Connection refused"); };
+        f.conn().serverClose(1006, QString());
+        f.timers.advance(RealtimeSocket::RecoveryGiveUpMs + 5000);
+        ASSERT_TRUE(f.states.contains("disconnected(1006,\"connection timeout\")")) << f.states.join(", ").toStdString();
+        ASSERT_FALSE(f.client->hasCurrentSocket()) << "the finished socket is still held as current";
+        const int before = f.network.count();
+
+        c.act(f);
+        f.timers.advance(1000);
+        EXPECT_EQ(f.network.count() > before, c.opensNewSocket);
+        // The new socket was refused too: the client's own reconnection follows.
+        if (f.client && c.opensNewSocket) {
+            EXPECT_TRUE(f.client->hasCurrentSocket() || f.client->reconnectionPending());
+        }
+    }
+}

@@ -28,7 +28,10 @@ struct SocketFixture {
             delivered << s.toString();
             deliveredAt << timers.nowMs();
         };
-        l.frame = [this](const IncomingFrame& f) { delivered << (f.isText ? "text:" + f.text : QStringLiteral("binary")); };
+        l.frame = [this](const IncomingFrame& f) {
+            delivered << (f.isText ? "text:" + f.text : QStringLiteral("binary"));
+            deliveredAt << timers.nowMs();
+        };
         l.finished = [this] { finished = true; };
         socket = std::make_unique<RealtimeSocket>(QUrl("ws://127.0.0.1:6001/app/key"), timers, network.factory(),
                                                   std::move(l), openingLimitMs);
@@ -137,7 +140,7 @@ TEST(RealtimeSocket, DeliversNothingFromInsideTheCallThatCausedIt)
     EXPECT_TRUE(f.network.last().closeCalled);
 }
 
-TEST(RealtimeSocket, RecoveryWaitsDoubleToSixPointFourSecondsAndGiveUpAtSixtySeconds)
+TEST(RealtimeSocket, RecoveryWaitsDoubleToFourSecondsAndGiveUpAtSixtySeconds)
 {
     SocketFixture f;
     f.open();
@@ -149,21 +152,24 @@ TEST(RealtimeSocket, RecoveryWaitsDoubleToSixPointFourSecondsAndGiveUpAtSixtySec
     f.conn().serverClose(1006, QString());
     f.timers.advance(200000);
 
-    const qint64 dropAt = 0;
-    QList<qint64> expected;
-    qint64 t = dropAt, wait = 100;
-    expected << t;
-    for (int i = 0; i < 14; ++i) {
+    // A try at once, then waits of 100 ms doubling to 4 s (never more, so a
+    // server back from any outage is found within seconds). It gives up at
+    // the failed try whose wait would bring the sum to 60 s, so that the
+    // layers above do not add a wait of theirs to it.
+    QList<qint64> expected{0};
+    qint64 t = 0, wait = 100, sum = 0;
+    while (sum + wait < RealtimeSocket::RecoveryGiveUpMs) {
         t += wait;
+        sum += wait;
         expected << t;
-        wait = std::min<qint64>(wait * 2, 6400);
+        wait = std::min<qint64>(wait * 2, ReconnectBackoff::OpeningFailedCapMs);
     }
     EXPECT_EQ(tries, expected);
-    ASSERT_EQ(tries.size(), 15);
+    for (int i = 1; i < tries.size(); ++i)
+        EXPECT_LE(tries[i] - tries[i - 1], 5000) << "between try " << i << " and the one before";
     EXPECT_EQ(f.delivered, QStringList({"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
                                         "disconnected(1006,\"connection timeout\")"}));
-    // The fifteenth try failed at 57.5 s; its 6.4 s wait brings the sum to 63.9 s.
-    EXPECT_EQ(f.deliveredAt.last(), 63900);
+    EXPECT_EQ(f.deliveredAt.last(), t);
     EXPECT_TRUE(f.finished);
 }
 
@@ -247,7 +253,7 @@ TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheSer
 TEST(RealtimeSocket, AnOpeningThatNeverCompletesFailsAtItsLimit)
 {
     SocketFixture f;
-    f.timers.advance(59999);
+    f.timers.advance(RealtimeSocket::DefaultOpeningLimitMs - 1);
     EXPECT_EQ(f.delivered, QStringList({"connecting"}));
     f.timers.advance(1);
     EXPECT_EQ(f.delivered, QStringList({"connecting", "disconnected(-,-,error:opening timeout)", "reconnecting"}));
@@ -276,4 +282,87 @@ TEST(RealtimeSocket, FramesArriveInOrderAfterTheOpeningAndNotOnceClosing)
     EXPECT_FALSE(f.delivered.contains("text:late"));
     EXPECT_FALSE(f.socket->send("after close"));
     EXPECT_EQ(f.conn().sent, QStringList({"out"}));
+}
+
+namespace {
+
+struct RouteCase {
+    const char* name;
+    // Plays the server from the moment the connection is open (at 0) on.
+    std::function<void(SocketFixture&)> play;
+    // When the socket gives the connection up as dead; -1: it never does.
+    qint64 deadAt;
+};
+
+} // namespace
+
+// A route that stops carrying traffic (no FIN, no RST) looks open for ever
+// from this end: only the silence tells. Pings go out every 5 s, and 10 s
+// without a pong or any frame ends the connection.
+TEST(RealtimeSocket, AConnectionSilentForTenSecondsIsLetGoAsDead)
+{
+    const std::vector<RouteCase> cases = {
+        {"pongs come back: alive for good", [](SocketFixture&) {}, -1},
+        {"the route drops at once: nothing more after the opening",
+         [](SocketFixture& f) { f.network.answersPings = false; }, 10000},
+        {"the route drops at 12 s, after the pong of the 10 s ping",
+         [](SocketFixture& f) {
+             f.timers.advance(12000);
+             f.network.answersPings = false;
+         },
+         20000},
+        {"no pongs, but a frame every 3 s: any frame counts as life",
+         [](SocketFixture& f) {
+             f.network.answersPings = false;
+             for (int i = 0; i < 20; ++i) {
+                 f.timers.advance(3000);
+                 f.conn().receive(QStringLiteral("{}"));
+             }
+         },
+         60000 + 10000},
+    };
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocketFixture f;
+        f.open();
+        const qint64 openedAt = f.timers.nowMs();
+        ScriptedConnection& first = f.conn();
+        c.play(f);
+        // Only the first connection's end matters here; a new one may not open.
+        f.network.onOpen = [](ScriptedConnection&) {};
+        f.timers.advance(600000 - (f.timers.nowMs() - openedAt));
+
+        const int lost = int(f.delivered.indexOf("disconnected(1006,\"no answer from the server for 10 s\")"));
+        if (c.deadAt < 0) {
+            EXPECT_EQ(lost, -1) << f.delivered.join(", ").toStdString();
+            EXPECT_FALSE(first.closeCalled);
+            // One small control frame every 5 s, and none of them a frame
+            // the protocol layer sees.
+            EXPECT_EQ(first.pings, 600000 / RealtimeSocket::LivenessPingMs);
+            EXPECT_FALSE(f.delivered.join(',').contains("text:"));
+            continue;
+        }
+        ASSERT_GE(lost, 0) << f.delivered.join(", ").toStdString();
+        EXPECT_EQ(f.deliveredAt[lost] - openedAt, c.deadAt);
+        EXPECT_EQ(f.delivered.value(lost + 1), "reconnecting");
+        EXPECT_TRUE(first.aborted) << "no closing handshake on a dead route";
+        EXPECT_GE(f.network.count(), 2) << "recovery opens a new connection";
+    }
+}
+
+// The check runs only while the connection is open: a socket that is
+// closing or recovering sends no pings on a connection it no longer has.
+TEST(RealtimeSocket, NoPingsOnceClosedOrWhileOpening)
+{
+    SocketFixture f;
+    f.timers.advance(9000); // still opening
+    EXPECT_EQ(f.network.at(0).pings, 0);
+    f.conn().accept();
+    f.timers.runDue();
+    f.timers.advance(5000);
+    EXPECT_EQ(f.network.at(0).pings, 1);
+    f.socket->close();
+    f.timers.advance(60000);
+    EXPECT_EQ(f.network.at(0).pings, 1);
+    EXPECT_EQ(f.delivered.last(), "disconnected");
 }
