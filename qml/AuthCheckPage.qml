@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Brindlecot.Station
 
-// The start-up gate: a progress indicator and nothing else, while its state
-// decides between the home screen and the login screen.
+// The start-up gate: a progress indicator while its state decides between
+// the home screen and the login screen and, while the service cannot be
+// reached, why and when it is tried again (the sign-in is kept meanwhile).
 Page {
     id: page
     objectName: "AuthCheck"
@@ -16,9 +17,51 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     BusyIndicator {
+        id: progress
         objectName: "authCheckProgress"
         anchors.centerIn: parent
         running: true
+    }
+
+    Column {
+        objectName: "offlineReport"
+        anchors.top: progress.bottom
+        anchors.topMargin: 24
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 24
+        spacing: 8
+        visible: page.gate.offline
+
+        Label {
+            objectName: "offlineStatus"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.gate.status
+            color: Theme.error
+            font.pixelSize: 18
+        }
+
+        Label {
+            objectName: "offlineReason"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            // The network's or the service's own words, drawn as written.
+            textFormat: Text.PlainText
+            text: page.gate.reason
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+        }
+
+        Label {
+            objectName: "offlineNextTry"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.gate.secondsUntilRetry > 0 ? "Next try in " + page.gate.secondsUntilRetry + " s" : "Trying again…"
+            color: Theme.onSurfaceVariant
+        }
     }
 
     Connections {

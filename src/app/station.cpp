@@ -42,7 +42,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         m_ownApi = std::make_unique<ApiClient>(m_settings.apiBaseUrl());
         m_api = m_ownApi.get();
     }
-    m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api);
+    m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api, m_timers.get());
     // The history lives beside the preferences, in the user's data folder.
     if (!m_preferences->filePath().isEmpty())
         m_history = std::make_unique<PrintHistory>(PrintHistory::pathBeside(m_preferences->filePath()));

@@ -73,11 +73,14 @@ std::optional<ApiResult> checkUrl(const QString& text, QUrl* url)
 // context is gone) and then deletes itself with its network manager.
 class Exchange : public QObject {
 public:
-    Exchange(QObject* context, ApiClient::Callback done)
-        : m_context(context), m_done(std::move(done))
+    Exchange(QObject* context, int timeLimitMs, ApiClient::Callback done)
+        : m_context(context), m_timeLimitMs(timeLimitMs), m_done(std::move(done))
     {
         m_nam = new QNetworkAccessManager(this);
         m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        // Qt's transfer timeout restarts with every byte, so a server that
+        // trickles could hold the caller for ever; our own deadline below
+        // bounds the exchange as a whole, redirects included.
         m_nam->setTransferTimeout(0);
         // Abandon the exchange when whoever asked for it goes away.
         if (context)
@@ -87,6 +90,9 @@ public:
     void start(const QString& urlText, QByteArray method, Headers headers, QByteArray body, bool postFollowsOnly303)
     {
         m_postFollowsOnly303 = postFollowsOnly303;
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { timedOut(); });
+        m_deadline.start(m_timeLimitMs);
         QUrl url;
         if (auto failure = checkUrl(urlText, &url)) {
             // Completion is always later, never inside the call.
@@ -160,11 +166,29 @@ private:
         finish(ApiResult::fromResponse(std::move(response)));
     }
 
+    void timedOut()
+    {
+        if (m_reply) {
+            QNetworkReply* reply = m_reply;
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+        }
+        finish(ApiResult::fromFailure(ApiResult::Failure::TimedOut,
+                                      QStringLiteral("The service did not answer within %1").arg(durationText(m_timeLimitMs))));
+    }
+
+    static QString durationText(int ms)
+    {
+        return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+    }
+
     void finish(const ApiResult& result)
     {
         if (m_finished)
             return;
         m_finished = true;
+        m_deadline.stop();
         ApiClient::Callback done = std::move(m_done);
         QPointer<QObject> context = m_context;
         const bool hadContext = m_hadContext;
@@ -178,6 +202,7 @@ private:
     void abandon()
     {
         m_finished = true;
+        m_deadline.stop();
         if (m_reply) {
             m_reply->disconnect(this);
             m_reply->abort();
@@ -187,7 +212,9 @@ private:
 
     QPointer<QObject> m_context;
     bool m_hadContext = m_context != nullptr;
+    int m_timeLimitMs;
     ApiClient::Callback m_done;
+    QTimer m_deadline;
     QNetworkAccessManager* m_nam = nullptr;
     QNetworkReply* m_reply = nullptr;
     QUrl m_url;
@@ -200,7 +227,20 @@ private:
 
 } // namespace
 
-ApiClient::ApiClient(QString baseUrl, QObject* parent) : QObject(parent), m_baseUrl(std::move(baseUrl)) {}
+ApiClient::ApiClient(QString baseUrl, QObject* parent) : ApiClient(std::move(baseUrl), DefaultTimeLimitMs, parent) {}
+
+ApiClient::ApiClient(QString baseUrl, int timeLimitMs, QObject* parent)
+    : QObject(parent), m_baseUrl(std::move(baseUrl))
+{
+    setTimeLimitMs(timeLimitMs);
+}
+
+void ApiClient::setTimeLimitMs(int ms)
+{
+    Q_ASSERT(ms > 0);
+    // A limit of zero or less would end every exchange before it began.
+    m_timeLimitMs = qMax(1, ms);
+}
 
 QString ApiClient::loginUrl() const { return m_baseUrl + QStringLiteral("/api/login"); }
 QString ApiClient::userUrl() const { return m_baseUrl + QStringLiteral("/api/user"); }
@@ -221,7 +261,7 @@ QByteArray ApiClient::loginBody(const QString& email, const QString& password)
 
 void ApiClient::postLogin(const QString& email, const QString& password, QObject* context, Callback done)
 {
-    auto* exchange = new Exchange(context, std::move(done));
+    auto* exchange = new Exchange(context, m_timeLimitMs, std::move(done));
     exchange->start(loginUrl(), "POST",
                     {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/json"}},
                     loginBody(email, password), true);
@@ -229,7 +269,7 @@ void ApiClient::postLogin(const QString& email, const QString& password, QObject
 
 void ApiClient::getCurrentUser(const QString& token, QObject* context, Callback done)
 {
-    auto* exchange = new Exchange(context, std::move(done));
+    auto* exchange = new Exchange(context, m_timeLimitMs, std::move(done));
     exchange->start(userUrl(), "GET",
                     {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}}, {}, false);
 }

@@ -14,11 +14,22 @@
 // Each exchange runs on its own QNetworkAccessManager, so nothing (no
 // connection, no cookie) is shared with an earlier one, and the connection
 // goes away with it. Redirects are followed by our own rules, not Qt's.
-// There is no time limit; certificates are always verified.
+// Certificates are always verified.
+//
+// Every exchange, redirects included, ends within the time limit: a service
+// that accepts the connection and never answers (a black hole, a stalled
+// proxy) would otherwise leave the caller spinning for ever.
 class ApiClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr int DefaultTimeLimitMs = 30000;
+
     explicit ApiClient(QString baseUrl, QObject* parent = nullptr);
+    ApiClient(QString baseUrl, int timeLimitMs, QObject* parent = nullptr);
+
+    // Applies to exchanges started from now on; must be above zero.
+    void setTimeLimitMs(int ms);
+    int timeLimitMs() const { return m_timeLimitMs; }
 
     using Callback = std::function<void(const ApiResult&)>;
 
@@ -41,4 +52,5 @@ public:
 
 private:
     QString m_baseUrl;
+    int m_timeLimitMs = DefaultTimeLimitMs;
 };

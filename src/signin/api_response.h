@@ -29,6 +29,7 @@ struct ApiResult {
         None,
         InvalidUrl,   // the endpoint text does not form a URL at all
         Exchange,     // no host, wrong scheme, DNS, connection, TLS, redirects
+        TimedOut,     // no whole answer within the client's time limit
     };
 
     std::optional<ApiResponse> response;

@@ -1,11 +1,28 @@
 #include "signin/auth_check_state.h"
 
-#include "signin/api_client.h"
+#include "core/diagnostics.h"
 #include "platform/preferences_store.h"
+#include "signin/api_client.h"
 
-AuthCheckState::AuthCheckState(PreferencesStore* preferences, ApiClient* api, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_api(api)
+AuthCheckState::AuthCheckState(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_api(api), m_timers(timers)
 {
+}
+
+// The timers outlive the page, and their callbacks hold this state.
+AuthCheckState::~AuthCheckState() { cancelTimers(); }
+
+QString AuthCheckState::status() const
+{
+    return m_offline ? QStringLiteral("Offline — retrying") : QString();
+}
+
+qint64 AuthCheckState::retryWaitMs(int failures)
+{
+    qint64 wait = FirstRetryMs;
+    for (int i = 1; i < failures && wait < LongestRetryMs; ++i)
+        wait *= 2;
+    return qMin(wait, LongestRetryMs);
 }
 
 void AuthCheckState::checkStoredSignIn()
@@ -19,35 +36,105 @@ void AuthCheckState::checkStoredSignIn()
             Q_EMIT showLogin();
             return;
         }
-        m_api->getCurrentUser(*token, this, [this](const ApiResult& result) { onUserAnswer(result); });
+        m_token = *token;
+        ask();
     });
+}
+
+void AuthCheckState::ask()
+{
+    m_retryTimer = Timers::None;
+    setSecondsUntilRetry(0);
+    m_api->getCurrentUser(m_token, this, [this](const ApiResult& result) { onUserAnswer(result); });
 }
 
 void AuthCheckState::onUserAnswer(const ApiResult& result)
 {
     // A base URL that is no URL at all is a settings problem, not a verdict
-    // on the token: keep it, and let the login screen say what is wrong.
+    // on the token and not something a retry can mend: keep the token, and
+    // let the login screen say what is wrong.
     if (result.failure == ApiResult::Failure::InvalidUrl) {
         Q_EMIT showLogin();
         return;
     }
-    if (!result.ok() || result.response->status != 200) {
+    if (!result.ok()) {
+        retryLater(result.error);
+        return;
+    }
+    const ApiResponse& response = *result.response;
+    if (response.status == 401 || response.status == 403) {
         refuse();
         return;
     }
-    const auto value = result.response->bodyJson();
+    if (response.status != 200) {
+        retryLater(QStringLiteral("The service answered with status %1").arg(response.status));
+        return;
+    }
+    // Judged before anything is written, so that a portal's page or a broken
+    // answer never replaces the account that was stored.
+    const auto notAnAccount = [&response](const QString& why) {
+        const QString type = response.contentTypeHeader ? QString::fromLatin1(*response.contentTypeHeader).left(100)
+                                                        : QStringLiteral("no content type");
+        return QStringLiteral("The service's answer is not an account (%1): %2").arg(type, why);
+    };
+    QString error;
+    const auto value = response.bodyJson(&error);
     if (!value) {
-        refuse();
+        retryLater(notAnAccount(error));
         return;
     }
-    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, value = *value](bool) {
-        try {
-            const User user = User::fromJson(value);
-            Q_EMIT showHome(user);
-        } catch (const UserTypeError&) {
-            refuse();
-        }
+    User user;
+    try {
+        user = User::fromJson(*value);
+    } catch (const UserTypeError& e) {
+        retryLater(notAnAccount(QString::fromStdString(e.what())));
+        return;
+    }
+    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, user](bool) {
+        cancelTimers();
+        Q_EMIT showHome(user);
     });
+}
+
+void AuthCheckState::retryLater(const QString& reason)
+{
+    ++m_failures;
+    const qint64 wait = retryWaitMs(m_failures);
+    m_retryDueMs = m_timers->nowMs() + wait;
+    m_retryTimer = m_timers->start(wait, [this] { ask(); });
+    Diagnostics::line(QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
+                          .arg(reason)
+                          .arg((wait + 999) / 1000));
+    if (reason != m_reason) {
+        m_reason = reason;
+        Q_EMIT reasonChanged();
+    }
+    if (!m_offline) {
+        m_offline = true;
+        Q_EMIT offlineChanged();
+    }
+    showCountdown();
+}
+
+// Wakes once a second only while there is a countdown to show.
+void AuthCheckState::showCountdown()
+{
+    m_countdownTimer = Timers::None;
+    if (m_retryTimer == Timers::None)
+        return;
+    const qint64 left = m_retryDueMs - m_timers->nowMs();
+    setSecondsUntilRetry(int((left + 999) / 1000));
+    const qint64 toNextSecond = left - (left - 1) / 1000 * 1000;
+    if (left > 1000)
+        m_countdownTimer = m_timers->startCoarse(toNextSecond, [this] { showCountdown(); });
+}
+
+void AuthCheckState::setSecondsUntilRetry(int seconds)
+{
+    if (seconds == m_secondsUntilRetry)
+        return;
+    m_secondsUntilRetry = seconds;
+    Q_EMIT secondsUntilRetryChanged();
 }
 
 void AuthCheckState::refuse()
@@ -55,4 +142,12 @@ void AuthCheckState::refuse()
     m_preferences->erase(QStringLiteral("auth_token"), this, [this](bool) {
         m_preferences->erase(QStringLiteral("user"), this, [this](bool) { Q_EMIT showLogin(); });
     });
+}
+
+void AuthCheckState::cancelTimers()
+{
+    m_timers->cancel(m_retryTimer);
+    m_timers->cancel(m_countdownTimer);
+    m_retryTimer = Timers::None;
+    m_countdownTimer = Timers::None;
 }

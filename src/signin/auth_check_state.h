@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/timers.h"
 #include "signin/user.h"
 
 #include <QObject>
+#include <QString>
 
 class ApiClient;
 class PreferencesStore;
@@ -10,25 +12,73 @@ struct ApiResult;
 
 // The start-up gate's state: decides, without asking anything, whether
 // the stored token still belongs to an account, and leaves for the home
-// screen or the login screen. Its page only shows a progress indicator.
+// screen or the login screen.
+//
+// Only the service can say that a token is no good, and it says so with 401
+// or 403; only then is the stored sign-in erased. Every other failure (no
+// network yet, DNS, TLS, a time-out, a 5xx, a captive portal's page or any
+// answer that is not an account) says nothing about the token: a station
+// started with the session before the Wi-Fi is up must not lose its sign-in
+// to that. It keeps the sign-in, says it is offline and why, and tries again
+// after growing waits until the service answers.
 class AuthCheckState : public QObject {
     Q_OBJECT
+    // True from the first try that failed without a verdict on the token
+    // until the gate is left.
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    // "Offline — retrying" while offline, empty otherwise.
+    Q_PROPERTY(QString status READ status NOTIFY offlineChanged)
+    // Why the latest try failed, in the service's or the network's words.
+    Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
+    // Whole seconds, rounded up, until the next try; 0 while a try runs.
+    Q_PROPERTY(int secondsUntilRetry READ secondsUntilRetry NOTIFY secondsUntilRetryChanged)
 public:
-    AuthCheckState(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+    static constexpr qint64 FirstRetryMs = 1000;
+    static constexpr qint64 LongestRetryMs = 30000;
+
+    // `timers` must outlive the state.
+    AuthCheckState(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent = nullptr);
+    ~AuthCheckState() override;
 
     // Started once, when the gate is first shown; ends with exactly one of
-    // the two signals.
+    // the two signals, however many tries that takes.
     Q_INVOKABLE void checkStoredSignIn();
 
+    bool offline() const { return m_offline; }
+    QString status() const;
+    QString reason() const { return m_reason; }
+    int secondsUntilRetry() const { return m_secondsUntilRetry; }
+
+    // The wait after `failures` tries in a row have failed (1 or more):
+    // doubling from FirstRetryMs, never longer than LongestRetryMs.
+    static qint64 retryWaitMs(int failures);
+
 Q_SIGNALS:
+    void offlineChanged();
+    void reasonChanged();
+    void secondsUntilRetryChanged();
     void showHome(const User& user);
     void showLogin();
 
 private:
+    void ask();
     void onUserAnswer(const ApiResult& result);
+    void retryLater(const QString& reason);
+    void showCountdown();
+    void setSecondsUntilRetry(int seconds);
     void refuse();
+    void cancelTimers();
 
     PreferencesStore* m_preferences;
     ApiClient* m_api;
+    Timers* m_timers;
     bool m_started = false;
+    QString m_token;
+    int m_failures = 0;
+    bool m_offline = false;
+    QString m_reason;
+    int m_secondsUntilRetry = 0;
+    qint64 m_retryDueMs = 0;
+    Timers::Id m_retryTimer = Timers::None;
+    Timers::Id m_countdownTimer = Timers::None;
 };

@@ -5,8 +5,8 @@
 
 #include <QQmlEngine>
 
-SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, ApiClient* api, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_api(api)
+SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_api(api), m_timers(timers)
 {
     qRegisterMetaType<User>();
 }
@@ -25,7 +25,7 @@ T* ownedByPage(T* state)
 
 AuthCheckState* SignInStateFactory::createAuthCheckState(QObject* page)
 {
-    return ownedByPage(new AuthCheckState(m_preferences, m_api, page));
+    return ownedByPage(new AuthCheckState(m_preferences, m_api, m_timers, page));
 }
 
 LoginState* SignInStateFactory::createLoginState(QObject* page)

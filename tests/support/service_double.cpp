@@ -15,6 +15,8 @@ ServiceDouble::ServiceDouble(Options options) : m_options(std::move(options))
                      QStringLiteral("--user-name"), m_options.userName};
     if (m_options.https)
         args << QStringLiteral("--https");
+    if (m_options.port != 0)
+        args << QStringLiteral("--port") << QString::number(m_options.port);
     const QString node = nodeExecutable();
     if (node.isEmpty()) {
         m_error = QStringLiteral("node is not installed");

@@ -19,6 +19,7 @@ public:
         QString token = QStringLiteral("42|station-test-token");
         int userId = 7;
         QString userName = QStringLiteral("Ada Lovelace");
+        int port = 0;   // 0: any free port
     };
 
     struct Request {

@@ -133,7 +133,7 @@ TEST_F(Window, OpensOnTheStartUpGate)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName(), "AuthCheck");
 
-    // The gate shows one thing: a running progress indicator in the middle.
+    // While it asks, the gate shows one thing: a running progress indicator in the middle.
     QQuickItem* busy = nullptr;
     for (QQuickItem* child : page->findChildren<QQuickItem*>())
         if (QString::fromLatin1(child->metaObject()->className()).contains("BusyIndicator"))

@@ -255,12 +255,50 @@ TEST_F(ApiClientTest, ConnectionDroppedBeforeAnAnswerFails)
     EXPECT_FALSE(result->ok());
 }
 
-TEST_F(ApiClientTest, NoTimeLimitOnASlowAnswer)
+// A black-holed service must not keep the caller waiting for ever: the
+// whole exchange, redirects included, ends within the client's limit.
+TEST_F(ApiClientTest, AnExchangeEndsWithinTheTimeLimit)
 {
-    service.override(QStringLiteral("GET /api/user"), {{"delayMs", 1500}, {"status", 200}, {"json", {{"id", 1}}}});
-    const auto result = user(QStringLiteral("t"));
-    ASSERT_TRUE(result && result->ok());
-    EXPECT_EQ(result->response->status, 200);
+    struct Case {
+        const char* name;
+        const char* route;
+        json answer;
+        int limitMs;
+        const char* timedOut;   // the failure's text; null: the answer arrives
+    };
+    const Case cases[] = {
+        {"slow, within the limit", "GET /api/user", {{"delayMs", 200}, {"status", 200}, {"json", {{"id", 1}}}}, 5000, nullptr},
+        {"never answers", "GET /api/user", {{"hang", true}}, 300, "The service did not answer within 300 ms"},
+        {"never answers, whole seconds", "GET /api/user", {{"hang", true}}, 1000, "The service did not answer within 1 s"},
+        {"slow at the end of redirects", "GET /api/user",
+         {{"redirects", {{"count", 2}, {"status", 302}, {"then", {{"delayMs", 20000}, {"status", 200}, {"json", {{"id", 1}}}}}}}},
+         500, "The service did not answer within 500 ms"},
+        {"login never answers", "POST /api/login", {{"hang", true}}, 300, "The service did not answer within 300 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        service.override(QString::fromLatin1(c.route), c.answer);
+        ApiClient client(service.baseUrl(), c.limitMs);
+        int calls = 0;
+        const auto result = awaitExchange([&](auto cb) {
+            auto counted = [&calls, cb](const ApiResult& r) { ++calls; cb(r); };
+            if (QByteArray(c.route).startsWith("POST"))
+                client.postLogin(QStringLiteral("a@x"), QStringLiteral("p"), nullptr, counted);
+            else
+                client.getCurrentUser(QStringLiteral("t"), nullptr, counted);
+        });
+        ASSERT_TRUE(result.has_value());
+        if (!c.timedOut) {
+            ASSERT_TRUE(result->ok()) << result->error.toStdString();
+            EXPECT_EQ(result->response->status, 200);
+        } else {
+            EXPECT_FALSE(result->ok());
+            EXPECT_EQ(result->failure, ApiResult::Failure::TimedOut);
+            EXPECT_EQ(result->error, QString::fromLatin1(c.timedOut));
+        }
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST_F(ApiClientTest, AbandonedWhenTheContextGoesAway)

@@ -1,5 +1,6 @@
 #include "signin_fixture.h"
 
+#include "manual_timers.h"
 #include "signin/auth_check_state.h"
 
 #include <QSignalSpy>
@@ -11,90 +12,155 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr char Printer[] = "ipp://localhost/printers/roll";
+constexpr char EarlierUser[] = R"({"id":7})";   // what the last run stored
+const QString Offline = QStringLiteral("Offline — retrying");
 
 json jsonBody(const std::string& body)
 {
     return {{"status", 200}, {"contentType", "application/json"}, {"body", body}};
 }
 
-struct GateCase {
-    const char* name;
-    json answer;                 // override of GET /api/user; null: the service's own answer
-    bool home;                   // otherwise the login screen
-    bool tokenKept;
-    std::optional<std::string> userStored;   // what "user" holds afterwards
+// A loopback port that nothing listens on, until a test starts something there.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// The gate on virtual-time timers, with its two exits watched.
+struct Gate {
+    Gate(PreferencesStore& store, ApiClient& api, Timers& timers)
+        : state(&store, &api, &timers)
+    {
+    }
+
+    int exits() const { return int(home.size() + login.size()); }
+
+    // Runs the event loop until the current try is over: the gate has left,
+    // or it waits to try again.
+    bool awaitTryEnd()
+    {
+        return QTest::qWaitFor([this] { return exits() > 0 || state.secondsUntilRetry() > 0; }, 20000);
+    }
+
+    AuthCheckState state;
+    QSignalSpy home{&state, &AuthCheckState::showHome};
+    QSignalSpy login{&state, &AuthCheckState::showLogin};
 };
 
 class AuthCheckStateTest : public SignInFixture {
 protected:
-    // Runs the gate to its end; true when it chose the home screen.
-    std::optional<bool> runGate(ApiClient& client, User* user = nullptr)
-    {
-        AuthCheckState gate(&preferences(), &client);
-        QSignalSpy home(&gate, &AuthCheckState::showHome);
-        QSignalSpy login(&gate, &AuthCheckState::showLogin);
-        gate.checkStoredSignIn();
-        (void)QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000);
-        QTest::qWait(50);   // a second exit would show here
-        if (home.size() + login.size() != 1)
-            return std::nullopt;
-        if (user && home.size() == 1)
-            *user = home[0][0].value<User>();
-        return home.size() == 1;
-    }
-
     void seedSignedIn(const QString& token)
     {
         seedPreferences(QByteArray(R"({"theme":"dark","station.selected_printer_url":")") + Printer
                         + R"(","station.auth_token":")" + token.toUtf8() + R"(","station.user":"{\"id\":7}"})");
     }
+
+    // The start ended with one exit, and stays ended.
+    static void expectOneExit(Gate& gate)
+    {
+        QTest::qWait(50);   // a second exit would show here
+        EXPECT_EQ(gate.exits(), 1);
+    }
+
+    void expectSignInKept(const QString& token)
+    {
+        EXPECT_EQ(stored("auth_token"), token.toStdString());
+        EXPECT_EQ(stored("user"), EarlierUser);
+        EXPECT_EQ(stored("selected_printer_url"), Printer);
+    }
+
+    ManualTimers timers;
 };
 
 TEST_F(AuthCheckStateTest, WithoutATokenGoesToLoginAndAsksNothing)
 {
     seedPreferences(R"({"station.selected_printer_url":"ipp://p"})");
     DiagnosticCapture diagnostics;
-    EXPECT_EQ(runGate(api()), false);
+    Gate gate(preferences(), api(), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    expectOneExit(gate);
+    EXPECT_EQ(gate.login.size(), 1);
     EXPECT_TRUE(service->requests().isEmpty());
     EXPECT_TRUE(diagnostics.lines.isEmpty());
     EXPECT_EQ(stored("selected_printer_url"), "ipp://p");
 }
 
-TEST_F(AuthCheckStateTest, AnswersDecideBetweenHomeAndLogin)
+// Every answer of the service, and every way the exchange can fail, ends
+// one of three ways: an account goes home; 401 or 403 erases the sign-in
+// and goes to login; anything else keeps the sign-in, says why, and tries
+// again after 1 s, 2 s, 4 s until the service answers with the account.
+TEST_F(AuthCheckStateTest, OnlyARefusalErasesTheSignInEverythingElseIsTriedAgain)
 {
+    enum class Outcome { Home, Login, KeptAndRetried };
+    struct Case {
+        const char* name;
+        json answer;                 // override of GET /api/user; null: the service's own answer
+        Outcome outcome;
+        std::optional<std::string> userStored = std::nullopt;   // what "user" holds on the way home
+        const char* reasonMentions = "";
+        int timeLimitMs = ApiClient::DefaultTimeLimitMs;
+    };
     const std::string token = service->options().token.toStdString();
-    const GateCase cases[] = {
-        {"accepted", nullptr, true, true,
-         R"({"id":7,"name":"Ada Lovelace","email":"demo@brindlecot.test","email_verified_at":null,"created_at":"2024-01-01T00:00:00.000000Z"})"},
+    const std::string ada =
+        R"({"id":7,"name":"Ada Lovelace","email":"demo@brindlecot.test","email_verified_at":null,"created_at":"2024-01-01T00:00:00.000000Z"})";
+    const Case cases[] = {
+        {"accepted", nullptr, Outcome::Home, ada},
         {"accepted with white space and extra members",
          {{"status", 200}, {"contentType", "application/json"},
           {"body", "{ \"team\" : [1, 2.50], \"id\" : 9, \"name\" : \"Zo\xC3\xAB\", \"email\" : \"z@x\" }"}},
-         true, true, R"({"team":[1,2.5],"id":9,"name":"Zoë","email":"z@x"})"},
-        {"401", {{"status", 401}, {"json", {{"message", "Unauthenticated."}}}}, false, false, std::nullopt},
-        {"500 html", {{"status", 500}, {"contentType", "text/html"}, {"body", "<h1>oops</h1>"}}, false, false, std::nullopt},
-        {"200 array", {{"status", 200}, {"json", json::array({{{"id", 7}}})}}, false, false, std::nullopt},
-        {"id with fraction", {{"status", 200}, {"contentType", "application/json"}, {"body", R"({"id":7.0,"name":"n","email":"e"})"}},
-         false, false, std::nullopt},
-        {"id as text", {{"status", 200}, {"json", {{"id", "7"}, {"name", "n"}, {"email", "e"}}}}, false, false, std::nullopt},
-        {"not JSON", {{"status", 200}, {"contentType", "application/json"}, {"body", "<html>"}}, false, false, std::nullopt},
-        {"not UTF-8", {{"status", 200}, {"contentType", "application/json"}, {"bodyBase64", "eyJpZCI6N30K/w=="}},
-         false, false, std::nullopt},
-        {"unparsable content type", {{"status", 200}, {"contentType", "json"}, {"body", R"({"id":7,"name":"n","email":"e"})"}},
-         false, false, std::nullopt},
-        {"five redirects", {{"redirects", {{"count", 5}, {"status", 302}}}}, true, true, std::nullopt},
-        {"six redirects", {{"redirects", {{"count", 6}, {"status", 302}}}}, false, false, std::nullopt},
-        {"connection dropped", {{"destroy", true}}, false, false, std::nullopt},
-        // Bodies that once crashed the station at every start.
-        {"number beyond a double", jsonBody(R"({"id":7,"name":"n","email":"e","rating":1e999})"), false, false, std::nullopt},
-        {"400-digit integer", jsonBody(R"({"id":)" + std::string(400, '9') + R"(,"name":"n","email":"e"})"), false, false, std::nullopt},
-        {"id beyond 64 bits", jsonBody(R"({"id":9223372036854775808,"name":"n","email":"e"})"), false, false, std::nullopt},
-        {"100,000 levels deep", jsonBody(std::string(100000, '[') + std::string(100000, ']')), false, false, std::nullopt},
-        {"lone surrogate escape", jsonBody(R"({"id":7,"name":"\ud800","email":"e"})"), false, false, std::nullopt},
-        {"raw NUL", jsonBody(std::string(R"({"id":7,"name":"a)") + '\0' + R"(","email":"e"})"), false, false, std::nullopt},
-        {"1 MiB name", jsonBody(R"({"id":7,"name":")" + std::string(1 << 20, 'x') + R"(","email":"e"})"), true, true,
+         Outcome::Home, R"({"team":[1,2.5],"id":9,"name":"Zoë","email":"z@x"})"},
+        {"five redirects", {{"redirects", {{"count", 5}, {"status", 302}}}}, Outcome::Home, ada},
+        {"1 MiB name", jsonBody(R"({"id":7,"name":")" + std::string(1 << 20, 'x') + R"(","email":"e"})"), Outcome::Home,
          R"({"id":7,"name":")" + std::string(1 << 20, 'x') + R"(","email":"e"})"},
-        {"escaped NUL in the name", jsonBody(R"({"id":7,"name":"a\u0000b","email":"e"})"), true, true,
+        {"escaped NUL in the name", jsonBody(R"({"id":7,"name":"a\u0000b","email":"e"})"), Outcome::Home,
          R"({"id":7,"name":"a\u0000b","email":"e"})"},
+
+        {"401", {{"status", 401}, {"json", {{"message", "Unauthenticated."}}}}, Outcome::Login},
+        {"403", {{"status", 403}, {"json", {{"message", "This token was revoked."}}}}, Outcome::Login},
+
+        {"500 html", {{"status", 500}, {"contentType", "text/html"}, {"body", "<h1>oops</h1>"}}, Outcome::KeptAndRetried,
+         std::nullopt, "status 500"},
+        {"503 without a body", {{"status", 503}, {"body", ""}}, Outcome::KeptAndRetried, std::nullopt, "status 503"},
+        {"429", {{"status", 429}, {"json", {{"message", "Too Many Attempts."}}}}, Outcome::KeptAndRetried, std::nullopt,
+         "status 429"},
+        {"captive portal page",
+         {{"status", 200}, {"contentType", "text/html; charset=utf-8"}, {"body", "<html><body>Sign in to Guest Wi-Fi</body></html>"}},
+         Outcome::KeptAndRetried, std::nullopt, "text/html"},
+        {"200 array", {{"status", 200}, {"json", json::array({{{"id", 7}}})}}, Outcome::KeptAndRetried, std::nullopt,
+         "must be a JSON object"},
+        {"id with fraction", jsonBody(R"({"id":7.0,"name":"n","email":"e"})"), Outcome::KeptAndRetried, std::nullopt,
+         "\"id\""},
+        {"id as text", {{"status", 200}, {"json", {{"id", "7"}, {"name", "n"}, {"email", "e"}}}},
+         Outcome::KeptAndRetried, std::nullopt, "\"id\""},
+        {"not JSON", jsonBody("<html>"), Outcome::KeptAndRetried, std::nullopt, "JSON"},
+        {"not UTF-8", {{"status", 200}, {"contentType", "application/json"}, {"bodyBase64", "eyJpZCI6N30K/w=="}},
+         Outcome::KeptAndRetried, std::nullopt, "UTF-8"},
+        {"unparsable content type", {{"status", 200}, {"contentType", "json"}, {"body", R"({"id":7,"name":"n","email":"e"})"}},
+         Outcome::KeptAndRetried, std::nullopt, "(json)"},
+        {"six redirects", {{"redirects", {{"count", 6}, {"status", 302}}}}, Outcome::KeptAndRetried, std::nullopt,
+         "redirects"},
+        {"connection dropped", {{"destroy", true}}, Outcome::KeptAndRetried, std::nullopt, "closed"},
+        {"never answers", {{"hang", true}}, Outcome::KeptAndRetried, std::nullopt,
+         "The service did not answer within 300 ms", 300},
+        // Bodies that once crashed the station at every start.
+        {"number beyond a double", jsonBody(R"({"id":7,"name":"n","email":"e","rating":1e999})"),
+         Outcome::KeptAndRetried, std::nullopt, "JSON"},
+        {"400-digit integer", jsonBody(R"({"id":)" + std::string(400, '9') + R"(,"name":"n","email":"e"})"),
+         Outcome::KeptAndRetried, std::nullopt, "JSON"},
+        {"id beyond 64 bits", jsonBody(R"({"id":9223372036854775808,"name":"n","email":"e"})"),
+         Outcome::KeptAndRetried, std::nullopt, "\"id\""},
+        {"100,000 levels deep", jsonBody(std::string(100000, '[') + std::string(100000, ']')),
+         Outcome::KeptAndRetried, std::nullopt, "JSON"},
+        {"lone surrogate escape", jsonBody(R"({"id":7,"name":"\ud800","email":"e"})"), Outcome::KeptAndRetried,
+         std::nullopt, "JSON"},
+        {"raw NUL", jsonBody(std::string(R"({"id":7,"name":"a)") + '\0' + R"(","email":"e"})"), Outcome::KeptAndRetried,
+         std::nullopt, "JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,69 +168,215 @@ TEST_F(AuthCheckStateTest, AnswersDecideBetweenHomeAndLogin)
         if (!c.answer.is_null())
             service->override(QStringLiteral("GET /api/user"), c.answer);
         seedSignedIn(service->options().token);
-        restart();   // each start reads the file anew
 
         DiagnosticCapture diagnostics;
-        User user;
-        EXPECT_EQ(runGate(api(), &user), c.home);
-        EXPECT_TRUE(diagnostics.lines.isEmpty()) << diagnostics.lines.join('\n').toStdString();
+        Gate gate(restart(), api(QString(), c.timeLimitMs), timers);   // each start reads the file anew
+        gate.state.checkStoredSignIn();
+        ASSERT_TRUE(gate.awaitTryEnd());
 
-        const auto requests = service->requests();
-        ASSERT_GE(requests.size(), 1);
-        EXPECT_EQ(requests[0].method, "GET");
-        EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + service->options().token.toUtf8());
-
-        EXPECT_EQ(stored("auth_token"), c.tokenKept ? std::optional(token) : std::nullopt);
-        if (c.userStored) {
-            EXPECT_EQ(stored("user"), c.userStored);
+        if (c.outcome == Outcome::KeptAndRetried) {
+            const int waits[] = {1, 2, 4};
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i + 1);
+                EXPECT_EQ(gate.exits(), 0);
+                EXPECT_TRUE(gate.state.offline());
+                EXPECT_EQ(gate.state.status(), Offline);
+                EXPECT_TRUE(gate.state.reason().contains(QLatin1String(c.reasonMentions)))
+                    << gate.state.reason().toStdString();
+                expectSignInKept(service->options().token);
+                ASSERT_EQ(gate.state.secondsUntilRetry(), waits[i]);
+                timers.advance(waits[i] * 1000 - 1);
+                EXPECT_EQ(gate.state.secondsUntilRetry(), 1) << "tried again before the wait was over";
+                if (i == 2) {
+                    // Every try asked with the stored token.
+                    const auto failed = service->requests();
+                    EXPECT_GE(failed.size(), 3);
+                    for (const auto& r : failed)
+                        EXPECT_EQ(r.header("Authorization"), "Bearer " + service->options().token.toUtf8());
+                    service->reset();   // the service is itself again
+                }
+                timers.advance(1);
+                EXPECT_EQ(gate.state.secondsUntilRetry(), 0);
+                ASSERT_TRUE(gate.awaitTryEnd());
+            }
+            ASSERT_EQ(service->requests().size(), 1);
+            EXPECT_EQ(service->requests()[0].header("Authorization"), "Bearer " + service->options().token.toUtf8());
         }
-        if (!c.home) {
+
+        expectOneExit(gate);
+        const bool home = c.outcome != Outcome::Login;
+        EXPECT_EQ(gate.home.size(), home ? 1 : 0);
+        EXPECT_EQ(timers.pendingCount(), 0);
+        EXPECT_EQ(stored("auth_token"), home ? std::optional(token) : std::nullopt);
+        if (home) {
+            EXPECT_EQ(stored("user"), c.outcome == Outcome::Home ? c.userStored : std::optional(ada));
+        } else {
             EXPECT_EQ(stored("user"), std::nullopt);
+            EXPECT_FALSE(gate.state.offline());
+        }
+        const bool servicesOwnAnswer = c.outcome == Outcome::KeptAndRetried || c.answer.is_null();
+        if (servicesOwnAnswer) {
+            EXPECT_EQ(gate.home[0][0].value<User>(),
+                      (User{7, QStringLiteral("Ada Lovelace"), QStringLiteral("demo@brindlecot.test")}));
         }
         // Neither the printer choice nor anyone else's member is touched.
         EXPECT_EQ(stored("selected_printer_url"), Printer);
         EXPECT_EQ(preferencesFile().value("theme", ""), "dark");
-        if (c.home && !c.answer.is_object()) {
-            EXPECT_EQ(user, (User{7, QStringLiteral("Ada Lovelace"), QStringLiteral("demo@brindlecot.test")}));
+
+        // One line per failed try, with the reason and never the token.
+        EXPECT_EQ(diagnostics.lines.size(), c.outcome == Outcome::KeptAndRetried ? 3 : 0)
+            << diagnostics.lines.join('\n').toStdString();
+        for (const QString& line : diagnostics.lines) {
+            EXPECT_TRUE(line.startsWith(QLatin1String("Start-up check failed ("))) << line.toStdString();
+            EXPECT_FALSE(line.contains(service->options().token)) << line.toStdString();
         }
     }
 }
 
-TEST_F(AuthCheckStateTest, UnreachableServerErasesTheSignInAndTheNextStartGoesStraightToLogin)
+TEST_F(AuthCheckStateTest, WaitsDoubleUpToThirtySecondsAndTheCountdownShowsWhatIsLeft)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
-    seedSignedIn(QStringLiteral("tok"));
-    EXPECT_EQ(runGate(api(base)), false);
+    service->override(QStringLiteral("GET /api/user"), {{"status", 502}, {"body", "Bad Gateway"}});
+    seedSignedIn(service->options().token);
+    Gate gate(preferences(), api(), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+
+    const int waits[] = {1, 2, 4, 8, 16, 30, 30, 30};
+    for (int i = 0; i < 8; ++i) {
+        const int wait = waits[i];
+        SCOPED_TRACE(wait);
+        ASSERT_EQ(gate.exits(), 0);
+        EXPECT_TRUE(gate.state.offline());
+        for (int left = wait; left > 1; --left) {
+            ASSERT_EQ(gate.state.secondsUntilRetry(), left);
+            timers.advance(1000);
+        }
+        timers.advance(999);
+        ASSERT_EQ(gate.state.secondsUntilRetry(), 1);
+        if (i == 7)
+            service->reset();
+        timers.advance(1);
+        ASSERT_EQ(gate.state.secondsUntilRetry(), 0);
+        ASSERT_TRUE(gate.awaitTryEnd());
+    }
+    expectOneExit(gate);
+    ASSERT_EQ(gate.home.size(), 1);
+    EXPECT_EQ(gate.home[0][0].value<User>().name, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(timers.pendingCount(), 0);
+    EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+}
+
+// A token refused after the service came back is erased like one refused
+// at once.
+TEST_F(AuthCheckStateTest, ARefusalAfterFailedTriesStillErasesTheSignIn)
+{
+    service->override(QStringLiteral("GET /api/user"), {{"status", 500}, {"body", ""}});
+    seedSignedIn(QStringLiteral("revoked-token"));
+    Gate gate(preferences(), api(), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    timers.advance(1000);
+    ASSERT_TRUE(gate.awaitTryEnd());
+    ASSERT_EQ(gate.exits(), 0);
+    expectSignInKept(QStringLiteral("revoked-token"));
+
+    service->reset();   // its own answer to a token it does not know: 401
+    timers.advance(2000);
+    ASSERT_TRUE(gate.awaitTryEnd());
+    expectOneExit(gate);
+    EXPECT_EQ(gate.login.size(), 1);
     EXPECT_EQ(stored("auth_token"), std::nullopt);
     EXPECT_EQ(stored("user"), std::nullopt);
     EXPECT_EQ(stored("selected_printer_url"), Printer);
-
-    AuthCheckState gate(&restart(), &api());
-    QSignalSpy login(&gate, &AuthCheckState::showLogin);
-    gate.checkStoredSignIn();
-    EXPECT_TRUE(login.wait(5000));
-    EXPECT_TRUE(service->requests().isEmpty());
+    EXPECT_EQ(timers.pendingCount(), 0);
 }
 
-TEST_F(AuthCheckStateTest, SelfSignedHttpsIsRefusedLikeABadToken)
+// The station started before the network: nothing listens where the
+// service should be, then the service comes up there.
+TEST_F(AuthCheckStateTest, UnreachableAtStartKeepsTheSignInAndGoesHomeOnceTheServiceAnswers)
+{
+    const quint16 port = closedPort();
+    ASSERT_NE(port, 0);
+    seedSignedIn(service->options().token);
+    Gate gate(preferences(), api(QStringLiteral("http://127.0.0.1:%1").arg(port)), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    EXPECT_EQ(gate.exits(), 0);
+    EXPECT_TRUE(gate.state.offline());
+    EXPECT_EQ(gate.state.status(), Offline);
+    EXPECT_TRUE(gate.state.reason().contains(QLatin1String("refused"), Qt::CaseInsensitive))
+        << gate.state.reason().toStdString();
+    expectSignInKept(service->options().token);
+
+    ServiceDouble::Options options;
+    options.port = port;
+    ServiceDouble late(options);
+    ASSERT_TRUE(late.started()) << late.startError().toStdString();
+    timers.advance(1000);
+    ASSERT_TRUE(gate.awaitTryEnd());
+    expectOneExit(gate);
+    ASSERT_EQ(gate.home.size(), 1);
+    EXPECT_EQ(gate.home[0][0].value<User>(),
+              (User{7, QStringLiteral("Ada Lovelace"), QStringLiteral("demo@brindlecot.test")}));
+    EXPECT_EQ(late.requests().size(), 1);
+    EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+}
+
+// A certificate that fails, or a name that does not resolve, says nothing
+// about the token either.
+TEST_F(AuthCheckStateTest, TlsAndNameFailuresKeepTheSignIn)
 {
     ServiceDouble::Options options;
     options.https = true;
     ServiceDouble secure(options);
     ASSERT_TRUE(secure.started()) << secure.startError().toStdString();
-    seedSignedIn(options.token);
-    EXPECT_EQ(runGate(api(secure.baseUrl())), false);
-    EXPECT_EQ(stored("auth_token"), std::nullopt);
+    struct Case { const char* name; QString base; };
+    const Case cases[] = {
+        {"self-signed certificate", secure.baseUrl()},
+        {"name that does not resolve", QStringLiteral("http://station-check.invalid")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seedSignedIn(QStringLiteral("tok"));
+        Gate gate(restart(), api(c.base, 10000), timers);
+        gate.state.checkStoredSignIn();
+        ASSERT_TRUE(gate.awaitTryEnd());
+        EXPECT_EQ(gate.exits(), 0);
+        EXPECT_TRUE(gate.state.offline());
+        EXPECT_FALSE(gate.state.reason().isEmpty());
+        EXPECT_EQ(gate.state.secondsUntilRetry(), 1);
+        expectSignInKept(QStringLiteral("tok"));
+    }
     EXPECT_TRUE(secure.requests().isEmpty());
+}
+
+// The page, and with it the state, can go while a retry is pending (the
+// window closed); the wait must not outlive it.
+TEST_F(AuthCheckStateTest, AGateThatGoesAwayLeavesNoRetryBehind)
+{
+    service->override(QStringLiteral("GET /api/user"), {{"status", 500}, {"body", ""}});
+    seedSignedIn(service->options().token);
+    auto gate = std::make_unique<Gate>(preferences(), api(), timers);
+    gate->state.checkStoredSignIn();
+    ASSERT_TRUE(gate->awaitTryEnd());
+    ASSERT_GT(timers.pendingCount(), 0);
+    gate.reset();
+    EXPECT_EQ(timers.pendingCount(), 0);
+    timers.advance(60000);
+    QTest::qWait(50);
+    EXPECT_EQ(service->requests().size(), 1);
 }
 
 TEST_F(AuthCheckStateTest, ABaseUrlThatIsNoUrlGoesToLoginAndKeepsTheToken)
 {
     seedSignedIn(QStringLiteral("tok"));
-    EXPECT_EQ(runGate(api(QStringLiteral("http://127.0.0.1:port"))), false);
+    Gate gate(preferences(), api(QStringLiteral("http://127.0.0.1:port")), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    expectOneExit(gate);
+    EXPECT_EQ(gate.login.size(), 1);
+    EXPECT_FALSE(gate.state.offline());
+    EXPECT_EQ(timers.pendingCount(), 0);
     EXPECT_EQ(stored("auth_token"), "tok");
 }
 
@@ -172,7 +384,11 @@ TEST_F(AuthCheckStateTest, ADamagedPreferencesFileStillReachesTheLoginScreen)
 {
     seedPreferences(R"({"station.auth_token":"tok")");
     DiagnosticCapture diagnostics;
-    EXPECT_EQ(runGate(api()), false);
+    Gate gate(preferences(), api(), timers);
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    expectOneExit(gate);
+    EXPECT_EQ(gate.login.size(), 1);
     EXPECT_TRUE(service->requests().isEmpty());
     // The store's own line about the damaged file; the gate adds none.
     ASSERT_EQ(diagnostics.lines.size(), 1);

@@ -1,6 +1,7 @@
 #include "signin_fixture.h"
 
 #include "app/station.h"
+#include "app/theme.h"
 #include "window_driver.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/user.h"
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -27,6 +29,7 @@ public:
     }
 
     QQuickWindow* window() const { return m_window; }
+    const Theme& theme() const { return m_station.theme(); }
 
     QQuickItem* waitForPage(const char* objectName) { return WindowDriver::waitForPage(m_window, objectName); }
     QQuickItem* item(QQuickItem* page, const char* objectName) const { return WindowDriver::item(page, objectName); }
@@ -125,6 +128,38 @@ TEST_F(LoginWindowTest, AServerMessageIsDrawnAsWrittenNotAsMarkup)
     EXPECT_NEAR(line->property("contentWidth").toReal(), metrics.horizontalAdvance(message), 3.0);
     EXPECT_EQ(line->property("lineCount").toInt(), 1);
     EXPECT_EQ(line->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+// Started before the network is up: the gate keeps the sign-in and says so
+// in red, with the reason drawn as written, while it keeps trying.
+TEST_F(LoginWindowTest, StartedOfflineTheGateSaysWhyWhileItKeepsTrying)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
+
+    Window w(&restart(), &api(unreachable));
+    ASSERT_TRUE(w.window());
+    QQuickItem* gate = w.waitForPage("AuthCheck");
+    ASSERT_TRUE(gate);
+    QQuickItem* status = w.item(gate, "offlineStatus");
+    QQuickItem* reason = w.item(gate, "offlineReason");
+    QQuickItem* progress = w.item(gate, "authCheckProgress");
+    ASSERT_TRUE(status && reason && progress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 10000));
+
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Offline — retrying"));
+    EXPECT_EQ(status->property("color").value<QColor>(), w.theme().error());
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_TRUE(reason->property("text").toString().contains(QLatin1String("refused"), Qt::CaseInsensitive))
+        << reason->property("text").toString().toStdString();
+    EXPECT_EQ(reason->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_GT(reason->y(), status->y());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->property("running").toBool());
+    EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
 }
 
 // A sign-in that could not be loaded is said, not silently asked for again.

@@ -46,9 +46,9 @@ protected:
         return it->get<std::string>();
     }
 
-    ApiClient& api(const QString& base = QString())
+    ApiClient& api(const QString& base = QString(), int timeLimitMs = ApiClient::DefaultTimeLimitMs)
     {
-        m_api = std::make_unique<ApiClient>(base.isNull() ? service->baseUrl() : base);
+        m_api = std::make_unique<ApiClient>(base.isNull() ? service->baseUrl() : base, timeLimitMs);
         return *m_api;
     }
 
