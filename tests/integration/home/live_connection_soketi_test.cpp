@@ -231,3 +231,73 @@ TEST_F(LiveStation, TwentyServerRestartsInARowEachWhisperAfterTheRejoinPrintsExa
     EXPECT_EQ(receivedNames(), expected);
     EXPECT_EQ(printService.jobs.size(), 20u);
 }
+
+// A route that stops carrying traffic without closing anything (Wi-Fi
+// roaming, a NAT that forgot the connection): the relay between the station
+// and soketi stalls. The card turns red within seconds, not when the
+// protocol's keep-alive runs out two minutes later, and the connection is
+// back within seconds of the route.
+TEST_F(LiveStation, AHalfOpenRouteTurnsRedWithinSecondsAndHealsWithinSecondsOfItsReturn)
+{
+    startSoketi(0);
+    const int soketiPort = port;
+    NodePeer relay;
+    ASSERT_TRUE(relay.start({"realtime/drop_proxy.mjs", "--target", QString::number(soketiPort)}, peersDir()));
+    const auto ready = relay.waitForLine(QRegularExpression(QStringLiteral("^proxy ready (\\d+)$")));
+    ASSERT_TRUE(ready.hasMatch()) << relay.output().toStdString();
+    port = ready.captured(1).toInt(); // the station goes through the relay
+    startStation();
+    ASSERT_TRUE(green()) << statuses.join('\n').toStdString();
+    port = soketiPort; // the web app's member does not
+    startWhisperer();
+    whisperer.write(R"(whisper {"id":1,"name":"Before the drop"})");
+    ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
+
+    relay.write("stall");
+    ASSERT_TRUE(relay.waitForLine(QRegularExpression(QStringLiteral("^stalled \\d+$"))).hasMatch());
+    // At most 10 s without a pong; a little slack for a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }, 12000))
+        << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter("no answer from the server for 10 s").isEmpty()) << lines.join('\n').toStdString();
+
+    // Down for a while: tries are made meanwhile and hang or fail.
+    waitUntil([] { return false; }, 8000);
+    EXPECT_FALSE(home->connection()->isConnected());
+    relay.write("resume");
+    ASSERT_TRUE(relay.waitForLine(QRegularExpression(QStringLiteral("^resumed \\d+$"))).hasMatch());
+    // A try that started while the route was down may hang to its 10 s
+    // limit; the next one comes within 5 s of it.
+    ASSERT_TRUE(green(17000)) << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+
+    whisperer.write(R"(whisper {"id":2,"name":"After the drop"})");
+    ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 2; })) << lines.join('\n').toStdString();
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(receivedNames(), QStringList({"Before the drop", "After the drop"}));
+}
+
+// The server away far longer than the socket's own recovery lasts: the
+// station keeps trying every few seconds and is back within seconds of the
+// server's return. (The sanitizer build runs this too: the socket that gave
+// up must not be touched again.)
+TEST_F(LiveStation, AfterANinetySecondOutageTheChannelIsJoinedWithinSecondsOfTheServersReturn)
+{
+    startSoketi(0);
+    startStation();
+    ASSERT_TRUE(green());
+    soketi.kill();
+    ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }));
+    waitUntil([] { return false; }, 60000);
+    const int openings = openingsAsked();
+    waitUntil([] { return false; }, 30000);
+    EXPECT_FALSE(home->connection()->isConnected());
+    // Long after the socket's own recovery gave up, still a try every few
+    // seconds.
+    EXPECT_GE(openingsAsked() - openings, 5) << lines.join('\n').toStdString();
+
+    startSoketi(port);
+    // Tries come at most 4.8 s apart; the opening and the join take little.
+    ASSERT_TRUE(green(6500)) << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+    startWhisperer();
+    whisperer.write(R"(whisper {"id":1,"name":"After the outage"})");
+    ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
+}
