@@ -8,9 +8,17 @@
 //     time;
 //  3. openings per minute against a server that completes each handshake and
 //     closes at once (soketi with another app key: pusher:error 4001 and a
-//     close), counted by a relay, minute by minute.
+//     close), counted by a relay, minute by minute;
+//  4. a half-open route: each client's relay stops carrying its connection
+//     without closing it (no FIN, no RST; new connections go through) while a
+//     third member whispers once a second; seconds deaf and whispers lost;
+//  5. the server away for a long time, killed or stopped gracefully: the
+//     time from its return to the channel joined.
 //
 //   realtime_recovery_bench [drops=100] [restarts=10] [stormMinutes=3]
+//                           [halfOpenWhispers=150] [outageSeconds=90] [gracefulSeconds=80]
+//
+// A count of 0 leaves that part out.
 //
 // Starts its own soketi, service double and relays; prints figures only.
 #include "bench_peers.h"
@@ -24,6 +32,7 @@
 #include "realtime/qwebsocket_transport.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +64,7 @@ struct Station {
     NetworkChannelAuthHttp http;
     std::unique_ptr<ConnectionSupervisor> supervisor;
     int joins = 0;
+    QList<int> whispersSeen; // the "seq" of each whisper that arrived
 
     bool start(const QString& serviceUrl, const QString& port)
     {
@@ -75,7 +85,12 @@ struct Station {
                 return std::make_unique<RealtimeClient>(o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &http});
             },
             [this](RealtimeClient& client) {
-                client.subscribePresence("user.7").onSubscriptionSucceeded([this](const Json&) { ++joins; });
+                auto& channel = client.subscribePresence("user.7");
+                channel.onSubscriptionSucceeded([this](const Json&) { ++joins; });
+                channel.bindClientEvent("print-game", [this](const Json& data) {
+                    if (data.is_object() && data.contains("seq") && data["seq"].is_number_integer())
+                        whispersSeen << data["seq"].get<int>();
+                });
             });
         supervisor->createClient();
         return waitUntil([&] { return supervisor->isConnected(); }, 20000);
@@ -90,6 +105,9 @@ int main(int argc, char** argv)
     const int drops = argc > 1 ? std::atoi(argv[1]) : 100;
     const int restarts = argc > 2 ? std::atoi(argv[2]) : 10;
     const int stormMinutes = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int halfOpenWhispers = argc > 4 ? std::atoi(argv[4]) : 150;
+    const int outageSeconds = argc > 5 ? std::atoi(argv[5]) : 90;
+    const int gracefulSeconds = argc > 6 ? std::atoi(argv[6]) : 80;
 
     RealtimePeers stack;
     NodePeer relay, reference;
@@ -148,6 +166,102 @@ int main(int argc, char** argv)
             startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
         }, restartOurs, restartTheirs);
 
+    // A half-open route: both clients' connections stop carrying traffic
+    // (each through a relay of its own, new connections still go through)
+    // while a third member whispers once a second.
+    struct HalfOpen {
+        int lostOurs = 0, lostTheirs = 0;
+        double deafOurs = -1, deafTheirs = -1;
+    } halfOpen;
+    if (halfOpenWhispers > 0) {
+        NodePeer ourRelay, theirRelay, sender;
+        QString ourRelayPort, theirRelayPort, ignored;
+        if (!startPeer(ourRelay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$", &ourRelayPort)
+            || !startPeer(theirRelay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$",
+                          &theirRelayPort))
+            return 1;
+        Station throughRelay;
+        if (!throughRelay.start(serviceUrl, ourRelayPort)) {
+            std::fprintf(stderr, "the station did not join through its relay\n");
+            return 1;
+        }
+        QList<int> theirSeen;
+        QList<double> theirAt, ourAt;
+        NodePeer listener;
+        listener.onLine = [&](const QString& line) {
+            static const QRegularExpression received(QStringLiteral("^received client-print-game \\S+ (.*)$"));
+            const auto m = received.match(line);
+            if (!m.hasMatch())
+                return;
+            const Json data = Json::parse(m.captured(1).toStdString(), nullptr, false);
+            if (data.is_object() && data.contains("seq")) {
+                theirSeen << data["seq"].get<int>();
+                theirAt << wallClockMs();
+            }
+        };
+        if (!startPeer(listener, {"realtime/member.mjs", "--port", theirRelayPort, "--channel", "presence-user.7",
+                                  "--auth-url", stack.authUrl(), "--token", Token},
+                       "^member ready (\\S+)$")
+            || !startPeer(sender, {"realtime/member.mjs", "--port", soketiPort, "--channel", "presence-user.7",
+                                   "--auth-url", stack.authUrl(), "--token", Token},
+                          "^member ready (\\S+)$"))
+            return 1;
+        int ourCount = 0;
+        const double burstStart = wallClockMs();
+        sender.write(QStringLiteral("burst %1 1000").arg(halfOpenWhispers));
+        // The route drops ten whispers in.
+        waitUntil([&] { return wallClockMs() >= burstStart + 9500; }, 20000);
+        const double stalledAt = wallClockMs();
+        ourRelay.write("stall-held");
+        theirRelay.write("stall-held");
+        waitUntil([&] {
+            while (ourCount < throughRelay.whispersSeen.size()) {
+                ourAt << wallClockMs();
+                ++ourCount;
+            }
+            return wallClockMs() >= burstStart + 1000.0 * halfOpenWhispers + 3000;
+        }, 1000 * halfOpenWhispers + 10000);
+        // Deaf: from the drop to the first whisper heard after it.
+        const auto firstAfter = [stalledAt](const QList<double>& at) {
+            for (double t : at)
+                if (t > stalledAt + 50)
+                    return (t - stalledAt) / 1000.0;
+            return -1.0;
+        };
+        halfOpen.deafOurs = firstAfter(ourAt);
+        halfOpen.deafTheirs = firstAfter(theirAt);
+        halfOpen.lostOurs = halfOpenWhispers - int(QSet<int>(throughRelay.whispersSeen.begin(), throughRelay.whispersSeen.end()).size());
+        halfOpen.lostTheirs = halfOpenWhispers - int(QSet<int>(theirSeen.begin(), theirSeen.end()).size());
+        throughRelay.supervisor->dispose();
+    }
+
+    // The server away for a long time, then back on its port.
+    const auto outage = [&](int seconds, bool graceful, double* ours, double* theirs) {
+        const int joinsBefore = station.joins, referenceBefore = referenceJoins;
+        if (graceful)
+            soketi.stop();
+        else
+            soketi.kill();
+        waitUntil([] { return false; }, seconds * 1000);
+        startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
+        const double back = wallClockMs();
+        double ourAt = 0, theirAt = 0;
+        waitUntil([&] {
+            if (!ourAt && station.joins > joinsBefore)
+                ourAt = wallClockMs();
+            if (!theirAt && referenceJoins > referenceBefore)
+                theirAt = wallClockMs();
+            return ourAt && theirAt;
+        }, 120000);
+        *ours = ourAt ? (ourAt - back) / 1000.0 : -1;
+        *theirs = theirAt ? (theirAt - back) / 1000.0 : -1;
+    };
+    double outageOurs = -1, outageTheirs = -1, gracefulOurs = -1, gracefulTheirs = -1;
+    if (outageSeconds > 0)
+        outage(outageSeconds, false, &outageOurs, &outageTheirs);
+    if (gracefulSeconds > 0)
+        outage(gracefulSeconds, true, &gracefulOurs, &gracefulTheirs);
+
     std::printf("channel joined again after a server-side loss, loopback (ms)\n");
     std::printf("%-34s %6s %10s %10s %10s\n", "client", "count", "median", "p99", "max");
     std::printf("-- %d drops (every connection cut, server up)\n", drops);
@@ -156,9 +270,25 @@ int main(int argc, char** argv)
     std::printf("-- %d restarts (soketi killed and started again)\n", restarts);
     printRow("station (supervisor + client)", Spread::of(restartOurs));
     printRow("pusher-js 8.6.0", Spread::of(restartTheirs));
+    if (halfOpenWhispers > 0) {
+        std::printf("-- half-open route, %d whispers one a second, the route dropped after ten\n", halfOpenWhispers);
+        std::printf("%-34s %12s %8s\n", "client", "deaf (s)", "lost");
+        std::printf("%-34s %12.1f %8d\n", "station (supervisor + client)", halfOpen.deafOurs, halfOpen.lostOurs);
+        std::printf("%-34s %12.1f %8d\n", "pusher-js 8.6.0", halfOpen.deafTheirs, halfOpen.lostTheirs);
+    }
+    if (outageSeconds > 0 || gracefulSeconds > 0) {
+        std::printf("-- server away, from its return to the channel joined (s)\n");
+        std::printf("%-34s %12s %12s\n", "client", "killed", "graceful");
+        std::printf("%-34s %12.1f %12.1f\n", "station (supervisor + client)", outageOurs, gracefulOurs);
+        std::printf("%-34s %12.1f %12.1f\n", "pusher-js 8.6.0", outageTheirs, gracefulTheirs);
+        std::printf("(killed: %d s away; graceful: SIGTERM, %d s away)\n", outageSeconds, gracefulSeconds);
+    }
     std::fflush(stdout);
     reference.stop();
     station.supervisor->dispose();
+
+    if (stormMinutes <= 0)
+        return 0;
 
     // A server that turns every connection away after the handshake.
     NodePeer refusing, ourRelay, theirRelay, refused;

@@ -15,6 +15,9 @@
 //   stall    stops forwarding in both directions, on open connections and
 //            on any accepted from now on, closing none; what is sent
 //            meanwhile is lost, as on a dead route; prints "stalled <n>"
+//   stall-held  the same for the connections open now only; new ones are
+//            carried as usual (a NAT that forgot the connections it had);
+//            prints "stalled <n>"
 //   resume   forwards again (a connection's own end still closes it);
 //            prints "resumed <n>"
 import net from 'node:net';
@@ -32,9 +35,9 @@ let stalled = false;
 
 // Each direction forwards only while the route carries traffic; bytes that
 // arrive while it does not are dropped, not held back.
-function forward(from, to) {
+function forward(pair, from, to) {
   from.on('data', (chunk) => {
-    if (!stalled) to.write(chunk);
+    if (!stalled && !pair.stalled) to.write(chunk);
   });
 }
 
@@ -50,13 +53,13 @@ const server = net.createServer((client) => {
   };
   // While stalled, an end is not passed on either: the other side must not
   // learn of it, just as no FIN crosses a dead route.
-  const endUnlessStalled = () => { if (!stalled) end(); };
+  const endUnlessStalled = () => { if (!stalled && !pair.stalled) end(); };
   for (const socket of [client, upstream]) {
     socket.on('error', endUnlessStalled);
     socket.on('close', endUnlessStalled);
   }
-  forward(client, upstream);
-  forward(upstream, client);
+  forward(pair, client, upstream);
+  forward(pair, upstream, client);
 });
 
 server.listen(Number(option('port', '0')), '127.0.0.1', () => {
@@ -79,8 +82,12 @@ lines.on('line', (line) => {
   } else if (command === 'stall') {
     stalled = true;
     console.log(`stalled ${open.size}`);
+  } else if (command === 'stall-held') {
+    for (const pair of open) pair.stalled = true;
+    console.log(`stalled ${open.size}`);
   } else if (command === 'resume') {
     stalled = false;
+    for (const pair of open) pair.stalled = false;
     // Ends that happened while stalled are passed on now.
     for (const pair of [...open]) {
       if (pair.client.destroyed || pair.upstream.destroyed) {
