@@ -68,6 +68,16 @@ Page {
 
             Item { Layout.preferredHeight: 4 }
 
+            InterruptedCard {
+                objectName: "interruptedCard"
+                visible: page.home.interruptedCards.count > 0
+                offer: page.home.interruptedCards
+                printerState: page.home.printerState
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+            }
+
             PrinterCard {
                 objectName: "printerCard"
                 printerState: page.home.printerState

@@ -3,6 +3,7 @@
 #include "app/desktop_session.h"
 #include "app/station.h"
 #include "core/diagnostics.h"
+#include "platform/termination_signals.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -111,6 +113,24 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     Diagnostics::line(QStringLiteral("Print station " STATION_VERSION " started; settings from ")
                       + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults")
                                                              : station.settings().file()));
+    if (!selfTest)
+        station.reviewHistoryAtStart();
+
+    // A shutdown, a logout or Ctrl-C ends the station as "Quit" does, with
+    // the same clean end; a second one while it ends means "now".
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [](int number) {
+        TerminationSignals::restoreDefaults();
+        const char* name = number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP";
+        Diagnostics::line(QStringLiteral("Received %1; ending").arg(QLatin1String(name)));
+        // Not quit(): the window would be asked to close first, and it asks
+        // the user whether to stop receiving, which nobody answers at a
+        // shutdown.
+        QCoreApplication::exit(0);
+    });
+    // Once the loop has stopped, before the window and the screens that
+    // record the last answers go.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &station, [&station] { station.endCleanly(); });
     QQmlApplicationEngine engine;
     station.exposeTo(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

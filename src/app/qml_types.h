@@ -5,6 +5,7 @@
 #include "home/diagnostics_state.h"
 #include "home/history_list_model.h"
 #include "home/history_state.h"
+#include "home/interrupted_cards_state.h"
 #include "home/home_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
@@ -75,6 +76,13 @@ struct HistoryStateType {
     Q_GADGET
     QML_FOREIGN(HistoryState)
     QML_NAMED_ELEMENT(HistoryState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct InterruptedCardsStateType {
+    Q_GADGET
+    QML_FOREIGN(InterruptedCardsState)
+    QML_NAMED_ELEMENT(InterruptedCardsState)
     QML_UNCREATABLE("part of a HomeState")
 };
 

@@ -4,6 +4,8 @@
 #include "app/theme.h"
 #include "history/print_history.h"
 #include "home/home_state_factory.h"
+#include "home/startup_review.h"
+#include "core/diagnostics.h"
 #include "core/notice_queue.h"
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
@@ -44,8 +46,10 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     }
     m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api, m_timers.get());
     // The history lives beside the preferences, in the user's data folder.
-    if (!m_preferences->filePath().isEmpty())
+    if (!m_preferences->filePath().isEmpty()) {
         m_history = std::make_unique<PrintHistory>(PrintHistory::pathBeside(m_preferences->filePath()));
+        m_startupReview = std::make_unique<StartupReview>(*m_history, *m_printService);
+    }
 
     HomeServices home;
     home.timers = m_timers.get();
@@ -60,6 +64,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     m_network->start();
     home.network = m_network.get();
     home.retryJitter = RealtimeOptions::defaultJitter();
+    home.startupReview = m_startupReview.get();
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
     home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
@@ -77,8 +82,33 @@ Station::~Station()
 {
     m_home.reset();
     m_signIn.reset();
+    // Jobs it follows again report to the history: they go first.
+    m_startupReview.reset();
     // The last answers are recorded before the history's thread ends.
     m_history.reset();
+}
+
+void Station::reviewHistoryAtStart()
+{
+    if (m_startupReview)
+        m_startupReview->run();
+}
+
+void Station::endCleanly()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    const int interrupted = m_printService->interruptWaiting();
+    // The answers, the interrupted ones too, wait on the event loop; the
+    // screens that record them are still there, the loop may not turn again.
+    QCoreApplication::sendPostedEvents();
+    if (m_history)
+        m_history->flush();
+    Diagnostics::line(interrupted
+                          ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
+                                .arg(interrupted)
+                          : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
 }
 
 const QUrl Station::MainQml(QStringLiteral("qrc:/qt-project.org/imports/Brindlecot/Station/Main.qml"));

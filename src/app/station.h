@@ -20,6 +20,7 @@ class PreferencesStore;
 class QQmlEngine;
 class QtTimers;
 class SignInStateFactory;
+class StartupReview;
 class Theme;
 
 // Services a test brings of its own; whatever is left empty is created as in
@@ -49,6 +50,18 @@ public:
     explicit Station(const Paths& paths, Overrides overrides = Overrides(), QObject* parent = nullptr);
     ~Station() override;
 
+    // Looks at what the last run left unfinished in the history (see
+    // StartupReview). Only the session's one desktop station does this, right
+    // after it is built and before any screen exists: another process would
+    // take a running station's requests for unfinished ones.
+    void reviewHistoryAtStart();
+
+    // The clean end, before the window goes (a quit, or SIGTERM, SIGINT or
+    // SIGHUP): jobs CUPS has taken are left to CUPS, requests still waiting
+    // for their turn are recorded as interrupted and never sent, and the
+    // history is written out. Only the first call does anything.
+    void endCleanly();
+
     // Makes the theme, the notices and the state factories the singletons
     // of `engine`'s QML; call before it loads `MainQml`.
     void exposeTo(QQmlEngine& engine);
@@ -64,6 +77,8 @@ public:
     HomeStateFactory& homeStates() const { return *m_home; }
     // Null when there is no folder for it.
     PrintHistory* history() const { return m_history.get(); }
+    // Null when there is no history.
+    StartupReview* startupReview() const { return m_startupReview.get(); }
 
 private:
     const Settings m_settings;
@@ -76,9 +91,11 @@ private:
     std::unique_ptr<AutostartEntry> m_autostart;
     std::unique_ptr<PrintHistory> m_history;
     std::unique_ptr<PrintService> m_printService;
+    std::unique_ptr<StartupReview> m_startupReview;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
     std::unique_ptr<NetworkWatch> m_network;
     std::unique_ptr<SignInStateFactory> m_signIn;
     std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;
+    bool m_ended = false;
 };

@@ -277,3 +277,62 @@ bool HistoryDatabase::prune(const QDateTime& now)
     m_error = q.lastError().text();
     return false;
 }
+
+std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const QDateTime& now)
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // Read and marked in one transaction: what is listed is exactly what
+    // was marked.
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return std::nullopt;
+    }
+    StartMarking found;
+    const auto fail = [&](const QSqlQuery& q) {
+        m_error = q.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    };
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome = 'pending' ORDER BY id").arg(QLatin1String(Columns))))
+            return fail(q);
+        while (q.next()) {
+            PrintRecord r = recordFrom(q);
+            r.outcome = PrintRecord::Outcome::Interrupted;
+            r.outcomeText = PrintRecord::interruptedText();
+            found.interrupted << r;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome = 'pending'"));
+        q.addBindValue(PrintRecord::outcomeName(PrintRecord::Outcome::Interrupted));
+        q.addBindValue(PrintRecord::interruptedText());
+        if (!q.exec())
+            return fail(q);
+    }
+    {
+        // "stopped" is no end: a stopped job prints once its printer runs again.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE outcome IN ('printed', 'queued') AND cups_job_id > 0 "
+                                 "AND job_state NOT IN ('completed', 'canceled', 'aborted', 'unknown') "
+                                 "AND arrived_at >= ? ORDER BY id")
+                      .arg(QLatin1String(Columns)));
+        q.addBindValue(isoText(now.addSecs(-qint64(FollowAgainHours) * 3600)));
+        if (!q.exec())
+            return fail(q);
+        while (q.next())
+            found.followAgain << recordFrom(q);
+    }
+    if (!db.commit()) {
+        m_error = db.lastError().text();
+        db.rollback();
+        return std::nullopt;
+    }
+    return found;
+}

@@ -16,6 +16,20 @@ public:
     static constexpr int SchemaVersion = 1;
     static constexpr int KeepDays = 30;
     static constexpr int KeepEntries = 5000;
+    // A job CUPS took longer ago than this is not followed again at start:
+    // whatever became of it, the tournament has moved on.
+    static constexpr int FollowAgainHours = 24;
+
+    // What a start finds that the last run left unfinished, each list in
+    // the order the requests arrived.
+    struct StartMarking {
+        // Never reached the print service (the station was killed, the power
+        // went): marked Interrupted by this start.
+        QList<PrintRecord> interrupted;
+        // Taken by the print service, with no final state recorded, and
+        // younger than FollowAgainHours: to be followed again by job id.
+        QList<PrintRecord> followAgain;
+    };
 
     explicit HistoryDatabase(QString path);
     ~HistoryDatabase();
@@ -40,6 +54,11 @@ public:
     // Drops what is older than KeepDays before `now`, then all but the
     // newest KeepEntries.
     bool prune(const QDateTime& now);
+    // Once per start of the station, before it records anything: marks
+    // every entry still waiting for the service's answer as Interrupted and
+    // lists it, with the entries to follow again. Entries already
+    // Interrupted by an earlier start are not listed again.
+    std::optional<StartMarking> markAtStart(const QDateTime& now);
 
 private:
     bool openFile();

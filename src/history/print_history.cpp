@@ -113,6 +113,36 @@ void PrintHistory::recordJobState(Ticket ticket, const QString& state, const QDa
     });
 }
 
+PrintHistory::Ticket PrintHistory::ticketFor(qint64 entryId)
+{
+    const Ticket ticket = m_nextTicket++;
+    post([ticket, entryId](HistoryWorker& w) { w.ids.insert(ticket, entryId); });
+    return ticket;
+}
+
+void PrintHistory::markAtStart(QObject* context, std::function<void(HistoryDatabase::StartMarking)> done)
+{
+    QPointer<PrintHistory> self(this);
+    QPointer<QObject> ctx(context);
+    post([=](HistoryWorker& w) {
+        HistoryDatabase& db = w.database();
+        if (!db.isOpen())
+            return;
+        std::optional<HistoryDatabase::StartMarking> found = db.markAtStart(QDateTime::currentDateTimeUtc());
+        if (!found) {
+            Diagnostics::line(QStringLiteral("History: unfinished entries could not be looked at: ") + db.error());
+            return;
+        }
+        if (self)
+            QMetaObject::invokeMethod(self.data(), [self, ctx, done, marking = std::move(*found)] {
+                if (self && !marking.interrupted.isEmpty())
+                    Q_EMIT self->changed();
+                if (ctx)
+                    done(marking);
+            }, Qt::QueuedConnection);
+    });
+}
+
 void PrintHistory::list(int limit, QObject* context, std::function<void(QList<PrintRecord>, QString)> done)
 {
     // Answers travel through this object, which lives on the caller's

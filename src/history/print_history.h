@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/history_database.h"
 #include "history/print_record.h"
 
 #include <QList>
@@ -33,6 +34,15 @@ public:
     Ticket recordRequest(const PrintRecord& record);
     void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text);
     void recordJobState(Ticket ticket, const QString& state, const QDateTime& at);
+    // A ticket for an entry an earlier run recorded, to record its job's
+    // later states.
+    Ticket ticketFor(qint64 entryId);
+
+    // What the last run left unfinished (HistoryDatabase::markAtStart);
+    // asked once per start, before the first request is recorded, so that
+    // none of this run's is taken for one. `done` hears nothing when the
+    // history cannot be opened.
+    void markAtStart(QObject* context, std::function<void(HistoryDatabase::StartMarking)> done);
 
     // `unavailable` is empty, or why the history could not be opened at
     // all (then there are no records, and none are being kept).

@@ -11,10 +11,17 @@ QString isoText(const QDateTime& at)
 
 } // namespace
 
+QString PrintRecord::interruptedText()
+{
+    return QStringLiteral("Not printed: the station stopped before this card was sent");
+}
+
 QString PrintRecord::stateWord() const
 {
     if (outcome == Outcome::Failed)
         return QStringLiteral("Failed");
+    if (outcome == Outcome::Interrupted)
+        return QStringLiteral("Interrupted");
     if (jobState == QLatin1String("completed"))
         return QStringLiteral("Printed");
     if (jobState == QLatin1String("aborted"))
@@ -23,6 +30,9 @@ QString PrintRecord::stateWord() const
         return QStringLiteral("Canceled");
     if (jobState == QLatin1String("stopped"))
         return QStringLiteral("Stopped");
+    // CUPS forgot the job before anyone saw it end: it may well have printed.
+    if (jobState == QLatin1String("unknown"))
+        return QStringLiteral("Unknown");
     switch (outcome) {
     case Outcome::Queued:
         return QStringLiteral("Queued");
@@ -43,7 +53,7 @@ QString PrintRecord::stateColour() const
         return QStringLiteral("orange");
     if (word == QLatin1String("Sent"))
         return QStringLiteral("blue");
-    if (word == QLatin1String("Sending"))
+    if (word == QLatin1String("Sending") || word == QLatin1String("Unknown"))
         return QStringLiteral("grey");
     return QStringLiteral("red");
 }
@@ -77,6 +87,8 @@ QString PrintRecord::outcomeName(Outcome outcome)
         return QStringLiteral("queued");
     case Outcome::Failed:
         return QStringLiteral("failed");
+    case Outcome::Interrupted:
+        return QStringLiteral("interrupted");
     default:
         return QStringLiteral("pending");
     }
@@ -84,7 +96,7 @@ QString PrintRecord::outcomeName(Outcome outcome)
 
 std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& name)
 {
-    for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed})
+    for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed, Outcome::Interrupted})
         if (outcomeName(o) == name)
             return o;
     return std::nullopt;

@@ -8,8 +8,9 @@
 // the game as received, the printer it went to, and what became of it.
 struct PrintRecord {
     enum class Source { Whisper, Sample, Reprint };
-    // The print service's first answer.
-    enum class Outcome { Pending, Printed, Queued, Failed };
+    // The print service's first answer. `Interrupted`: there never was one,
+    // the station stopped (or was stopped) before the card was sent.
+    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted };
 
     qint64 id = 0;
     QDateTime arrivedAt;
@@ -21,13 +22,16 @@ struct PrintRecord {
     int cupsJobId = 0;     // 0: the service gave none
     Outcome outcome = Outcome::Pending;
     QString outcomeText;   // the notice the answer gave
-    QString jobState;      // the job's last state ("completed", "aborted" ...); empty until known
+    QString jobState;      // the job's last state ("completed", "aborted", "unknown" ...); empty until known
     QDateTime jobStateAt;
 
     // The one word the history shows for the entry, and the scheme colour
     // role of its chip ("green", "orange", "red", "blue", "grey").
     QString stateWord() const;
     QString stateColour() const;
+
+    // The words an interrupted entry keeps as its answer.
+    static QString interruptedText();
 
     static QString sourceName(Source source);
     static std::optional<Source> sourceNamed(const QString& name);

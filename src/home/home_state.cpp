@@ -41,6 +41,7 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
                                          services.notices, this);
     m_history = new HistoryState(services.history, m_printers, services.notices, this);
+    m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
 }
 
 HomeState::~HomeState()

@@ -3,6 +3,7 @@
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
 #include "home/history_state.h"
+#include "home/interrupted_cards_state.h"
 #include "core/notice_queue.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
@@ -17,6 +18,7 @@ class PrintHistory;
 class PreferencesStore;
 class PrintService;
 class Settings;
+class StartupReview;
 
 // What the home screen is built from; main wires these once.
 struct HomeServices {
@@ -38,6 +40,9 @@ struct HomeServices {
     // Spreads the connection's retry delay (RealtimeOptions::jitter's rule);
     // none: no spread.
     std::function<double()> retryJitter;
+    // What this start found unfinished in the history; none: nothing is
+    // offered.
+    StartupReview* startupReview = nullptr;
 };
 
 // The state of the station's main screen (PrinterHomePage): the signed-in
@@ -52,6 +57,8 @@ class HomeState : public QObject {
     Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
     Q_PROPERTY(DiagnosticsState* diagnostics READ diagnostics CONSTANT)
     Q_PROPERTY(HistoryState* history READ history CONSTANT)
+    // The cards the last run never sent, offered to be printed now.
+    Q_PROPERTY(InterruptedCardsState* interruptedCards READ interruptedCards CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
@@ -67,6 +74,7 @@ public:
     ConnectionSupervisor* connection() const { return m_connection; }
     DiagnosticsState* diagnostics() const { return m_diagnostics; }
     HistoryState* history() const { return m_history; }
+    InterruptedCardsState* interruptedCards() const { return m_interrupted; }
     bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
     bool startsAtLogin() const;
     // The sample card's preview, as an image source.
@@ -102,6 +110,7 @@ private:
     ConnectionSupervisor* m_connection = nullptr;
     DiagnosticsState* m_diagnostics = nullptr;
     HistoryState* m_history = nullptr;
+    InterruptedCardsState* m_interrupted = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

@@ -18,9 +18,12 @@ QStringList keywords(ipp_t* response, const char* name)
     return values;
 }
 
-// One state and its reasons, or nothing when the scheduler would not say.
+// One state and its reasons, or nothing when the scheduler would not say;
+// `unknown` tells a scheduler that has no such job or printer from one that
+// could not be asked.
 std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const QByteArray& printerUrl, int jobId,
-                                               const char* stateName, const char* reasonsName)
+                                               const char* stateName, const char* reasonsName,
+                                               bool* unknown = nullptr)
 {
     ipp_t* request = ippNewRequest(op);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
@@ -34,13 +37,16 @@ std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const 
     ipp_attribute_t* state = response ? ippFindAttribute(response, stateName, IPP_TAG_ENUM) : nullptr;
     if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state)
         found = std::make_pair(ippGetInteger(state, 0), keywords(response, reasonsName));
+    if (unknown)
+        *unknown = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
     ippDelete(response);
     return found;
 }
 
 bool ended(JobState state)
 {
-    return state == JobState::Canceled || state == JobState::Aborted || state == JobState::Completed;
+    return state == JobState::Canceled || state == JobState::Aborted || state == JobState::Completed
+        || state == JobState::Unknown;
 }
 
 bool sameReport(const JobReport& a, const JobReport& b)
@@ -66,9 +72,10 @@ CupsJobFollower::~CupsJobFollower()
 }
 
 void CupsJobFollower::follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
-                             PrintService::JobCallback followed)
+                             PrintService::JobCallback followed, qint64 forMs)
 {
-    m_jobs.push_back({printerUrl, jobId, QDeadlineTimer(m_limits.followMs), std::nullopt, context, std::move(followed)});
+    m_jobs.push_back({printerUrl, jobId, QDeadlineTimer(forMs < 0 ? m_limits.followMs : forMs), std::nullopt, context,
+                      std::move(followed)});
     setProblem(printerUrl, problem);
     scheduleLook();
 }
@@ -119,10 +126,14 @@ void CupsJobFollower::look()
         Look found;
         std::string error;
         if (HttpPtr http = connectToCups(c, error)) {
-            for (const auto& [url, id] : jobs)
+            for (const auto& [url, id] : jobs) {
+                bool unknown = false;
                 if (auto state = ask(http.get(), IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state",
-                                     "job-state-reasons"))
+                                     "job-state-reasons", &unknown))
                     found.jobs.insert(id, *state);
+                else if (unknown)
+                    found.unknownJobs.insert(id);
+            }
             for (const QString& url : printers)
                 if (auto state = ask(http.get(), IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
                                      "printer-state-reasons"))
@@ -148,7 +159,12 @@ void CupsJobFollower::apply(const Look& found)
     for (auto job = m_jobs.begin(); job != m_jobs.end();) {
         const auto state = found.jobs.constFind(job->jobId);
         JobReport report = job->last.value_or(JobReport{});
-        if (state != found.jobs.constEnd()) {
+        if (found.unknownJobs.contains(job->jobId)) {
+            // Forgotten by the scheduler (its history purged, its spool
+            // reset): whether it printed can no longer be told.
+            report.state = JobState::Unknown;
+            report.reason.clear();
+        } else if (state != found.jobs.constEnd()) {
             report.state = JobState(state->first);
             const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled ||
                                 report.state == JobState::Aborted;

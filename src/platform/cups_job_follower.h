@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -29,13 +30,15 @@ public:
     ~CupsJobFollower() override;
 
     // `problem`: what the printer reported when it took the job (empty: fine).
+    // `forMs`: how long to follow it; below 0, the limits' `followMs`.
     void follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
-                PrintService::JobCallback followed);
+                PrintService::JobCallback followed, qint64 forMs = -1);
     void watchPrinters(QObject* context, PrintService::ConditionCallback changed);
 
     // What one look at the scheduler found; absent entries could not be read.
     struct Look {
         QHash<int, std::pair<int, QStringList>> jobs;          // job id: state, reasons
+        QSet<int> unknownJobs;                                 // the scheduler said it has no such job
         QHash<QString, std::pair<int, QStringList>> printers;  // url: state, reasons
     };
 

@@ -289,10 +289,14 @@ QString CupsPrintService::server() const
     return host.startsWith(QLatin1Char('/')) ? host : host + QLatin1Char(':') + QString::number(m_port);
 }
 
-void CupsPrintService::enqueue(const QString& printerUrl, std::function<void()> task)
+void CupsPrintService::enqueue(const QString& printerUrl, Task task)
 {
     {
         const std::lock_guard lock(m_linesMutex);
+        if (m_interrupted) {
+            task.interrupt();
+            return;
+        }
         Line& line = m_lines[printerUrl];
         line.waiting.push_back(std::move(task));
         if (line.running)
@@ -302,13 +306,34 @@ void CupsPrintService::enqueue(const QString& printerUrl, std::function<void()> 
     m_pool.start([this, printerUrl] { runLine(printerUrl); });
 }
 
+int CupsPrintService::interruptWaiting()
+{
+    std::vector<Task> dropped;
+    {
+        const std::lock_guard lock(m_linesMutex);
+        m_interrupted = true;
+        for (Line& line : m_lines) {
+            for (Task& task : line.waiting)
+                dropped.push_back(std::move(task));
+            line.waiting.clear();
+        }
+    }
+    // A job half handed over is finished, not cut off: CUPS would keep a
+    // job with no document. Its answer is posted before the interrupted
+    // ones, so the answers still come back in the order of the calls.
+    m_pool.waitForDone();
+    for (Task& task : dropped)
+        task.interrupt();
+    return int(dropped.size());
+}
+
 // Runs on one worker until the printer's line is empty. Only one worker runs
 // a line at a time, and it takes the jobs from the front, so CUPS sees them in
 // the order they were handed in, while other printers' lines run beside it.
 void CupsPrintService::runLine(const QString& printerUrl)
 {
     for (;;) {
-        std::function<void()> task;
+        Task task;
         {
             const std::lock_guard lock(m_linesMutex);
             Line& line = m_lines[printerUrl];
@@ -319,7 +344,7 @@ void CupsPrintService::runLine(const QString& printerUrl)
             task = std::move(line.waiting.front());
             line.waiting.pop_front();
         }
-        task();
+        task.send();
     }
 }
 
@@ -355,6 +380,12 @@ void CupsPrintService::watchPrinters(QObject* context, ConditionCallback changed
     m_follower->watchPrinters(context, std::move(changed));
 }
 
+void CupsPrintService::followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
+                                 JobCallback followed)
+{
+    m_follower->follow(printerUrl, jobId, QString(), context, std::move(followed), forMs);
+}
+
 void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
                                 PrintCallback done, JobCallback followed)
 {
@@ -381,8 +412,16 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
     };
     // A job that failed to prepare still waits its turn, so that answers come
     // back in the order the jobs were handed in.
-    enqueue(job.printerUrl, [this, guard, answer = std::move(answer), c, job, pdf, prepareError]() mutable {
-        post<PrintOutcome>(guard, std::move(answer),
+    auto shared = std::make_shared<PrintCallback>(std::move(answer));
+    Task task;
+    task.send = [this, guard, shared, c, job, pdf, prepareError] {
+        post<PrintOutcome>(guard, *shared,
                            prepareError ? PrintOutcome{false, prepareError, 0, {}} : printOnWorker(c, job, pdf));
-    });
+    };
+    task.interrupt = [this, guard, shared] {
+        PrintOutcome interrupted{false, QStringLiteral("the station stopped before the card was sent"), 0, {}};
+        interrupted.interrupted = true;
+        post<PrintOutcome>(guard, *shared, std::move(interrupted));
+    };
+    enqueue(job.printerUrl, std::move(task));
 }

@@ -34,6 +34,9 @@ public:
     void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
                   PrintCallback done, JobCallback followed) override;
     void watchPrinters(QObject* context, ConditionCallback changed) override;
+    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
+                   JobCallback followed) override;
+    int interruptWaiting() override;
 
     // "host:port" or the socket path this service talks to.
     QString server() const;
@@ -44,15 +47,22 @@ private:
     void deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work);
     template <typename Result>
     void post(QPointer<QObject> guard, std::function<void(Result)> done, Result result);
-    void enqueue(const QString& printerUrl, std::function<void()> task);
+    // A job in a printer's line: `send` hands it to CUPS on a worker,
+    // `interrupt` answers it on the spot when it will never be sent.
+    struct Task {
+        std::function<void()> send;
+        std::function<void()> interrupt;
+    };
+    void enqueue(const QString& printerUrl, Task task);
     void runLine(const QString& printerUrl);
 
     struct Line {
-        std::deque<std::function<void()>> waiting;
+        std::deque<Task> waiting;
         bool running = false;
     };
     std::mutex m_linesMutex;
     QHash<QString, Line> m_lines; // by printer URL
+    bool m_interrupted = false;   // guarded by m_linesMutex
 
     QByteArray m_host;
     int m_port = 631;

@@ -41,10 +41,14 @@ struct PrintOutcome {
     std::optional<QString> error;
     int jobId = 0;
     QString waitsBecause; // taken, but the printer cannot print it now: why
+    // Never handed to the service: the station was ending before its turn.
+    bool interrupted = false;
 };
 
-// A taken job's state, numbered as IPP numbers it.
-enum class JobState { Pending = 3, Held = 4, Processing = 5, Stopped = 6, Canceled = 7, Aborted = 8, Completed = 9 };
+// A taken job's state, numbered as IPP numbers it. `Unknown`: the service
+// no longer knows the job (it forgot it, or was reset), so what became of it
+// cannot be told any more.
+enum class JobState { Unknown = 0, Pending = 3, Held = 4, Processing = 5, Stopped = 6, Canceled = 7, Aborted = 8, Completed = 9 };
 
 // What the service has seen of a job since it took it: sent whenever the
 // job's state or its printer's problem changes, `final` on the last one.
@@ -74,6 +78,20 @@ public:
     using JobCallback = std::function<void(const JobReport&)>;
     virtual void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
                           PrintCallback done, JobCallback followed) = 0;
+
+    // Follows a job the service took before (in an earlier run of the
+    // station) by its number, printing nothing: `followed` hears as it does
+    // after printPdf, until the job ends or `forMs` has passed. A job the
+    // service no longer knows ends at once as JobState::Unknown.
+    virtual void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
+                           JobCallback followed) = 0;
+
+    // The station is ending. Jobs still waiting for their turn are never
+    // handed over: each one's `done` hears an outcome marked `interrupted`,
+    // as do jobs asked for from now on. Returns once the jobs being handed
+    // over have their answers; all answers arrive on the event loop as
+    // usual. Gives the number of jobs it interrupted.
+    virtual int interruptWaiting() = 0;
 
     // Hears when a printer the service has printed to gets a problem, or when
     // it changes or clears (an empty text), for as long as `context` lives.

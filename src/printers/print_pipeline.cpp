@@ -29,6 +29,8 @@ void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject*
 
 Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& printerName)
 {
+    if (outcome.interrupted)
+        return Notice{NoticeColour::Red, PrintRecord::interruptedText()};
     if (outcome.error)
         return Notice{NoticeColour::Red, QStringLiteral("Error printing: ") + *outcome.error};
     if (!outcome.printed)
@@ -66,6 +68,8 @@ std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QS
 
 PrintRecord::Outcome PrintPipeline::recordedOutcome(const PrintOutcome& outcome)
 {
+    if (outcome.interrupted)
+        return PrintRecord::Outcome::Interrupted;
     if (outcome.error || !outcome.printed)
         return PrintRecord::Outcome::Failed;
     return outcome.waitsBecause.isEmpty() ? PrintRecord::Outcome::Printed : PrintRecord::Outcome::Queued;
@@ -74,6 +78,7 @@ PrintRecord::Outcome PrintPipeline::recordedOutcome(const PrintOutcome& outcome)
 QString PrintPipeline::stateName(JobState state)
 {
     switch (state) {
+    case JobState::Unknown: return QStringLiteral("unknown");
     case JobState::Pending: return QStringLiteral("pending");
     case JobState::Held: return QStringLiteral("held");
     case JobState::Processing: return QStringLiteral("processing");

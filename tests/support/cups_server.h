@@ -31,6 +31,9 @@ public:
 
     // "127.0.0.1:<port>".
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    // cupsd's process id (0 when it is not running), for a test that freezes
+    // the scheduler (SIGSTOP) and lets it go on (SIGCONT).
+    qint64 pid() const { return m_cupsd ? m_cupsd->processId() : 0; }
 
     // Adds an enabled PDF queue `name` with the description `info`. A queue
     // set to `-o printer-op-policy=authenticated` asks for a user name and

@@ -44,6 +44,16 @@ QRegularExpressionMatch PeerProcess::waitForLine(const QRegularExpression& patte
     return {};
 }
 
+int PeerProcess::waitForExit(int timeoutMs)
+{
+    if (!m_process)
+        return -1;
+    if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs))
+        return -1;
+    m_out += m_process->readAll();
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}
+
 void PeerProcess::stop(int graceMs)
 {
     if (!m_process)

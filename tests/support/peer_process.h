@@ -25,6 +25,10 @@ public:
     // match (empty when the process ended or `timeoutMs` passed).
     QRegularExpressionMatch waitForLine(const QRegularExpression& pattern, int timeoutMs = 20000);
 
+    // Waits for the process to end by itself: its exit code, or -1 when it
+    // was ended by a signal or is still running after `timeoutMs`.
+    int waitForExit(int timeoutMs = 20000);
+
     // Sends SIGTERM, then SIGKILL after `graceMs`.
     void stop(int graceMs = 3000);
     bool isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }

@@ -20,10 +20,19 @@ public:
         QPointer<QObject> context;
         PrintCallback done;
         JobCallback followed;
+        bool answered = false;
     };
     struct Watcher {
         QPointer<QObject> context;
         ConditionCallback changed;
+    };
+    // A job followed by its id, without printing.
+    struct Follow {
+        QString printerUrl;
+        int jobId = 0;
+        qint64 forMs = 0;
+        QPointer<QObject> context;
+        JobCallback followed;
     };
 
     void listPrinters(QObject* context, ListCallback done) override
@@ -34,10 +43,36 @@ public:
                   PrintCallback done, JobCallback followed) override
     {
         jobs.push_back({job, std::move(document), context, std::move(done), std::move(followed)});
+        if (interrupted)
+            answerJob(jobs.size() - 1, interruptedOutcome());
     }
     void watchPrinters(QObject* context, ConditionCallback changed) override
     {
         watchers.push_back({context, std::move(changed)});
+    }
+    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
+                   JobCallback followed) override
+    {
+        follows.push_back({printerUrl, jobId, forMs, context, std::move(followed)});
+    }
+    // As the real service does: every job not answered yet is answered as
+    // interrupted (here, at once), and so is every later one.
+    int interruptWaiting() override
+    {
+        interrupted = true;
+        int count = 0;
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (!jobs[i].answered) {
+                answerJob(i, interruptedOutcome());
+                ++count;
+            }
+        return count;
+    }
+    static PrintOutcome interruptedOutcome()
+    {
+        PrintOutcome outcome{false, QStringLiteral("interrupted"), 0, QString()};
+        outcome.interrupted = true;
+        return outcome;
     }
 
     // Answers the listing at `index` (as the seam does: never once its
@@ -55,6 +90,7 @@ public:
     void answerJob(size_t index, PrintOutcome outcome)
     {
         Job& j = jobs.at(index);
+        j.answered = true;
         if (j.context)
             j.done(std::move(outcome));
     }
@@ -76,4 +112,6 @@ public:
     std::vector<Listing> listings;
     std::vector<Job> jobs;
     std::vector<Watcher> watchers;
+    std::vector<Follow> follows;
+    bool interrupted = false;
 };

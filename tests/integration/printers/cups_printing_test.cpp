@@ -390,6 +390,64 @@ TEST_F(CupsPrinting, AQueueStoppedWhileTheCardWaitsGivesTheRedNoticeAndStaysOnTh
     ASSERT_TRUE(cups->deleteQueue("station_held"));
 }
 
+// After a restart the station follows the jobs CUPS took by their id,
+// printing nothing again: a job that waited on a paused queue ends
+// "completed" once the queue runs; a job CUPS finished is seen finished; a
+// number CUPS does not know ends "unknown" at once.
+TEST_F(CupsPrinting, AJobIsFollowedAgainByItsIdWithoutPrintingItAgain)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_resume", "Resume"));
+    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_resume"}));
+    station->load();
+    const QString url = station->state.printers()[size_t(station->indexOf("station_resume"))].url;
+    PrintPipeline pipeline(station->service);
+    std::optional<PrintOutcome> outcome;
+    QObject firstRun;
+    pipeline.print(Game::sample(), station->state.printers()[size_t(station->indexOf("station_resume"))], &firstRun,
+                   [&](PrintOutcome answer) { outcome = answer; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    ASSERT_TRUE(outcome->printed && outcome->jobId > 0) << qPrintable(outcome->error.value_or(""));
+
+    // A new run: a service of its own, knowing nothing of the job.
+    auto follow = [&](CupsPrintService& service, int jobId, std::vector<JobReport>& reports, QObject& context) {
+        service.followJob(url, jobId, 60000, &context, [&reports](const JobReport& r) { reports.push_back(r); });
+    };
+    CupsPrintService nextRun(cups->address());
+    QObject context;
+    std::vector<JobReport> waiting;
+    follow(nextRun, outcome->jobId, waiting, context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.empty(); }, 10000));
+    EXPECT_EQ(waiting.front().state, JobState::Pending);
+    EXPECT_FALSE(waiting.front().final);
+    EXPECT_EQ(waiting.front().printerProblem, "the printer is paused");
+    ASSERT_TRUE(cups->runTool("cupsenable", {"station_resume"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.empty() && waiting.back().final; }, 30000));
+    EXPECT_EQ(waiting.back().state, JobState::Completed);
+    ASSERT_TRUE(cups->waitForOutputs("station_resume", 1)) << qPrintable(cups->error());
+
+    const struct {
+        const char* what;
+        int jobId;
+        JobState state;
+    } ended[] = {
+        {"a job CUPS finished", outcome->jobId, JobState::Completed},
+        {"a number CUPS never gave", 987654, JobState::Unknown},
+    };
+    for (const auto& c : ended) {
+        SCOPED_TRACE(c.what);
+        std::vector<JobReport> reports;
+        follow(nextRun, c.jobId, reports, context);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 10000));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].state, c.state);
+        EXPECT_TRUE(reports[0].final);
+    }
+    // Following printed nothing: the one card is the only one.
+    QTest::qWait(500);
+    EXPECT_EQ(cups->outputs("station_resume").size(), 1);
+    ASSERT_TRUE(cups->deleteQueue("station_resume"));
+}
+
 TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsRefusedAtOnceAndNothingPrompts)
 {
     ASSERT_TRUE(cups->addPdfQueue("station_locked", "Locked"));

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -183,6 +185,107 @@ TEST_F(HistoryDatabaseTest, ADamagedFileIsMovedAsideAndANewOneStarted)
         EXPECT_TRUE(db.list(0).isEmpty());
         EXPECT_GT(db.insert(request(QStringLiteral("after"))), 0);
     }
+}
+
+// What a start finds that the last run left unfinished: a request that
+// never had the service's answer can no longer get one (Interrupted); a job
+// CUPS took with no final state is followed again, unless it is more than a
+// day old; everything that ended stays as it was.
+TEST_F(HistoryDatabaseTest, AStartMarksWhatNeverReachedCupsAndListsTheJobsToFollowAgain)
+{
+    using Outcome = PrintRecord::Outcome;
+    enum class Found { Interrupted, FollowAgain, Untouched };
+    struct Row {
+        const char* what;
+        Outcome outcome;
+        int jobId;
+        const char* jobState;
+        int hoursOld;
+        Found found;
+        const char* word;   // the history's word for the entry afterwards
+        const char* colour;
+    };
+    const Row rows[] = {
+        {"pending: no answer came", Outcome::Pending, 0, "", 0, Found::Interrupted, "Interrupted", "red"},
+        {"pending for a day and a half", Outcome::Pending, 0, "", 36, Found::Interrupted, "Interrupted", "red"},
+        {"interrupted by an earlier start", Outcome::Interrupted, 0, "", 1, Found::Untouched, "Interrupted", "red"},
+        {"sent, no state seen", Outcome::Printed, 41, "", 1, Found::FollowAgain, "Sent", "blue"},
+        {"queued on a paused printer", Outcome::Queued, 42, "pending", 2, Found::FollowAgain, "Queued", "orange"},
+        {"processing", Outcome::Printed, 43, "processing", 0, Found::FollowAgain, "Sent", "blue"},
+        {"held", Outcome::Queued, 44, "held", 0, Found::FollowAgain, "Queued", "orange"},
+        {"stopped, may still print", Outcome::Queued, 45, "stopped", 0, Found::FollowAgain, "Stopped", "red"},
+        {"sent 23 hours ago", Outcome::Printed, 46, "", 23, Found::FollowAgain, "Sent", "blue"},
+        {"sent 25 hours ago", Outcome::Printed, 47, "", 25, Found::Untouched, "Sent", "blue"},
+        {"completed", Outcome::Printed, 48, "completed", 0, Found::Untouched, "Printed", "green"},
+        {"aborted", Outcome::Printed, 49, "aborted", 0, Found::Untouched, "Aborted", "red"},
+        {"canceled", Outcome::Queued, 50, "canceled", 0, Found::Untouched, "Canceled", "red"},
+        {"forgotten by CUPS", Outcome::Printed, 51, "unknown", 0, Found::Untouched, "Unknown", "grey"},
+        {"failed", Outcome::Failed, 0, "", 0, Found::Untouched, "Failed", "red"},
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    HistoryDatabase db(path());
+    ASSERT_TRUE(db.open()) << db.error().toStdString();
+    std::map<qint64, const Row*> byId;
+    QList<qint64> interrupted, followAgain;
+    // Oldest first, as they would have arrived.
+    std::vector<const Row*> arrival;
+    for (const Row& row : rows)
+        arrival.push_back(&row);
+    std::stable_sort(arrival.begin(), arrival.end(), [](const Row* a, const Row* b) { return a->hoursOld > b->hoursOld; });
+    for (const Row* row : arrival) {
+        const qint64 id = db.insert(request(QString::fromLatin1(row->what), now.addSecs(-3600 * row->hoursOld - 60)));
+        ASSERT_GT(id, 0);
+        if (row->outcome != Outcome::Pending) {
+            ASSERT_TRUE(db.recordAnswer(id, row->jobId, row->outcome, QStringLiteral("answer")));
+        }
+        if (*row->jobState) {
+            ASSERT_TRUE(db.recordJobState(id, QString::fromLatin1(row->jobState), now));
+        }
+        byId[id] = row;
+        if (row->found == Found::Interrupted)
+            interrupted << id;
+        else if (row->found == Found::FollowAgain)
+            followAgain << id;
+    }
+
+    const auto ids = [](const QList<PrintRecord>& records) {
+        QList<qint64> list;
+        for (const PrintRecord& r : records)
+            list << r.id;
+        return list;
+    };
+    const std::optional<HistoryDatabase::StartMarking> marked = db.markAtStart(now);
+    ASSERT_TRUE(marked) << db.error().toStdString();
+    EXPECT_EQ(ids(marked->interrupted), interrupted);
+    EXPECT_EQ(ids(marked->followAgain), followAgain);
+    for (const PrintRecord& r : marked->interrupted) {
+        // What "Print them now" needs: the game as received, as marked.
+        EXPECT_EQ(r.game, request(r.gameName).game);
+        EXPECT_EQ(r.outcome, Outcome::Interrupted);
+    }
+    for (const PrintRecord& r : marked->followAgain)
+        EXPECT_EQ(r.printerUrl, "ipp://localhost/printers/roll-a");
+
+    for (const auto& [id, row] : byId) {
+        SCOPED_TRACE(row->what);
+        const std::optional<PrintRecord> r = db.find(id);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->stateWord(), row->word);
+        EXPECT_EQ(r->stateColour(), row->colour);
+        EXPECT_EQ(r->cupsJobId, row->jobId);
+        if (row->found == Found::Interrupted) {
+            EXPECT_EQ(r->outcomeText, PrintRecord::interruptedText());
+        }
+    }
+
+    // The next start (the file read afresh) offers nothing again, and
+    // follows again what still has not ended.
+    HistoryDatabase next(path());
+    ASSERT_TRUE(next.open());
+    const std::optional<HistoryDatabase::StartMarking> again = next.markAtStart(now);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->interrupted.isEmpty());
+    EXPECT_EQ(ids(again->followAgain), followAgain);
 }
 
 // No folder can be made: the history says why and nothing else happens.

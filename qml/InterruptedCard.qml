@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// The home screen's word on the cards the last run never sent: how many,
+// "Print them now" (on the printer chosen now) and "Dismiss". Shown only
+// while something is offered; it prints nothing by itself.
+M3Card {
+    id: card
+
+    required property InterruptedCardsState offer
+    required property PrinterState printerState
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        Label {
+            objectName: "interruptedMessage"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: card.offer.message
+            color: Theme.red
+            font.pointSize: 14
+            font.bold: true
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            M3Button {
+                objectName: "printInterrupted"
+                text: "Print them now"
+                enabled: card.printerState.hasSelectedPrinter
+                onClicked: card.offer.printThem()
+            }
+            M3Button {
+                objectName: "dismissInterrupted"
+                variant: "text"
+                text: "Dismiss"
+                onClicked: card.offer.dismiss()
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#include "home/interrupted_cards_state.h"
+
+#include "core/diagnostics.h"
+#include "core/json_text.h"
+#include "core/notice_queue.h"
+#include "home/startup_review.h"
+#include "printers/printer_state.h"
+#include "scorecard/game.h"
+
+InterruptedCardsState::InterruptedCardsState(StartupReview* review, PrinterState* printers, NoticeQueue* notices,
+                                             QObject* parent)
+    : QObject(parent), m_review(review), m_printers(printers), m_notices(notices)
+{
+    if (review)
+        connect(review, &StartupReview::offeredChanged, this, &InterruptedCardsState::offerChanged);
+}
+
+int InterruptedCardsState::count() const
+{
+    return m_review ? int(m_review->offered().size()) : 0;
+}
+
+QString InterruptedCardsState::message() const
+{
+    const int n = count();
+    if (n == 1)
+        return QStringLiteral("1 card was not printed when the station stopped");
+    return QStringLiteral("%1 cards were not printed when the station stopped").arg(n);
+}
+
+void InterruptedCardsState::printThem()
+{
+    if (!m_review || m_review->offered().isEmpty() || !m_printers)
+        return;
+    if (!m_printers->hasSelectedPrinter()) {
+        m_notices->raise(NoticeColour::Orange, QStringLiteral("Please select a printer first"));
+        return;
+    }
+    const QList<PrintRecord> records = m_review->takeOffered();
+    Diagnostics::line(QStringLiteral("Printing %1 interrupted card(s) again on %2")
+                          .arg(records.size())
+                          .arg(m_printers->selectedPrinterName()));
+    for (const PrintRecord& record : records) {
+        QString problem;
+        std::optional<Game> game;
+        if (const auto object = parseJsonText(record.game, &problem)) {
+            try {
+                game = Game::fromJson(*object);
+            } catch (const std::exception& e) {
+                problem = QString::fromUtf8(e.what());
+            }
+        }
+        if (!game) {
+            Diagnostics::line(QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
+            continue;
+        }
+        m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record.game});
+    }
+}
+
+void InterruptedCardsState::dismiss()
+{
+    if (m_review)
+        m_review->dismissOffer();
+}

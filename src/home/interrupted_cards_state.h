@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class NoticeQueue;
+class PrinterState;
+class StartupReview;
+
+// The home screen's offer of the cards the last run never sent
+// (StartupReview): how many, in words, with "Print them now" and "Dismiss".
+// Nothing is printed again without the user's click.
+class InterruptedCardsState : public QObject {
+    Q_OBJECT
+    // 0: nothing is offered, the card is not shown.
+    Q_PROPERTY(int count READ count NOTIFY offerChanged)
+    Q_PROPERTY(QString message READ message NOTIFY offerChanged)
+public:
+    // `review` may be null: nothing is ever offered.
+    InterruptedCardsState(StartupReview* review, PrinterState* printers, NoticeQueue* notices,
+                          QObject* parent = nullptr);
+
+    int count() const;
+    QString message() const;
+
+    // Prints the offered games, in the order they first arrived, on the
+    // printer chosen now, each recorded as a reprint; the interrupted
+    // entries stay as they are. With no printer chosen nothing prints and
+    // the offer stays.
+    Q_INVOKABLE void printThem();
+    Q_INVOKABLE void dismiss();
+
+Q_SIGNALS:
+    void offerChanged();
+
+private:
+    QPointer<StartupReview> m_review;
+    PrinterState* m_printers;
+    NoticeQueue* m_notices;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "history/print_record.h"
+
+#include <QList>
+#include <QObject>
+
+class PrintHistory;
+class PrintService;
+
+// What the station finds in its print history when it starts, left by a run
+// that ended without a clean end (killed, a power cut): the cards that never
+// reached CUPS, offered to be printed again until the user prints or
+// dismisses them, and the jobs CUPS took that nobody saw end, followed again
+// by their job id until they do. One per run; it outlives the home screens,
+// so an offer dismissed on one screen is not made again on the next.
+class StartupReview : public QObject {
+    Q_OBJECT
+public:
+    StartupReview(PrintHistory& history, PrintService& service, QObject* parent = nullptr);
+
+    // Once per run, before this run records anything (a later call does
+    // nothing): this run's own requests must not be taken for unfinished ones.
+    void run();
+
+    // The interrupted entries offered for printing, in the order they
+    // arrived; empty before the history has answered, and once taken or
+    // dismissed.
+    const QList<PrintRecord>& offered() const { return m_offered; }
+    // The offer is taken to be printed: it is not made again this run.
+    QList<PrintRecord> takeOffered();
+    // The entries stay Interrupted in the history; nothing prints.
+    void dismissOffer();
+
+Q_SIGNALS:
+    void offeredChanged();
+    // The history has answered; `followed` jobs are being followed again.
+    void reviewed(int interrupted, int followed);
+
+private:
+    void followAgain(const PrintRecord& record);
+
+    PrintHistory& m_history;
+    PrintService& m_service;
+    QList<PrintRecord> m_offered;
+    bool m_ran = false;
+};
