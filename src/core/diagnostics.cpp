@@ -1,6 +1,7 @@
 #include "core/diagnostics.h"
 #include "core/diagnostics_log.h"
 
+#include "core/log_categories.h"
 #include "core/log_redaction.h"
 #include "core/rotating_log.h"
 
@@ -33,7 +34,58 @@ QRecursiveMutex& sinkLock()
 }
 } // namespace
 
+namespace {
+
+QtMessageHandler& qtHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void writeLine(const QString& text);
+
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const char* prefix = diagnosticPrefixOf(context.category);
+    if (!prefix || type != QtInfoMsg) {
+        if (QtMessageHandler previous = qtHandler()) {
+            previous(type, context, message);
+        } else {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+            std::fflush(stderr);
+        }
+        return;
+    }
+    writeLine(QString::fromUtf8(prefix) + message);
+}
+
+void installHandlerOnce()
+{
+    static const bool installed = [] {
+        qtHandler() = qInstallMessageHandler(handleMessage);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+void Diagnostics::line(const QLoggingCategory& category, const QString& text)
+{
+    installHandlerOnce();
+    if (!category.isInfoEnabled())
+        return;
+    QMessageLogger(nullptr, 0, nullptr).info(category).nospace().noquote() << text;
+}
+
 void Diagnostics::line(const QString& text)
+{
+    line(lcStation(), text);
+}
+
+namespace {
+
+void writeLine(const QString& text)
 {
     // One line each: a value that holds line breaks must not split the line.
     QString oneLine = text;
@@ -47,10 +99,12 @@ void Diagnostics::line(const QString& text)
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (RotatingLog* log = attachedLog())
-        log->append(timestamp() + QLatin1Char(' ') + oneLine);
+        log->append(Diagnostics::timestamp() + QLatin1Char(' ') + oneLine);
     if (listener())
         listener()(oneLine);
 }
+
+} // namespace
 
 RotatingLog* Diagnostics::attachLog(RotatingLog* log)
 {

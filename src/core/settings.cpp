@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/settings_parser.h"
 #include "core/utf8_text.h"
 
@@ -47,7 +48,7 @@ std::optional<QString> readText(const QString& path)
 
 Settings Settings::load(const QString& path)
 {
-    return load(path, [](const QString& line) { Diagnostics::line(line); });
+    return load(path, [](const QString& line) { Diagnostics::line(lcSettings(), line); });
 }
 
 Settings Settings::load(const QString& path, const WarningSink& warn)

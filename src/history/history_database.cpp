@@ -1,6 +1,7 @@
 #include "history/history_database.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -153,7 +154,7 @@ bool HistoryDatabase::moveAside(const QString& why)
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside)) {
         m_error = QStringLiteral("%1 is damaged (%2) and could not be moved aside").arg(m_path, why);
-        Diagnostics::line(QStringLiteral("History: ") + m_error);
+        Diagnostics::line(lcHistory(), m_error);
         return false;
     }
     // The journal files belong to the old file: a new database must not
@@ -164,7 +165,7 @@ bool HistoryDatabase::moveAside(const QString& why)
             QFile::rename(part, aside + QLatin1String(suffix));
     }
     m_movedAside = aside;
-    Diagnostics::line(QStringLiteral("History: %1 could not be read (%2); moved it to %3 and started a new one")
+    Diagnostics::line(lcHistory(), QStringLiteral("%1 could not be read (%2); moved it to %3 and started a new one")
                           .arg(m_path, why, aside));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "history/print_history.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "history/history_database.h"
 
 #include <QFileInfo>
@@ -18,7 +19,7 @@ public:
         if (!m_tried) {
             m_tried = true;
             if (!m_database.open())
-                Diagnostics::line(QStringLiteral("History: %1 could not be opened (%2); print requests are not recorded")
+                Diagnostics::line(lcHistory(), QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
                                       .arg(m_database.path(), m_database.error()));
             else
                 m_database.prune(QDateTime::currentDateTimeUtc());
@@ -73,7 +74,7 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
             return;
         const qint64 id = db.insert(record);
         if (!id) {
-            Diagnostics::line(QStringLiteral("History: a print request could not be recorded: ") + db.error());
+            Diagnostics::line(lcHistory(), QStringLiteral("a print request could not be recorded: ") + db.error());
             return;
         }
         w.ids.insert(ticket, id);
@@ -130,7 +131,7 @@ void PrintHistory::markAtStart(QObject* context, std::function<void(HistoryDatab
             return;
         std::optional<HistoryDatabase::StartMarking> found = db.markAtStart(QDateTime::currentDateTimeUtc());
         if (!found) {
-            Diagnostics::line(QStringLiteral("History: unfinished entries could not be looked at: ") + db.error());
+            Diagnostics::line(lcHistory(), QStringLiteral("unfinished entries could not be looked at: ") + db.error());
             return;
         }
         if (self)

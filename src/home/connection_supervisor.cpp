@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/settings.h"
 #include "platform/preferences_store.h"
 
@@ -87,7 +88,7 @@ void ConnectionSupervisor::createClient()
             connectClient();
         } catch (const std::exception& e) {
             const QString text = QString::fromUtf8(e.what());
-            Diagnostics::line(QStringLiteral("Error initializing Echo: ") + text);
+            Diagnostics::line(lcConnection(), QStringLiteral("Error initializing Echo: ") + text);
             if (m_live)
                 setStatus(m_isConnected, QStringLiteral("Error: ") + text);
         }
@@ -216,7 +217,7 @@ void ConnectionSupervisor::onError(const Json& data)
     if (!m_live)
         return;
     const QString message = errorMessageOf(data);
-    Diagnostics::line(QStringLiteral("WebSocket: Error: ") + message);
+    Diagnostics::line(lcWebSocket(), QStringLiteral("Error: ") + message);
     m_reason = message;
     m_errorSinceOpen = m_socketOpen;
     setStatus(false, QStringLiteral("Error: ") + message + QStringLiteral(". Retrying..."));
@@ -296,7 +297,7 @@ void ConnectionSupervisor::networkCameBack()
 {
     if (!m_live || !m_client || m_isConnected || (m_socketOpen && !m_errorSinceOpen))
         return;
-    Diagnostics::line(QStringLiteral("WebSocket: the network is back; reconnecting now"));
+    Diagnostics::line(lcWebSocket(), QStringLiteral("the network is back; reconnecting now"));
     m_client->connect();
     reconnectWithDelay(retryDelayMs());
 }
@@ -314,7 +315,7 @@ void ConnectionSupervisor::onTimerExpired()
     // give up, their last "disconnected" arms this timer again.
     if (m_client->isWaitingToRetry() || m_client->isOpening() || (m_socketOpen && !m_errorSinceOpen))
         return;
-    Diagnostics::line(QStringLiteral("WebSocket: Attempting to reconnect..."));
+    Diagnostics::line(lcWebSocket(), QStringLiteral("Attempting to reconnect..."));
     m_client->connect();
     // The replaced socket's "disconnected" no longer reaches us, so we arm
     // the next expiry ourselves; the new socket's own states normally arm

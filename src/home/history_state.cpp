@@ -1,6 +1,7 @@
 #include "home/history_state.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/json_text.h"
 #include "core/notice_queue.h"
 #include "history/print_history.h"
@@ -82,7 +83,7 @@ std::optional<Game> HistoryState::gameOf(qint64 entryId)
             problem = QString::fromUtf8(e.what());
         }
     }
-    Diagnostics::line(QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
+    Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
     m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "home/print_job_subscription.h"
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "home/card_picture.h"
 #include "platform/autostart_entry.h"
 #include "platform/network_watch.h"
@@ -65,11 +66,11 @@ void HomeState::setStartsAtLogin(bool on)
     if (!entry || on == startsAtLogin())
         return;
     if (entry->setEnabled(on)) {
-        Diagnostics::line((on ? QStringLiteral("Autostart: wrote ") : QStringLiteral("Autostart: removed "))
+        Diagnostics::line(lcAutostart(), (on ? QStringLiteral("wrote ") : QStringLiteral("removed "))
                           + entry->path());
     } else {
         const QString what = on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed");
-        Diagnostics::line(QStringLiteral("Autostart: ") + entry->path() + QLatin1Char(' ') + what);
+        Diagnostics::line(lcAutostart(), entry->path() + QLatin1Char(' ') + what);
         m_services.notices->raise(NoticeColour::Red,
                                   QStringLiteral("Start when I log in: ") + entry->path() + QLatin1Char(' ') + what);
     }

@@ -1,6 +1,7 @@
 #include "home/interrupted_cards_state.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/json_text.h"
 #include "core/notice_queue.h"
 #include "home/startup_review.h"
@@ -37,7 +38,7 @@ void InterruptedCardsState::printThem()
         return;
     }
     const QList<PrintRecord> records = m_review->takeOffered();
-    Diagnostics::line(QStringLiteral("Printing %1 interrupted card(s) again on %2")
+    Diagnostics::line(lcPrinting(), QStringLiteral("Printing %1 interrupted card(s) again on %2")
                           .arg(records.size())
                           .arg(m_printers->selectedPrinterName()));
     for (const PrintRecord& record : records) {
@@ -51,7 +52,7 @@ void InterruptedCardsState::printThem()
             }
         }
         if (!game) {
-            Diagnostics::line(QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
+            Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
             continue;
         }
         m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record.game});

@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "realtime/realtime_client.h"
 
 QString accountChannelName(qint64 userId)
@@ -34,14 +35,14 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks)
     if (hooks.requestArrived)
         hooks.requestArrived();
     if (!data.is_object()) {
-        Diagnostics::line(QStringLiteral("Print request dropped: the game is not a JSON object"));
+        Diagnostics::line(lcChannel(), QStringLiteral("Print request dropped: the game is not a JSON object"));
         return;
     }
     Game game;
     try {
         game = Game::fromJson(data);
     } catch (const std::exception& e) {
-        Diagnostics::line(QStringLiteral("Print request dropped: ") + QString::fromUtf8(e.what()));
+        Diagnostics::line(lcChannel(), QStringLiteral("Print request dropped: ") + QString::fromUtf8(e.what()));
         return;
     }
     // A name of megabytes would stretch the notice past any window.
@@ -53,22 +54,22 @@ void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hoo
 {
     ChannelSubscription& channel = client.subscribePresence(accountChannelName(userId));
     channel.onSubscriptionSucceeded([](const Json& data) {
-        Diagnostics::line(QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(), QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberJoined([](const Json& data) {
-        Diagnostics::line(QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(), QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberLeft([](const Json& data) {
-        Diagnostics::line(QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(), QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.bindEvent(QStringLiteral(".NewPrintJob"), [hooks](const Json& data) {
-        Diagnostics::line(QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(), QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         if (hooks.isLive())
             hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
     });
     channel.bindClientEvent(QStringLiteral("print-game"), [hooks](const Json& data) {
         // One line in the log, however large the request.
-        Diagnostics::line(QStringLiteral("Print-game whisper received: ")
+        Diagnostics::line(lcChannel(), QStringLiteral("Print-game whisper received: ")
                           + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         handlePrintGameWhisper(data, hooks);
     });

@@ -1,6 +1,7 @@
 #include "platform/network_watch.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 
 #include <QNetworkInformation>
 #include <QTimer>
@@ -13,7 +14,7 @@ void NetworkWatch::start()
 {
     QTimer::singleShot(0, this, [this] {
         if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-            Diagnostics::line(QStringLiteral("Network: the system reports no network changes; retries go on by time"));
+            Diagnostics::line(lcNetwork(), QStringLiteral("the system reports no network changes; retries go on by time"));
             return;
         }
         QNetworkInformation* info = QNetworkInformation::instance();
@@ -30,7 +31,7 @@ void NetworkWatch::noteReachability(Reachability now)
     // Only the way out to the server counts: a cable to a switch with no
     // uplink is Local, and Unknown says nothing either way.
     if (now == Reachability::Online && before != Reachability::Online) {
-        Diagnostics::line(QStringLiteral("Network: the system reports the network is back"));
+        Diagnostics::line(lcNetwork(), QStringLiteral("the system reports the network is back"));
         Q_EMIT cameBack();
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/preferences_store.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/json_text.h"
 #include "core/utf8_text.h"
 #include "platform/preferences_folder.h"
@@ -220,7 +221,7 @@ void PreferencesStore::Impl::load()
         const QString reason = f.errorString();
         blockedWrites = QStringLiteral("the file %1 could not be read and is left as it is").arg(filePath);
         loadProblem = QStringLiteral("the preferences file cannot be read (%1)").arg(reason);
-        Diagnostics::line(QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
+        Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
                               .arg(reason, filePath));
         return;
     }
@@ -249,11 +250,11 @@ void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
         aside = filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     loadProblem = QStringLiteral("the preferences file was damaged (%1)").arg(why);
     if (QFile::rename(filePath, aside)) {
-        Diagnostics::line(QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
+        Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
         return;
     }
     blockedWrites = QStringLiteral("the damaged file %1 could not be kept aside").arg(filePath);
-    Diagnostics::line(QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
+    Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
                           .arg(why, filePath));
 }
 
@@ -296,13 +297,13 @@ bool PreferencesStore::Impl::save(QString* error)
 bool PreferencesStore::Impl::persist()
 {
     if (filePath.isEmpty()) {
-        Diagnostics::line(QStringLiteral("Unable to determine where to write preferences."));
+        Diagnostics::line(lcPreferences(), QStringLiteral("Unable to determine where to write preferences."));
         return false;
     }
     QString error;
     if (save(&error))
         return true;
-    Diagnostics::line(QStringLiteral("Error saving preferences to disk: ") + error);
+    Diagnostics::line(lcPreferences(), QStringLiteral("Error saving preferences to disk: ") + error);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "printers/printer_state.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/json_text.h"
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
@@ -102,7 +103,7 @@ void PrinterState::endListing(const std::optional<QString>& failure)
     if (!m_live)
         return;
     if (failure)
-        Diagnostics::line(QStringLiteral("Failed to load printers: ") + *failure);
+        Diagnostics::line(lcPrinting(), QStringLiteral("Failed to load printers: ") + *failure);
     if (--m_listingsUnderway == 0)
         Q_EMIT isLoadingPrintersChanged();
     Q_EMIT printersLoaded();

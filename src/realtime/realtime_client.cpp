@@ -1,6 +1,7 @@
 #include "realtime/realtime_client.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "realtime/realtime_url.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace {
 
 const QString PresencePrefix = QStringLiteral("presence-");
 
-void diag(const QString& text) { Diagnostics::line(QStringLiteral("Realtime: ") + text); }
+void diag(const QString& text) { Diagnostics::line(lcRealtime(), text); }
 
 } // namespace
 
@@ -89,7 +90,7 @@ void RealtimeClient::connect()
     const RealtimeUrl url = buildRealtimeUrl(m_options);
     if (url.hostUnreadable)
         diag(QStringLiteral("the host setting cannot be read as a URI, using the defaults: ") + m_options.host);
-    Diagnostics::line(QStringLiteral("Attempting to connect to: ") + url.url);
+    Diagnostics::line(lcConnection(), QStringLiteral("Attempting to connect to: ") + url.url);
 
     // The socket delivers nothing from inside its constructor, so the
     // listener learns its socket's address before the first report.

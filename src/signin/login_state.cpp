@@ -1,6 +1,7 @@
 #include "signin/login_state.h"
 
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "signin/api_client.h"
 #include "core/json_text.h"
 #include "platform/preferences_store.h"
@@ -46,7 +47,7 @@ void LoginState::signIn()
     if (hadMessage)
         Q_EMIT errorMessageChanged();
 
-    Diagnostics::line(QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
+    Diagnostics::line(lcSignIn(), QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
     m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
 }
 
@@ -119,7 +120,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
         return;
     }
     const auto parseFailed = [this](const QString& error) {
-        Diagnostics::line(QStringLiteral("Error parsing user data: ") + error);
+        Diagnostics::line(lcSignIn(), QStringLiteral("Error parsing user data: ") + error);
         fail(QStringLiteral("Failed to parse user data: ") + error);
     };
     QString error;
@@ -141,7 +142,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
 
 void LoginState::generalError(const QString& error)
 {
-    Diagnostics::line(QStringLiteral("General error: ") + error);
+    Diagnostics::line(lcSignIn(), QStringLiteral("General error: ") + error);
     fail(QStringLiteral("An error occurred: ") + error);
 }
 

@@ -1,9 +1,11 @@
 #include "core/diagnostics.h"
 #include "core/diagnostics_log.h"
+#include "core/log_categories.h"
 #include "core/log_redaction.h"
 #include "core/rotating_log.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -214,6 +216,48 @@ TEST(DiagnosticsLog, LinesFromTwoThreadsArriveWholeThroughRotations)
         for (const QString& line : linesOf(log.path(older)))
             logged << line.section(' ', 1); // without the timestamp
     check(logged, "log file");
+}
+
+Q_LOGGING_CATEGORY(lcSomeoneElse, "qt.someone.else")
+
+// Each line belongs to a logging category: its console prefix comes from the
+// category, and QT_LOGGING_RULES (here the same rules set in code) quiet a
+// category without touching the others.
+TEST(DiagnosticsLog, CategoriesGiveTheirPrefixAndLoggingRulesQuietThem)
+{
+    QStringList lines;
+    Diagnostics::Listener previous = Diagnostics::setListener([&](const QString& l) { lines << l; });
+    const struct {
+        const QLoggingCategory& category;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {lcRealtime(), "dropped a frame", "Realtime: dropped a frame"},
+        {lcWebSocket(), "Attempting to reconnect...", "WebSocket: Attempting to reconnect..."},
+        {lcHistory(), "a print request could not be recorded", "History: a print request could not be recorded"},
+        {lcPrinting(), "Failed to load printers: x", "Failed to load printers: x"},
+        {lcConnection(), "Attempting to connect to: ws://h", "Attempting to connect to: ws://h"},
+        {lcStation(), "Print station started", "Print station started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lines.clear();
+        Diagnostics::line(c.category, QString::fromUtf8(c.text));
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.shown)});
+    }
+
+    QLoggingCategory::setFilterRules(QStringLiteral("station.realtime.info=false"));
+    lines.clear();
+    Diagnostics::line(lcRealtime(), QStringLiteral("quiet"));
+    Diagnostics::line(lcWebSocket(), QStringLiteral("still said"));
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(lines, QStringList{"WebSocket: still said"});
+
+    // Qt's own messages, and anyone else's, are not the station's lines.
+    lines.clear();
+    qCInfo(lcSomeoneElse) << "not ours";
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    Diagnostics::setListener(std::move(previous));
 }
 
 } // namespace
