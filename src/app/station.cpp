@@ -61,7 +61,6 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.autostart = m_autostart.get();
     home.history = m_history.get();
     m_network = std::make_unique<NetworkWatch>();
-    m_network->start();
     home.network = m_network.get();
     home.retryJitter = RealtimeOptions::defaultJitter();
     home.startupReview = m_startupReview.get();

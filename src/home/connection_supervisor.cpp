@@ -146,6 +146,7 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
             m_reason = QStringLiteral("%1 (%2)").arg(*state.closeReason).arg(*state.closeCode);
         setStatus(false, QStringLiteral("Disconnected. Retrying..."));
         reconnectWithDelay(retryDelayMs());
+        Q_EMIT connectionLost();
         break;
     case K::Disconnecting:
         break;

@@ -116,6 +116,8 @@ Q_SIGNALS:
     void hasClientChanged();
     void lastPrintRequestChanged();
     void nextTryChanged();
+    // The latest socket reported disconnected.
+    void connectionLost();
     void reconnectUnderwayChanged();
 
 private:

@@ -37,8 +37,10 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         *services.timers, *services.preferences, *services.settings, services.clientFactory,
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
     m_connection->setJitter(services.retryJitter);
-    if (services.network)
-        connect(services.network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
+    if (NetworkWatch* network = services.network) {
+        connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
+        connect(m_connection, &ConnectionSupervisor::connectionLost, network, &NetworkWatch::start);
+    }
     m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
                                          services.notices, this);
     m_history = new HistoryState(services.history, m_printers, services.notices, this);

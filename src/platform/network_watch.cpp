@@ -12,6 +12,8 @@ NetworkWatch::NetworkWatch(QObject* parent) : QObject(parent) {}
 
 void NetworkWatch::start()
 {
+    if (std::exchange(m_started, true))
+        return;
     QTimer::singleShot(0, this, [this] {
         if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
             Diagnostics::line(lcNetwork(), QStringLiteral("the system reports no network changes; retries go on by time"));

@@ -16,8 +16,11 @@ public:
     explicit NetworkWatch(QObject* parent = nullptr);
 
     // Loads the system's backend, in a later step so that a start does not
-    // wait for it; false when none is there.
+    // wait for it. Only the first call does anything: the station calls it
+    // when it first loses its connection, so a station that never does
+    // never pays for the backend (a D-Bus connection and a plugin).
     void start();
+    bool isStarted() const { return m_started; }
     bool isWatching() const { return m_watching; }
 
     // The system's report; `cameBack` when it means the way out is open again
@@ -29,5 +32,6 @@ Q_SIGNALS:
 
 private:
     Reachability m_last = Reachability::Unknown;
+    bool m_started = false;
     bool m_watching = false;
 };

@@ -428,3 +428,37 @@ TEST(ConnectionSupervision, TheCardCountsDownToTheNextTryAndTheNetworkComingBack
     f.connection().networkCameBack();
     EXPECT_EQ(f.network.count(), before + 1);
 }
+
+// The system's network reports reach the connection through the home screen;
+// the backend is only loaded once the connection is first lost.
+TEST(ConnectionSupervision, TheSystemSayingTheNetworkIsBackTriesAtOnce)
+{
+    using R = NetworkWatch::Reachability;
+    const struct {
+        R before, now;
+        bool cameBack;
+    } transitions[] = {
+        {R::Disconnected, R::Online, true}, {R::Local, R::Online, true},   {R::Site, R::Online, true},
+        {R::Online, R::Online, false},      {R::Online, R::Local, false},  {R::Disconnected, R::Local, false},
+        {R::Online, R::Disconnected, false},
+    };
+    for (const auto& t : transitions) {
+        SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(int(t.before)).arg(int(t.now)).toStdString());
+        HomeFixture f;
+        f.networkWatch.emplace();
+        f.signedIn();
+        f.createAndStart();
+        f.joined();
+        EXPECT_FALSE(f.networkWatch->isStarted()) << "no backend while nothing was lost";
+        f.network.onOpen = [](ScriptedConnection& conn) { conn.refuse(K::ConnectionRefused); };
+        f.socket().serverClose(1006, QString());
+        f.timers.advance(20000); // the waits have grown to their cap
+        EXPECT_TRUE(f.networkWatch->isStarted());
+
+        f.networkWatch->noteReachability(t.before);
+        const int before = f.network.count();
+        f.network.onOpen = [](ScriptedConnection& conn) { conn.accept(); };
+        f.networkWatch->noteReachability(t.now);
+        EXPECT_EQ(f.network.count() > before, t.cameBack);
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "home/home_state.h"
 #include "manual_timers.h"
+#include "platform/network_watch.h"
 #include "platform/preferences_store.h"
 #include "signin/user.h"
 
@@ -84,6 +85,7 @@ struct HomeFixture {
         s.printService = &printService;
         s.notices = &notices;
         s.retryJitter = jitter;
+        s.network = networkWatch ? &*networkWatch : nullptr;
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
             if (buildFailure)
@@ -244,6 +246,8 @@ struct HomeFixture {
     ScriptedNetwork network{timers};
     // Spreads every retry wait when set (RealtimeOptions::jitter's rule).
     std::function<double()> jitter;
+    // The system's network reports, played by the test when set.
+    std::optional<NetworkWatch> networkWatch;
     ScriptedAuthHttp http{timers};
     NoticeQueue notices{timers};
     RecordingPrintService printService;
