@@ -43,7 +43,7 @@ ApplicationWindow {
     id: host
     width: 420; height: 760; visible: true
     required property HistoryState historyUnderTest
-    HistoryScreen { objectName: "screen"; history: host.historyUnderTest }
+    HistoryDialog { objectName: "screen"; history: host.historyUnderTest }
 }
 )";
 

@@ -85,7 +85,7 @@ private:
         }
         auto* stack = m_window->findChild<QQuickItem*>(QStringLiteral("stack"));
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-        m_homeInScene = page && page->objectName() == QLatin1String("PrinterHomePage");
+        m_homeInScene = page && page->objectName() == QLatin1String("HomePage");
         m_settledInScene = m_homeInScene && !stack->property("busy").toBool();
     }
 

@@ -7,7 +7,7 @@ import Brindlecot.Station
 // reached, why and when it is tried again (the sign-in is kept meanwhile).
 Page {
     id: page
-    objectName: "AuthCheck"
+    objectName: "AuthCheckPage"
 
     signal showHome(account: user)
     signal showLogin()
@@ -26,11 +26,11 @@ Page {
     Column {
         objectName: "offlineReport"
         anchors.top: progress.bottom
-        anchors.topMargin: 24
+        anchors.topMargin: Theme.spacingExtraLarge
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 24
-        spacing: 8
+        anchors.margins: Theme.spacingExtraLarge
+        spacing: Theme.spacingSmall
         visible: page.gate.offline
 
         Label {

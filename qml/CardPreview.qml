@@ -1,12 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Brindlecot.Station
 
 // The card as it will print, drawn from the same PDF bytes that go to the
 // printer. `show(source)` opens it on an image source from the state.
-Dialog {
+M3Dialog {
     id: dialog
 
     property string source: ""
@@ -19,17 +17,9 @@ Dialog {
     }
 
     title: "Preview"
-    modal: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
-    width: parent ? Math.min(parent.width - 32, 360) : 320
+    maximumWidth: 360
+    // The card is long: the dialog takes the window's height.
     height: parent ? parent.height - 48 : 600
-
-    Material.background: Theme.surfaceContainerHigh
-    background: Rectangle {
-        radius: 28
-        color: Theme.surfaceContainerHigh
-    }
 
     // The card on its white paper, scaled to the dialog, scrolling when the
     // window is too short for it.
@@ -58,14 +48,11 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        Item { Layout.fillWidth: true }
+    footer: M3DialogButtons {
         M3Button {
             objectName: "closePreview"
             variant: "text"
             text: "Close"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 16
             onClicked: dialog.close()
         }
     }

@@ -17,7 +17,7 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         // Wraps on a narrow window: an unwrapped title would widen the
         // card's whole column past the window's edge.
@@ -31,7 +31,7 @@ M3Card {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             // Check in a circle when connected, an error mark otherwise.
             Rectangle {
@@ -104,14 +104,14 @@ M3Card {
             visible: !card.connection.isConnected || card.connection.offersReconnect
             Layout.fillWidth: true
             text: "Reconnect Now"
-            leftPadding: 16 + 18 + 8
+            leftPadding: Theme.spacingLarge + 18 + Theme.spacingSmall
             // A second press while the first try runs would only start over.
             enabled: !card.connection.reconnectUnderway
             onClicked: card.connection.reconnectNow()
 
             Text {
                 objectName: "reconnectIcon"
-                x: 16
+                x: Theme.spacingLarge
                 width: 18
                 visible: !card.connection.reconnectUnderway
                 anchors.verticalCenter: parent.verticalCenter
@@ -123,7 +123,7 @@ M3Card {
             // The press is being worked on: a spinner where the arrows were.
             BusyIndicator {
                 objectName: "reconnectWorking"
-                x: 16 - 6
+                x: Theme.spacingLarge - 6
                 width: 30
                 height: 30
                 anchors.verticalCenter: parent.verticalCenter

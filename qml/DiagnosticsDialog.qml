@@ -1,30 +1,18 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brindlecot.Station
 
 // "Diagnostics": what someone helping over the phone asks first (version,
 // settings file, addresses, printer, log file, the connection's latest
 // changes), and "Copy report" to paste all of it into a message.
-Dialog {
+M3Dialog {
     id: dialog
 
     required property DiagnosticsState diagnostics
 
     title: "Diagnostics"
-    modal: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: parent
-    width: parent ? Math.min(parent.width - 32, 560) : 360
-    height: parent ? Math.min(implicitHeight, parent.height - 64) : implicitHeight
-
-    // A plain surface, as the printer dialog draws it.
-    Material.background: Theme.surfaceContainerHigh
-    background: Rectangle {
-        radius: 28
-        color: Theme.surfaceContainerHigh
-    }
+    maximumWidth: 560
 
     component Fact: ColumnLayout {
         required property string label
@@ -87,22 +75,17 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
+    footer: M3DialogButtons {
         M3Button {
             objectName: "copyReport"
             variant: "tonal"
             text: "Copy report"
-            Layout.bottomMargin: 16
             onClicked: dialog.diagnostics.copyReport()
         }
         M3Button {
             objectName: "closeDiagnostics"
             variant: "text"
             text: "Close"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 16
             onClicked: dialog.close()
         }
     }

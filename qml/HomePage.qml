@@ -3,11 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brindlecot.Station
 
-// PrinterHomePage: the station's main screen. Everything it shows comes from
+// The station's main screen. Everything it shows comes from
 // `home` (a HomeState); clicks are forwarded to it and nothing else.
 Page {
     id: page
-    objectName: "PrinterHomePage"
+    objectName: "HomePage"
 
     required property user account
     signal showLogin()
@@ -34,7 +34,7 @@ Page {
             toolTipText: "Print history"
             glyph: "\u2630"
             contentColor: Theme.onPrimaryContainer
-            onClicked: historyScreen.open()
+            onClicked: historyDialog.open()
         }
         M3IconButton {
             objectName: "showDiagnostics"
@@ -64,9 +64,9 @@ Page {
 
         ColumnLayout {
             width: scroller.availableWidth
-            spacing: 12
+            spacing: Theme.spacingMedium
 
-            Item { Layout.preferredHeight: 4 }
+            Item { Layout.preferredHeight: Theme.spacingExtraSmall }
 
             InterruptedCard {
                 objectName: "interruptedCard"
@@ -74,16 +74,16 @@ Page {
                 offer: page.home.interruptedCards
                 printerState: page.home.printerState
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
             }
 
             PrinterCard {
                 objectName: "printerCard"
                 printerState: page.home.printerState
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
             }
 
             ConnectionCard {
@@ -91,8 +91,8 @@ Page {
                 connection: page.home.connection
                 onSignInAgainRequested: page.home.signInAgain()
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
             }
 
             SampleCard {
@@ -100,8 +100,8 @@ Page {
                 printerState: page.home.printerState
                 onPreviewRequested: samplePreview.show(page.home.samplePreviewSource())
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
             }
 
             StartupCard {
@@ -109,11 +109,11 @@ Page {
                 visible: page.home.offersStartAtLogin
                 home: page.home
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
             }
 
-            Item { Layout.preferredHeight: 12 }
+            Item { Layout.preferredHeight: Theme.spacingMedium }
         }
     }
 
@@ -123,9 +123,9 @@ Page {
         parent: Overlay.overlay
     }
 
-    HistoryScreen {
-        id: historyScreen
-        objectName: "historyScreen"
+    HistoryDialog {
+        id: historyDialog
+        objectName: "historyDialog"
         history: page.home.history
     }
 

@@ -14,7 +14,7 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         Label {
             objectName: "interruptedMessage"
@@ -27,7 +27,7 @@ M3Card {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingSmall
             M3Button {
                 objectName: "printInterrupted"
                 text: "Print them now"

@@ -3,21 +3,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brindlecot.Station
 
-// The login screen: binds to its LoginScreen state and forwards the button.
+// The login screen: binds to its LoginState and forwards the button.
 // Enter in a field submits nothing; only the button starts an attempt.
 Page {
     id: page
-    objectName: "LoginScreen"
+    objectName: "LoginPage"
 
     signal showHome(account: user)
 
-    readonly property LoginState screen: SignInStateFactory.createLoginState(page)
+    readonly property LoginState login: SignInStateFactory.createLoginState(page)
 
     header: TitleBar { title: "Login" }
     background: Rectangle { color: Theme.surface }
 
     Connections {
-        target: page.screen
+        target: page.login
         function onShowHome(account: user) { page.showHome(account) }
     }
 
@@ -25,14 +25,14 @@ Page {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.margins: 24
-        spacing: 16
+        anchors.margins: Theme.spacingExtraLarge
+        spacing: Theme.spacingLarge
 
         Label {
             objectName: "storedSignInProblem"
             Layout.fillWidth: true
-            visible: page.screen.storedSignInProblem !== ""
-            text: page.screen.storedSignInProblem
+            visible: page.login.storedSignInProblem !== ""
+            text: page.login.storedSignInProblem
             textFormat: Text.PlainText
             color: Theme.error
             wrapMode: Text.Wrap
@@ -43,8 +43,8 @@ Page {
             Layout.fillWidth: true
             label: "Email"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-            text: page.screen.emailField
-            onTextChanged: page.screen.emailField = text
+            text: page.login.emailField
+            onTextChanged: page.login.emailField = text
         }
 
         M3TextField {
@@ -55,8 +55,8 @@ Page {
             passwordCharacter: "•"
             passwordMaskDelay: 0
             inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            text: page.screen.passwordField
-            onTextChanged: page.screen.passwordField = text
+            text: page.login.passwordField
+            onTextChanged: page.login.passwordField = text
         }
 
         // The button and, while an attempt runs, the indicator in its place.
@@ -69,9 +69,9 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !page.screen.busy
+                visible: !page.login.busy
                 text: "Login"
-                onClicked: page.screen.signIn()
+                onClicked: page.login.signIn()
             }
 
             BusyIndicator {
@@ -79,18 +79,18 @@ Page {
                 anchors.centerIn: parent
                 height: parent.height
                 width: height
-                visible: page.screen.busy
-                running: page.screen.busy
+                visible: page.login.busy
+                running: page.login.busy
             }
         }
 
         Label {
             objectName: "errorMessage"
             Layout.fillWidth: true
-            visible: page.screen.hasErrorMessage
+            visible: page.login.hasErrorMessage
             // A server's own message, drawn as written, never as markup.
             textFormat: Text.PlainText
-            text: page.screen.errorMessage
+            text: page.login.errorMessage
             color: Theme.error
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

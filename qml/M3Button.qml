@@ -18,12 +18,12 @@ Button {
 
     readonly property bool filledLike: variant === "filled" || variant === "tonal"
     readonly property color containerColor: !enabled
-        ? (filledLike ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12) : "transparent")
+        ? (filledLike ? Theme.disabledContainer : "transparent")
         : variant === "filled" ? Theme.primary
         : variant === "tonal" ? Theme.secondaryContainer
         : "transparent"
     readonly property color labelColor: !enabled
-        ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+        ? Theme.disabledContent
         : variant === "filled" ? Theme.onPrimary
         : variant === "tonal" ? Theme.onSecondaryContainer
         : Theme.primary
@@ -31,9 +31,10 @@ Button {
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
-    leftPadding: variant === "text" ? 12 : (String(icon.source) !== "" || icon.name !== "" ? 16 : 24)
-    rightPadding: variant === "text" ? 12 : 24
-    spacing: 8
+    leftPadding: variant === "text" ? Theme.spacingMedium
+        : (String(icon.source) !== "" || icon.name !== "" ? Theme.spacingLarge : Theme.spacingExtraLarge)
+    rightPadding: variant === "text" ? Theme.spacingMedium : Theme.spacingExtraLarge
+    spacing: Theme.spacingSmall
 
     font.capitalization: Font.MixedCase
     font.pixelSize: 14
@@ -62,8 +63,7 @@ Button {
         radius: height / 2
         color: control.containerColor
         border.width: control.variant === "outlined" ? 1 : 0
-        border.color: control.enabled ? Theme.outline
-                                      : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+        border.color: control.enabled ? Theme.outline : Theme.disabledContainer
 
         Ripple {
             clipRadius: height / 2
@@ -72,7 +72,7 @@ Button {
             pressed: control.pressed
             anchor: control
             active: control.enabled && (control.down || control.visualFocus || control.hovered)
-            color: Qt.rgba(control.labelColor.r, control.labelColor.g, control.labelColor.b, 0.12)
+            color: Theme.withOpacity(control.labelColor, Theme.pressedStateOpacity)
         }
     }
 }

@@ -10,11 +10,11 @@ Pane {
 
     property string variant: "elevated"
 
-    padding: 16
+    padding: Theme.spacingLarge
     Material.elevation: 0
 
     background: Rectangle {
-        radius: 12
+        radius: Theme.radiusLarge
         color: control.variant === "filled" ? Theme.surfaceContainerHighest
              : control.variant === "outlined" ? Theme.surface
              : Theme.surfaceContainerLow
@@ -30,7 +30,7 @@ Pane {
             anchors.topMargin: 1
             anchors.bottomMargin: -1
             radius: parent.radius
-            color: Qt.rgba(Theme.shadow.r, Theme.shadow.g, Theme.shadow.b, 0.15)
+            color: Theme.withOpacity(Theme.shadow, Theme.shadowOpacity)
         }
     }
 }

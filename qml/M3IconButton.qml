@@ -17,13 +17,11 @@ ToolButton {
     property string glyph
     property color contentColor: Theme.onSurfaceVariant
 
-    readonly property color effectiveColor: enabled
-        ? contentColor
-        : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+    readonly property color effectiveColor: enabled ? contentColor : Theme.disabledContent
 
     implicitWidth: 48
     implicitHeight: 48
-    padding: 12
+    padding: Theme.spacingMedium
     display: AbstractButton.IconOnly
     icon.width: 24
     icon.height: 24
@@ -66,6 +64,6 @@ ToolButton {
         pressed: control.pressed
         anchor: control
         active: control.enabled && (control.down || control.visualFocus || control.hovered)
-        color: Qt.rgba(control.effectiveColor.r, control.effectiveColor.g, control.effectiveColor.b, 0.12)
+        color: Theme.withOpacity(control.effectiveColor, Theme.pressedStateOpacity)
     }
 }

@@ -15,15 +15,16 @@ TextField {
     readonly property bool hasError: errorText.length > 0
     readonly property bool floated: activeFocus || length > 0 || preeditText.length > 0
 
-    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + 4 : 0)
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: label.length > 0 ? 24 : 16
-    bottomPadding: (label.length > 0 ? 8 : 16) + (hasError ? errorLine.implicitHeight + 4 : 0)
+    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + Theme.spacingExtraSmall : 0)
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: label.length > 0 ? Theme.spacingExtraLarge : Theme.spacingLarge
+    bottomPadding: (label.length > 0 ? Theme.spacingSmall : Theme.spacingLarge)
+                   + (hasError ? errorLine.implicitHeight + Theme.spacingExtraSmall : 0)
     verticalAlignment: TextInput.AlignVCenter
 
     font.pixelSize: 16
-    color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+    color: enabled ? Theme.onSurface : Theme.disabledContent
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
     placeholderTextColor: Theme.onSurfaceVariant
@@ -40,9 +41,8 @@ TextField {
         Rectangle {
             width: parent.width
             height: 56
-            radius: 4
-            color: control.enabled ? Theme.surfaceContainerHighest
-                                   : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.04)
+            radius: Theme.radiusSmall
+            color: control.enabled ? Theme.surfaceContainerHighest : Theme.disabledFieldContainer
             // Square off the bottom corners under the indicator.
             Rectangle {
                 anchors.bottom: parent.bottom
@@ -61,8 +61,8 @@ TextField {
         }
 
         Text {
-            x: 16
-            y: control.floated ? 8 : (56 - height) / 2
+            x: Theme.spacingLarge
+            y: control.floated ? Theme.spacingSmall : (56 - height) / 2
             visible: control.label.length > 0
             text: control.label
             font.pixelSize: control.floated ? 12 : 16
@@ -76,9 +76,9 @@ TextField {
     // Below the container, inside the field's own height.
     Text {
         id: errorLine
-        x: 16
-        y: 56 + 4
-        width: control.width - 32
+        x: Theme.spacingLarge
+        y: 56 + Theme.spacingExtraSmall
+        width: control.width - 2 * Theme.spacingLarge
         visible: control.hasError
         text: control.errorText
         wrapMode: Text.Wrap

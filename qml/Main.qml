@@ -1,16 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Brindlecot.Station
 
-// PrinterApp: the station's one window. It sets the title, the look (the
+// The station's one window. It sets the title, the look (the
 // Material 3 light scheme of `Theme`) and the first screen, the start-up
 // gate. Every later change of screen replaces the current one on `stack`;
 // there is no way back.
 ApplicationWindow {
     id: stationWindow
-    objectName: "PrinterApp"
+    objectName: "Main"
     width: 480
     height: 760
     minimumWidth: 360
@@ -74,43 +73,30 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    M3Dialog {
         id: quitDialog
         objectName: "quitConfirmation"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 420)
-        modal: true
+        maximumWidth: 420
         title: "Stop receiving print requests?"
         closePolicy: Popup.CloseOnEscape
-
-        Material.background: Theme.surfaceContainerHigh
-        background: Rectangle {
-            radius: 28
-            color: Theme.surfaceContainerHigh
-        }
 
         contentItem: Label {
             wrapMode: Text.Wrap
             text: "While the station is closed, cards sent to it are not printed."
         }
 
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
+        footer: M3DialogButtons {
             M3Button {
                 objectName: "keepRunning"
                 variant: "text"
                 text: "Keep running"
-                Layout.bottomMargin: 16
                 onClicked: quitDialog.close()
             }
             M3Button {
                 objectName: "quitStation"
                 variant: "text"
                 text: "Quit"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
                 onClicked: {
                     stationWindow.quitConfirmed = true
                     quitDialog.close()

@@ -3,27 +3,20 @@ import QtQuick.Controls
 import Brindlecot.Station
 
 // The notice on show at the bottom of the window, from `Notices` (which
-// keeps the order and the durations). Each colour is a named colour of the
-// theme. A tap does not end a notice: it stays for its whole duration.
+// keeps the order and the durations), in the shades of its tone. A tap does not end a notice: it stays for its whole duration.
 Rectangle {
     id: bar
 
-    readonly property color textColour: Notices.colour === "orange" ? Theme.onOrange
-        : Notices.colour === "green" ? Theme.onGreen
-        : Notices.colour === "red" ? Theme.onRed
-        : Theme.onBlue
+    readonly property color contentColor: Theme.onTone(Notices.tone)
 
     visible: Notices.visible
-    color: Notices.colour === "orange" ? Theme.orange
-         : Notices.colour === "green" ? Theme.green
-         : Notices.colour === "red" ? Theme.red
-         : Theme.blue
-    radius: 4
-    implicitHeight: label.implicitHeight + 28
+    color: Theme.tone(Notices.tone)
+    radius: Theme.radiusSmall
+    implicitHeight: label.implicitHeight + 2 * label.anchors.margins
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.margins: 8
+    anchors.margins: Theme.spacingSmall
 
     // Game and printer names and error texts from outside: drawn as written.
     Label {
@@ -34,7 +27,7 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        color: bar.textColour
+        color: bar.contentColor
         text: Notices.text
     }
 

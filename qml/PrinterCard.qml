@@ -16,7 +16,7 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         Label {
             text: "Printer Selection"
@@ -27,7 +27,7 @@ M3Card {
         RowLayout {
             objectName: "loadingLine"
             visible: card.printerState.isLoadingPrinters
-            spacing: 8
+            spacing: Theme.spacingSmall
             BusyIndicator {
                 running: parent.visible
                 implicitWidth: 16
@@ -75,7 +75,7 @@ M3Card {
             background: Rectangle {
                 implicitWidth: 120
                 implicitHeight: 48
-                radius: 4
+                radius: Theme.radiusSmall
                 color: Theme.surface
                 border.width: dropDown.activeFocus ? 2 : 1
                 border.color: dropDown.activeFocus ? Theme.primary : Theme.outline
@@ -92,9 +92,9 @@ M3Card {
             // The icon is drawn beside the label rather than through
             // icon.source: an image there makes the button's width depend
             // on itself while the image loads.
-            leftPadding: 12 + 18 + 8
+            leftPadding: Theme.spacingMedium + 18 + Theme.spacingSmall
             IconImage {
-                x: 12
+                x: Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
                 sourceSize.width: 18

@@ -16,7 +16,7 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         Label {
             Layout.fillWidth: true
@@ -35,17 +35,17 @@ M3Card {
             id: sampleButton
             objectName: "printSample"
             Layout.fillWidth: true
-            topPadding: 16
-            bottomPadding: 16
-            implicitHeight: 40 + 16
+            topPadding: Theme.spacingLarge
+            bottomPadding: Theme.spacingLarge
+            implicitHeight: 40 + Theme.spacingLarge
             enabled: !card.printerState.isPrinting && card.printerState.hasSelectedPrinter
             text: card.printerState.isPrinting ? "Printing..." : "Print Sample Scorecard"
-            leftPadding: 16 + 18 + 8
+            leftPadding: Theme.spacingLarge + 18 + Theme.spacingSmall
             onClicked: card.printerState.printSample()
 
             IconImage {
                 visible: !card.printerState.isPrinting
-                x: 16
+                x: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
                 sourceSize.width: 18
@@ -56,7 +56,7 @@ M3Card {
             BusyIndicator {
                 visible: card.printerState.isPrinting
                 running: visible
-                x: 16
+                x: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 16
                 implicitHeight: 16

@@ -13,11 +13,11 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 4
+        spacing: Theme.spacingExtraSmall
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             Label {
                 Layout.fillWidth: true

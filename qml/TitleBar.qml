@@ -24,9 +24,9 @@ ToolBar {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 4
-        spacing: 4
+        anchors.leftMargin: Theme.spacingLarge
+        anchors.rightMargin: Theme.spacingExtraSmall
+        spacing: Theme.spacingExtraSmall
 
         // A title may hold a user's name from the service: drawn as written.
         Label {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notice_queue.h"
+#include "core/tone.h"
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
 #include "home/history_list_model.h"
@@ -92,6 +93,13 @@ struct HistoryListModelType {
     QML_NAMED_ELEMENT(HistoryListModel)
     QML_UNCREATABLE("part of a HistoryState")
 };
+
+// A notice's or a history entry's tone, as `Theme`'s tone lookups take it.
+namespace ToneForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Tones)
+QML_NAMED_ELEMENT(Tone)
+} // namespace ToneForeign
 
 struct UserType {
     Q_GADGET

@@ -14,3 +14,54 @@ const ThemeScheme::Scheme& Theme::stationScheme()
     static const ThemeScheme::Scheme scheme = ThemeScheme::lightTonalSpot(ThemeScheme::StationSeed);
     return scheme;
 }
+
+namespace {
+
+// The scheme's role names for each tone's shades.
+struct ToneRoles {
+    const char* colour;
+    const char* on;
+    const char* container;
+    const char* onContainer;
+};
+
+ToneRoles rolesOf(Tones::Tone tone)
+{
+    switch (tone) {
+    case Tones::Tone::Green: return {"green", "onGreen", "greenContainer", "onGreenContainer"};
+    case Tones::Tone::Red: return {"red", "onRed", "redContainer", "onRedContainer"};
+    case Tones::Tone::Orange: return {"orange", "onOrange", "orangeContainer", "onOrangeContainer"};
+    case Tones::Tone::Blue: return {"blue", "onBlue", "blueContainer", "onBlueContainer"};
+    case Tones::Tone::Grey: return {"grey", "onGrey", "greyContainer", "onGreyContainer"};
+    }
+    return {"", "", "", ""};
+}
+
+} // namespace
+
+QColor Theme::tone(Tones::Tone tone) const
+{
+    return color(QLatin1String(rolesOf(tone).colour));
+}
+
+QColor Theme::onTone(Tones::Tone tone) const
+{
+    return color(QLatin1String(rolesOf(tone).on));
+}
+
+QColor Theme::toneContainer(Tones::Tone tone) const
+{
+    return color(QLatin1String(rolesOf(tone).container));
+}
+
+QColor Theme::onToneContainer(Tones::Tone tone) const
+{
+    return color(QLatin1String(rolesOf(tone).onContainer));
+}
+
+QColor Theme::withOpacity(const QColor& colour, qreal opacity)
+{
+    QColor c = colour;
+    c.setAlphaF(float(opacity));
+    return c;
+}

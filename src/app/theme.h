@@ -1,15 +1,18 @@
 #pragma once
 
 #include "app/theme_scheme.h"
+#include "core/tone.h"
 
 #include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
-// The colours of the station's scheme as QML reads them (`Theme.primary`,
-// `Theme.green` ...): the Material 3 roles of the light scheme, and the
-// colours the screens name, harmonised with the seed. Every role is a
+// The look of the station as QML reads it: the colours of the scheme
+// (`Theme.primary`, `Theme.green` ...: the Material 3 roles of the light
+// scheme, and the colours the screens name, harmonised with the seed), the
+// spacing steps, corner radii and state-layer opacities every control shares,
+// and the shades of each tone (`Theme.toneContainer(tone)`). Everything is a
 // constant: the scheme is fixed for the life of the process.
 class Theme : public QObject {
     Q_OBJECT
@@ -70,15 +73,82 @@ class Theme : public QObject {
     Q_PROPERTY(QColor blueContainer READ blueContainer CONSTANT)
     Q_PROPERTY(QColor onBlueContainer READ onBlueContainer CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
+    // Content and containers of a control that cannot be used now: the
+    // on-surface colour at the disabled opacities.
+    Q_PROPERTY(QColor disabledContent READ disabledContent CONSTANT)
+    Q_PROPERTY(QColor disabledContainer READ disabledContainer CONSTANT)
+    Q_PROPERTY(QColor disabledFieldContainer READ disabledFieldContainer CONSTANT)
+
+    // Spacing steps (px), between and around items.
+    Q_PROPERTY(int spacingExtraSmall READ spacingExtraSmall CONSTANT)
+    Q_PROPERTY(int spacingSmall READ spacingSmall CONSTANT)
+    Q_PROPERTY(int spacingMedium READ spacingMedium CONSTANT)
+    Q_PROPERTY(int spacingLarge READ spacingLarge CONSTANT)
+    Q_PROPERTY(int spacingExtraLarge READ spacingExtraLarge CONSTANT)
+    // Corner radii (px): fields and bars, chips, cards, dialogs.
+    Q_PROPERTY(int radiusSmall READ radiusSmall CONSTANT)
+    Q_PROPERTY(int radiusMedium READ radiusMedium CONSTANT)
+    Q_PROPERTY(int radiusLarge READ radiusLarge CONSTANT)
+    Q_PROPERTY(int radiusDialog READ radiusDialog CONSTANT)
+    // State-layer opacities.
+    Q_PROPERTY(qreal disabledContentOpacity READ disabledContentOpacity CONSTANT)
+    Q_PROPERTY(qreal disabledContainerOpacity READ disabledContainerOpacity CONSTANT)
+    Q_PROPERTY(qreal disabledFieldOpacity READ disabledFieldOpacity CONSTANT)
+    Q_PROPERTY(qreal pressedStateOpacity READ pressedStateOpacity CONSTANT)
+    Q_PROPERTY(qreal shadowOpacity READ shadowOpacity CONSTANT)
 public:
     explicit Theme(const ThemeScheme::Scheme& scheme, QObject* parent = nullptr);
 
     // The light scheme from the station's deep-purple seed.
     static const ThemeScheme::Scheme& stationScheme();
 
-    // The colour of a role by its QML name; invalid for a name that is not a role.
-    // A role by name ("greenContainer" ...), for views that pick one from data.
-    Q_INVOKABLE QColor color(const QString& role) const { return m_roles.value(role); }
+    // The colour of a role by its QML name; invalid for a name that is not a
+    // role. QML reads the typed properties and the tone lookups instead.
+    QColor color(const QString& role) const { return m_roles.value(role); }
+
+    // The shades of a tone: the colour itself, content on it, its container
+    // and content on that. The scheme has no grey container: those two come
+    // back invalid, as a grey chip has always been drawn.
+    Q_INVOKABLE QColor tone(Tones::Tone tone) const;
+    Q_INVOKABLE QColor onTone(Tones::Tone tone) const;
+    Q_INVOKABLE QColor toneContainer(Tones::Tone tone) const;
+    Q_INVOKABLE QColor onToneContainer(Tones::Tone tone) const;
+
+    // `colour` at `opacity`: a state layer (a ripple) over a control.
+    Q_INVOKABLE static QColor withOpacity(const QColor& colour, qreal opacity);
+
+    static constexpr int SpacingExtraSmall = 4;
+    static constexpr int SpacingSmall = 8;
+    static constexpr int SpacingMedium = 12;
+    static constexpr int SpacingLarge = 16;
+    static constexpr int SpacingExtraLarge = 24;
+    static constexpr int RadiusSmall = 4;
+    static constexpr int RadiusMedium = 8;
+    static constexpr int RadiusLarge = 12;
+    static constexpr int RadiusDialog = 28;
+    static constexpr qreal DisabledContentOpacity = 0.38;
+    static constexpr qreal DisabledContainerOpacity = 0.12;
+    static constexpr qreal DisabledFieldOpacity = 0.04;
+    static constexpr qreal PressedStateOpacity = 0.12;
+    static constexpr qreal ShadowOpacity = 0.15;
+
+    QColor disabledContent() const { return withOpacity(onSurface(), DisabledContentOpacity); }
+    QColor disabledContainer() const { return withOpacity(onSurface(), DisabledContainerOpacity); }
+    QColor disabledFieldContainer() const { return withOpacity(onSurface(), DisabledFieldOpacity); }
+    int spacingExtraSmall() const { return SpacingExtraSmall; }
+    int spacingSmall() const { return SpacingSmall; }
+    int spacingMedium() const { return SpacingMedium; }
+    int spacingLarge() const { return SpacingLarge; }
+    int spacingExtraLarge() const { return SpacingExtraLarge; }
+    int radiusSmall() const { return RadiusSmall; }
+    int radiusMedium() const { return RadiusMedium; }
+    int radiusLarge() const { return RadiusLarge; }
+    int radiusDialog() const { return RadiusDialog; }
+    qreal disabledContentOpacity() const { return DisabledContentOpacity; }
+    qreal disabledContainerOpacity() const { return DisabledContainerOpacity; }
+    qreal disabledFieldOpacity() const { return DisabledFieldOpacity; }
+    qreal pressedStateOpacity() const { return PressedStateOpacity; }
+    qreal shadowOpacity() const { return ShadowOpacity; }
 
     QColor seed() const { return color(QStringLiteral("seed")); }
     QColor primary() const { return color(QStringLiteral("primary")); }

@@ -88,17 +88,27 @@ QString NoticeQueue::colourName() const
     return m_showing ? nameOf(m_current.colour) : QString();
 }
 
+Tone NoticeQueue::tone() const
+{
+    return m_showing ? toneOf(m_current.colour) : Tone::Blue;
+}
+
 QString NoticeQueue::nameOf(NoticeColour colour)
+{
+    return Tones::nameOf(toneOf(colour));
+}
+
+Tone NoticeQueue::toneOf(NoticeColour colour)
 {
     switch (colour) {
     case NoticeColour::Orange:
-        return QStringLiteral("orange");
+        return Tone::Orange;
     case NoticeColour::Green:
-        return QStringLiteral("green");
+        return Tone::Green;
     case NoticeColour::Red:
-        return QStringLiteral("red");
+        return Tone::Red;
     case NoticeColour::Blue:
-        return QStringLiteral("blue");
+        return Tone::Blue;
     }
-    return {};
+    return Tone::Blue;
 }

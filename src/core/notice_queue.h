@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/timers.h"
+#include "core/tone.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ class NoticeQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible NOTIFY currentChanged)
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
-    Q_PROPERTY(QString colour READ colourName NOTIFY currentChanged)
+    Q_PROPERTY(Tones::Tone tone READ tone NOTIFY currentChanged)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
 public:
@@ -47,10 +48,13 @@ public:
     const Notice& current() const { return m_current; }
     QString text() const { return m_showing ? m_current.text : QString(); }
     QString colourName() const;
+    // The notice on show in the theme's terms (blue while none is shown).
+    Tone tone() const;
     int durationMs() const { return m_showing ? int(m_current.durationMs) : 0; }
     int pendingCount() const { return int(m_waiting.size()); }
 
     static QString nameOf(NoticeColour colour);
+    static Tone toneOf(NoticeColour colour);
     static bool isInformational(NoticeColour colour);
 
 Q_SIGNALS:

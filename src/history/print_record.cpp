@@ -44,18 +44,18 @@ QString PrintRecord::stateWord() const
     }
 }
 
-QString PrintRecord::stateColour() const
+Tone PrintRecord::stateTone() const
 {
     const QString word = stateWord();
     if (word == QLatin1String("Printed"))
-        return QStringLiteral("green");
+        return Tone::Green;
     if (word == QLatin1String("Queued"))
-        return QStringLiteral("orange");
+        return Tone::Orange;
     if (word == QLatin1String("Sent"))
-        return QStringLiteral("blue");
+        return Tone::Blue;
     if (word == QLatin1String("Sending") || word == QLatin1String("Unknown"))
-        return QStringLiteral("grey");
-    return QStringLiteral("red");
+        return Tone::Grey;
+    return Tone::Red;
 }
 
 QString PrintRecord::sourceName(Source source)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tone.h"
+
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -25,10 +27,11 @@ struct PrintRecord {
     QString jobState;      // the job's last state ("completed", "aborted", "unknown" ...); empty until known
     QDateTime jobStateAt;
 
-    // The one word the history shows for the entry, and the scheme colour
-    // role of its chip ("green", "orange", "red", "blue", "grey").
+    // The one word the history shows for the entry, and the tone of its
+    // chip (as a word: "green", "orange", "red", "blue", "grey").
     QString stateWord() const;
-    QString stateColour() const;
+    Tone stateTone() const;
+    QString stateColour() const { return Tones::nameOf(stateTone()); }
 
     // The words an interrupted entry keeps as its answer.
     static QString interruptedText();

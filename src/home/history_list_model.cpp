@@ -25,6 +25,17 @@ QString HistoryListModel::arrivedText(const QDateTime& at, const QDate& today)
                                  : local.toString(QStringLiteral("d MMM HH:mm"));
 }
 
+QString HistoryListModel::detailsText(const PrintRecord& record, const QDate& today)
+{
+    static const QString separator = QStringLiteral("  \u00b7  ");
+    QString text = arrivedText(record.arrivedAt, today) + separator
+                   + (record.printerName.isEmpty() ? QStringLiteral("no printer") : record.printerName);
+    // Whispers are the everyday case; only the others say where they came from.
+    if (record.source != PrintRecord::Source::Whisper)
+        text += separator + PrintRecord::sourceName(record.source);
+    return text;
+}
+
 int HistoryListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -42,8 +53,9 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case PrinterNameRole: return r.printerName;
     case SourceRole: return PrintRecord::sourceName(r.source);
     case StateRole: return r.stateWord();
-    case StateColourRole: return r.stateColour();
+    case StateToneRole: return QVariant::fromValue(r.stateTone());
     case OutcomeTextRole: return r.outcomeText;
+    case DetailsRole: return detailsText(r, QDate::currentDate());
     default: return {};
     }
 }
@@ -52,5 +64,5 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
 {
     return {{EntryIdRole, "entryId"},     {GameNameRole, "gameName"},   {ArrivedRole, "arrived"},
             {PrinterNameRole, "printerName"}, {SourceRole, "source"},     {StateRole, "state"},
-            {StateColourRole, "stateColour"}, {OutcomeTextRole, "outcomeText"}};
+            {StateToneRole, "stateTone"},     {OutcomeTextRole, "outcomeText"}, {DetailsRole, "details"}};
 }

@@ -6,8 +6,9 @@
 #include <QDateTime>
 #include <QList>
 
-// The history screen's rows, newest first: the game's name, when the
-// request arrived, the printer, and the state with its chip colour role.
+// The history's rows, newest first, as the view shows them: the game's
+// name, a line of details (when the request arrived, the printer, where it
+// came from unless a whisper), and the state's word with its chip's tone.
 class HistoryListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -19,8 +20,9 @@ public:
         PrinterNameRole,
         SourceRole,
         StateRole,
-        StateColourRole,
+        StateToneRole,
         OutcomeTextRole,
+        DetailsRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -31,6 +33,8 @@ public:
 
     // "14:32" for today, "12 Dec 14:32" before (local time).
     static QString arrivedText(const QDateTime& at, const QDate& today);
+    // "14:32  ·  Roll A  ·  reprint"; "no printer" when none was chosen.
+    static QString detailsText(const PrintRecord& record, const QDate& today);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -20,7 +20,7 @@ class PrintService;
 class Settings;
 class StartupReview;
 
-// What the home screen is built from; main wires these once.
+// What the home screen is built from; `Station` wires these once.
 struct HomeServices {
     Timers* timers = nullptr;
     PreferencesStore* preferences = nullptr;
@@ -45,7 +45,7 @@ struct HomeServices {
     StartupReview* startupReview = nullptr;
 };
 
-// The state of the station's main screen (PrinterHomePage): the signed-in
+// The state of the station's main screen (HomePage): the signed-in
 // account, the printers and printing, and the live connection. QML binds to
 // it; it owns everything it holds, and all of it ends with the screen.
 class HomeState : public QObject {

@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-// Hands each home page its state object, built on the services that main
-// wired once. The state is owned by the page that asked for it and ends
+// Hands each home page its state object, built on the services that
+// `Station` wired once. The state is owned by the page that asked for it and ends
 // with that page.
 class HomeStateFactory : public QObject {
     Q_OBJECT

@@ -159,7 +159,8 @@ QString PreferencesStore::defaultFilePath()
     return folder->path + QStringLiteral("\\preferences.json");
 #else
     // The per-user data folder (XDG_DATA_HOME moves it), under the
-    // organisation and application names that main sets.
+    // organisation and application names that every way in sets
+    // (`useStationNames`).
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
         return {};

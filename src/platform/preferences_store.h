@@ -6,8 +6,8 @@
 #include <optional>
 
 // The per-user persistent map from text keys to text values (auth_token,
-// user, selected_printer_url), kept in one JSON file. main creates the one
-// instance of the process and hands it to everything that needs it.
+// user, selected_printer_url), kept in one JSON file. `Station` creates the
+// one instance of the process and hands it to everything that needs it.
 //
 // The file is one compact JSON object whose members are named "station." +
 // key and hold JSON strings; members without that prefix belong to someone

@@ -9,7 +9,7 @@ class PreferencesStore;
 class Timers;
 
 // Hands the sign-in pages their state objects, built on the services that
-// main wired once. Each state is owned by the page that asked for it, so it
+// `Station` wired once. Each state is owned by the page that asked for it, so it
 // ends (and abandons whatever it was waiting for) with that page.
 class SignInStateFactory : public QObject {
     Q_OBJECT

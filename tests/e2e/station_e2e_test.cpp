@@ -123,7 +123,7 @@ protected:
     // the home page once it is shown.
     QQuickItem* signInThroughTheWindow(bool screenshotLogin = false)
     {
-        QQuickItem* login = waitForPage("LoginScreen");
+        QQuickItem* login = waitForPage("LoginPage");
         if (!login)
             return nullptr;
         QQuickItem* email = item(login, "emailField");
@@ -136,7 +136,7 @@ protected:
         if (screenshotLogin)
             screenshot(QStringLiteral("login"));
         click(loginButton);
-        return waitForPage("PrinterHomePage");
+        return waitForPage("HomePage");
     }
 
     // Opens "Select Printer" from the home page; returns its entry `index`.
@@ -344,7 +344,7 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     ASSERT_TRUE(chosen.has_value());
     EXPECT_TRUE(chosen->endsWith(QLatin1Char('/') + E2eStack::Queue)) << chosen->toStdString();
     click(item(home, "logout"));
-    QQuickItem* again = waitForPage("LoginScreen");
+    QQuickItem* again = waitForPage("LoginPage");
     ASSERT_TRUE(again);
     EXPECT_EQ(item(again, "emailField")->property("text").toString(), QString());
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("auth_token")).has_value());
@@ -393,7 +393,7 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
 
     // Restart: the stored sign-in leads straight home, with the spare chosen.
     openStation();
-    home = waitForPage("PrinterHomePage");
+    home = waitForPage("HomePage");
     ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
     QQuickItem* selectedLine = item(home, "selectedLine");
     QQuickItem* sample = item(home, "printSample");

@@ -55,12 +55,12 @@ TEST(StationLog, HoldsEveryLineAndNoSecretAfterASignInAndAPrint)
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, 10000));
 
-        QQuickItem* login = WindowDriver::waitForPage(window, "LoginScreen");
+        QQuickItem* login = WindowDriver::waitForPage(window, "LoginPage");
         ASSERT_TRUE(login);
         WindowDriver::type(window, WindowDriver::item(login, "emailField"), E2eStack::account().email);
         WindowDriver::type(window, WindowDriver::item(login, "passwordField"), E2eStack::account().password);
         WindowDriver::click(window, WindowDriver::item(login, "loginButton"));
-        QQuickItem* home = WindowDriver::waitForPage(window, "PrinterHomePage");
+        QQuickItem* home = WindowDriver::waitForPage(window, "HomePage");
         ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
         QQuickItem* selectedLine = WindowDriver::item(home, "selectedLine");
         ASSERT_TRUE(selectedLine && QTest::qWaitFor([&] { return selectedLine->isVisible(); }, 30000));

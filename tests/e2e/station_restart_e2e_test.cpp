@@ -183,7 +183,7 @@ TEST_F(StationRestart, ARequestCutOffBeforeCupsAnsweredIsOfferedAtTheNextStartAn
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, 10000));
-    QQuickItem* home = WindowDriver::waitForPage(window, "PrinterHomePage", 30000);
+    QQuickItem* home = WindowDriver::waitForPage(window, "HomePage", 30000);
     ASSERT_TRUE(home);
 
     QQuickItem* card = WindowDriver::item(home, "interruptedCard");

@@ -123,7 +123,7 @@ TEST_F(Window, OpensOnTheStartUpGate)
 {
     QQuickWindow* window = loadMain();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->objectName(), "PrinterApp");
+    EXPECT_EQ(window->objectName(), "Main");
     EXPECT_EQ(window->title(), "Brindlecot Printing Tool");
     EXPECT_EQ(window->color(), role("surface"));
 
@@ -131,7 +131,7 @@ TEST_F(Window, OpensOnTheStartUpGate)
     ASSERT_NE(stack, nullptr);
     auto* page = stack->property("currentItem").value<QQuickItem*>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->objectName(), "AuthCheck");
+    EXPECT_EQ(page->objectName(), "AuthCheckPage");
 
     // While it asks, the gate shows one thing: a running progress indicator in the middle.
     QQuickItem* busy = nullptr;

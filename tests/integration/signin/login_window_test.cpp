@@ -60,7 +60,7 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
     {
         Window w(&preferences(), &api());
         ASSERT_TRUE(w.window());
-        QQuickItem* login = w.waitForPage("LoginScreen");
+        QQuickItem* login = w.waitForPage("LoginPage");
         ASSERT_TRUE(login);
         QQuickItem* email = w.item(login, "emailField");
         QQuickItem* password = w.item(login, "passwordField");
@@ -89,7 +89,7 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
         QMetaObject::invokeMethod(password, "selectAll");
         w.type(password, service->options().password);
         w.click(button);
-        QQuickItem* home = w.waitForPage("PrinterHomePage");
+        QQuickItem* home = w.waitForPage("HomePage");
         ASSERT_TRUE(home);
         const auto* header = home->property("header").value<QQuickItem*>();
         ASSERT_TRUE(header);
@@ -99,7 +99,7 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
 
     service->reset();
     Window next(&restart(), &api());
-    QQuickItem* home = next.waitForPage("PrinterHomePage");
+    QQuickItem* home = next.waitForPage("HomePage");
     ASSERT_TRUE(home);
     const auto requests = service->requests();
     ASSERT_EQ(requests.size(), 1);
@@ -116,7 +116,7 @@ TEST_F(LoginWindowTest, AServerMessageIsDrawnAsWrittenNotAsMarkup)
                       {{"status", 422}, {"json", {{"message", message.toStdString()}}}});
     Window w(&preferences(), &api());
     ASSERT_TRUE(w.window());
-    QQuickItem* login = w.waitForPage("LoginScreen");
+    QQuickItem* login = w.waitForPage("LoginPage");
     ASSERT_TRUE(login);
     QQuickItem* line = w.item(login, "errorMessage");
     ASSERT_TRUE(line);
@@ -142,7 +142,7 @@ TEST_F(LoginWindowTest, StartedOfflineTheGateSaysWhyWhileItKeepsTrying)
 
     Window w(&restart(), &api(unreachable));
     ASSERT_TRUE(w.window());
-    QQuickItem* gate = w.waitForPage("AuthCheck");
+    QQuickItem* gate = w.waitForPage("AuthCheckPage");
     ASSERT_TRUE(gate);
     QQuickItem* status = w.item(gate, "offlineStatus");
     QQuickItem* reason = w.item(gate, "offlineReason");
@@ -167,7 +167,7 @@ TEST_F(LoginWindowTest, ASignInThatCouldNotBeLoadedIsSaid)
 {
     seedPreferences(R"({"station.auth_token":"t",)");
     Window w(&restart(), &api());
-    QQuickItem* login = w.waitForPage("LoginScreen");
+    QQuickItem* login = w.waitForPage("LoginPage");
     ASSERT_TRUE(login);
     QQuickItem* problem = w.item(login, "storedSignInProblem");
     ASSERT_TRUE(problem);
@@ -180,7 +180,7 @@ TEST_F(LoginWindowTest, ASignInThatCouldNotBeLoadedIsSaid)
     // With a good file there is nothing to say.
     seedPreferences(R"({"station.selected_printer_url":"ipp://p"})");
     Window next(&restart(), &api());
-    QQuickItem* again = next.waitForPage("LoginScreen");
+    QQuickItem* again = next.waitForPage("LoginPage");
     ASSERT_TRUE(again);
     EXPECT_FALSE(next.item(again, "storedSignInProblem")->isVisible());
 }
@@ -191,14 +191,14 @@ TEST_F(LoginWindowTest, ClosingWhileSignedInAsksFirst)
 {
     {
         Window w(&preferences(), &api());
-        ASSERT_TRUE(w.waitForPage("LoginScreen"));
+        ASSERT_TRUE(w.waitForPage("LoginPage"));
         w.window()->close();
         EXPECT_FALSE(w.window()->isVisible());
     }
 
     seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
     Window w(&restart(), &api());
-    ASSERT_TRUE(w.waitForPage("PrinterHomePage"));
+    ASSERT_TRUE(w.waitForPage("HomePage"));
     QObject* question = w.window()->findChild<QObject*>(QStringLiteral("quitConfirmation"));
     ASSERT_TRUE(question);
     auto asked = [&] { return QTest::qWaitFor([&] { return question->property("opened").toBool(); }, 3000); };
@@ -212,7 +212,7 @@ TEST_F(LoginWindowTest, ClosingWhileSignedInAsksFirst)
     w.click(button("keepRunning"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !question->property("visible").toBool(); }, 3000));
     EXPECT_TRUE(w.window()->isVisible());
-    EXPECT_TRUE(w.waitForPage("PrinterHomePage"));
+    EXPECT_TRUE(w.waitForPage("HomePage"));
 
     w.window()->close();
     ASSERT_TRUE(asked());

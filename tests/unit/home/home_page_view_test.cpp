@@ -58,7 +58,7 @@ protected:
         ASSERT_FALSE(engine->rootObjects().isEmpty()) << warnings.join('\n').toStdString();
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         ASSERT_TRUE(window);
-        page = window->findChild<QQuickItem*>("PrinterHomePage");
+        page = window->findChild<QQuickItem*>("HomePage");
         ASSERT_TRUE(page);
         pageState = qobject_cast<HomeState*>(page->property("home").value<QObject*>());
         ASSERT_TRUE(pageState);
@@ -410,9 +410,9 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previewDialog->property("visible").toBool(); }, 3000));
 
     click("closeHistory");
-    QObject* screen = window->findChild<QObject*>("historyScreen");
-    ASSERT_TRUE(screen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->property("visible").toBool(); }, 3000));
+    QObject* historyDialog = window->findChild<QObject*>("historyDialog");
+    ASSERT_TRUE(historyDialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !historyDialog->property("visible").toBool(); }, 3000));
 }
 
 

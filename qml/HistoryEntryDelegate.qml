@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// One entry of the print history (a row of HistoryListModel): the game, its
+// details line, a chip with the state in its tone, and "Reprint" and
+// "Preview", which the list's owner answers. Every text comes from the model
+// ready to show.
+M3Card {
+    id: entry
+
+    required property int index
+    required property int entryId
+    required property string gameName
+    required property string details
+    required property string state
+    required property int stateTone
+
+    signal reprintRequested(int entryId)
+    signal previewRequested(int entryId)
+
+    objectName: "historyEntry" + index
+    padding: Theme.spacingMedium
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 6
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            // A game name comes from outside: drawn as written.
+            Label {
+                Layout.fillWidth: true
+                text: entry.gameName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.bold: true
+                font.pointSize: 13
+            }
+            Rectangle {
+                objectName: "stateChip"
+                implicitWidth: chipLabel.implicitWidth + 2 * Theme.spacingSmall
+                implicitHeight: chipLabel.implicitHeight + 6
+                radius: Theme.radiusMedium
+                color: Theme.toneContainer(entry.stateTone)
+                Label {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: entry.state
+                    color: Theme.onToneContainer(entry.stateTone)
+                    font.pointSize: 9
+                    font.bold: true
+                }
+            }
+        }
+        // The printer's name comes from outside: drawn as written.
+        Label {
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.grey
+            text: entry.details
+        }
+        RowLayout {
+            spacing: Theme.spacingSmall
+            M3Button {
+                objectName: "reprint"
+                variant: "tonal"
+                text: "Reprint"
+                onClicked: entry.reprintRequested(entry.entryId)
+            }
+            M3Button {
+                objectName: "preview"
+                variant: "text"
+                text: "Preview"
+                onClicked: entry.previewRequested(entry.entryId)
+            }
+        }
+    }
+}
