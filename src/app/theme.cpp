@@ -32,7 +32,10 @@ ToneRoles rolesOf(Tones::Tone tone)
     case Tones::Tone::Red: return {"red", "onRed", "redContainer", "onRedContainer"};
     case Tones::Tone::Orange: return {"orange", "onOrange", "orangeContainer", "onOrangeContainer"};
     case Tones::Tone::Blue: return {"blue", "onBlue", "blueContainer", "onBlueContainer"};
-    case Tones::Tone::Grey: return {"grey", "onGrey", "greyContainer", "onGreyContainer"};
+    // The scheme's grey is one colour at tone 40, like the other named
+    // colours, so content on it is white, as onPrimary is; its chip sits on
+    // the neutral surface variant, as Material's neutral chips do.
+    case Tones::Tone::Grey: return {"grey", "onPrimary", "surfaceVariant", "onSurfaceVariant"};
     }
     return {"", "", "", ""};
 }

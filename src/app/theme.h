@@ -107,8 +107,9 @@ public:
     QColor color(const QString& role) const { return m_roles.value(role); }
 
     // The shades of a tone: the colour itself, content on it, its container
-    // and content on that. The scheme has no grey container: those two come
-    // back invalid, as a grey chip has always been drawn.
+    // and content on that. The scheme has no grey container of its own: a
+    // grey chip ("Sending", "Unknown") sits on the neutral surface variant,
+    // as Material's neutral chips do, so that its word can be read.
     Q_INVOKABLE QColor tone(Tones::Tone tone) const;
     Q_INVOKABLE QColor onTone(Tones::Tone tone) const;
     Q_INVOKABLE QColor toneContainer(Tones::Tone tone) const;

@@ -1,4 +1,5 @@
 #include "app/theme_hct.h"
+#include "app/theme.h"
 #include "app/theme_scheme.h"
 
 #include <gtest/gtest.h>
@@ -70,3 +71,35 @@ TEST(Scheme, RolesAreOrderedAndNamed)
 }
 
 } // namespace
+
+namespace {
+
+double relativeLuminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Every tone a notice or a history chip may take has a shade to sit on and
+// content that can be read on it: a chip drawn in an invalid colour comes out
+// black, its word unreadable.
+TEST(Theme, EveryToneHasReadableShades)
+{
+    const Theme theme(Theme::stationScheme());
+    for (Tone tone : {Tone::Green, Tone::Red, Tone::Orange, Tone::Blue, Tone::Grey}) {
+        SCOPED_TRACE(Tones::nameOf(tone).toStdString());
+        for (const auto& [on, under] : {std::pair{theme.onTone(tone), theme.tone(tone)},
+                                        std::pair{theme.onToneContainer(tone), theme.toneContainer(tone)}}) {
+            ASSERT_TRUE(on.isValid() && under.isValid());
+            EXPECT_GE(contrast(on, under), 4.5);
+        }
+    }
+}
