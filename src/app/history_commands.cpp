@@ -8,7 +8,7 @@
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "printers/print_pipeline.h"
-#include "printers/printer_state.h"
+#include "printers/selected_printer_key.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -164,16 +164,8 @@ int runReprintCommand(const CommandContext& ctx)
     if (parser.isSet(printerOption)) {
         printer.url = parser.values(printerOption).last();
     } else {
-        PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
-        bool read = false;
-        preferences.open(&app, [&](PreferencesStore* store) {
-            if (store)
-                printer.url = store->readText(PrinterState::SelectedPrinterKey).value_or(QString());
-            read = true;
-            QCoreApplication::quit();
-        });
-        if (!read)
-            app.exec();
+        const PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
+        printer.url = preferences.readText(SelectedPrinterKey).value_or(QString());
         if (printer.url.isEmpty())
             return fail("reprint", QStringLiteral("no printer is chosen; choose one in the station or give --printer URL"));
     }

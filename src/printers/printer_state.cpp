@@ -4,11 +4,10 @@
 #include "core/json_text.h"
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
+#include "printers/selected_printer_key.h"
 
 #include <QDateTime>
 #include <QPointer>
-
-const QString PrinterState::SelectedPrinterKey = QStringLiteral("selected_printer_url");
 
 PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
                            QObject* parent, PrintHistory* history)
@@ -55,9 +54,7 @@ void PrinterState::loadPrinters()
     if (++m_listingsUnderway == 1)
         Q_EMIT isLoadingPrintersChanged();
 
-    m_preferences.open(this, [this, generation](PreferencesStore* store) {
-        list(store->readText(SelectedPrinterKey), generation);
-    });
+    list(m_preferences.readText(SelectedPrinterKey), generation);
 }
 
 void PrinterState::list(const std::optional<QString>& storedUrl, quint64 generation)
@@ -124,10 +121,8 @@ void PrinterState::closePrinterDialog(int index)
         return;
     }
     select(index);
-    saveSelectedPrinter(m_printers[size_t(index)], [self = QPointer<PrinterState>(this)] {
-        if (self)
-            Q_EMIT self->printerSelectionDialogFinished();
-    });
+    saveSelectedPrinter(m_printers[size_t(index)]);
+    Q_EMIT printerSelectionDialogFinished();
 }
 
 void PrinterState::choosePrinter(int index)
@@ -147,15 +142,9 @@ void PrinterState::select(int index)
     Q_EMIT printerProblemChanged();
 }
 
-void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
+void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
 {
-    const QString url = printer.url;
-    m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store) {
-        store->writeText(SelectedPrinterKey, url, store, [done](bool) {
-            if (done)
-                done();
-        });
-    });
+    m_preferences.writeText(SelectedPrinterKey, printer.url);
 }
 
 void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
