@@ -14,15 +14,6 @@ namespace {
 QCoreApplication* app = nullptr;
 QTemporaryDir* folder = nullptr;
 
-PreferencesStore* load(PreferencesStore& store)
-{
-    PreferencesStore* opened = nullptr;
-    store.open(nullptr, [&](PreferencesStore* s) { opened = s; });
-    while (!opened)
-        QCoreApplication::processEvents();
-    return opened;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -47,17 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     PreferencesStore store(path);
-    load(store);
     const auto token = store.readText(QStringLiteral("auth_token"));
     const auto printer = store.readText(QStringLiteral("selected_printer_url"));
 
-    bool written = false;
-    store.writeText(QStringLiteral("user"), QStringLiteral("{\"id\":7}"), nullptr, [&](bool) { written = true; });
-    while (!written)
-        QCoreApplication::processEvents();
+    store.writeText(QStringLiteral("user"), QStringLiteral("{\"id\":7}"));
+    store.flush();
 
     PreferencesStore again(path);
-    load(again);
     if (again.readText(QStringLiteral("auth_token")) != token
         || again.readText(QStringLiteral("selected_printer_url")) != printer
         || again.readText(QStringLiteral("user")) != QStringLiteral("{\"id\":7}"))

@@ -1,18 +1,18 @@
 #include "app/command_line.h"
 #include "app/commands.h"
+#include "app/command_print.h"
 #include "app/game_file.h"
 
 #include "core/json_text.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
-#include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "printers/print_pipeline.h"
-#include "printers/printer_state.h"
+#include "printers/recorded_print.h"
+#include "printers/selected_printer_key.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -139,7 +139,7 @@ int runReprintCommand(const CommandContext& ctx)
     QCoreApplication app(argc, argv);
 
     int status = 0;
-    const auto db = openHistory("reprint", &status);
+    auto db = openHistory("reprint", &status);
     if (!db)
         return status;
     const std::optional<PrintRecord> entry = db->find(id);
@@ -164,74 +164,30 @@ int runReprintCommand(const CommandContext& ctx)
     if (parser.isSet(printerOption)) {
         printer.url = parser.values(printerOption).last();
     } else {
-        PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
-        bool read = false;
-        preferences.open(&app, [&](PreferencesStore* store) {
-            if (store)
-                printer.url = store->readText(PrinterState::SelectedPrinterKey).value_or(QString());
-            read = true;
-            QCoreApplication::quit();
-        });
-        if (!read)
-            app.exec();
+        const PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
+        printer.url = preferences.readText(SelectedPrinterKey).value_or(QString());
         if (printer.url.isEmpty())
             return fail("reprint", QStringLiteral("no printer is chosen; choose one in the station or give --printer URL"));
     }
     printer.name = printer.url == entry->printerUrl && !entry->printerName.isEmpty() ? entry->printerName : printer.url;
 
-    PrintRecord reprint;
-    reprint.arrivedAt = QDateTime::currentDateTimeUtc();
-    reprint.source = PrintRecord::Source::Reprint;
-    reprint.game = entry->game;
-    reprint.gameName = game.name;
-    reprint.printerName = printer.name;
-    reprint.printerUrl = printer.url;
-    const qint64 newId = db->insert(reprint);
-
-    // The answer is CUPS taking the job; what the printer then makes of it
-    // is followed for a while, so the entry says "Printed" (or why not)
-    // like the station's own do, instead of staying "Sent".
-    CupsPrintService service;
-    PrintPipeline pipeline(service);
-    PrintOutcome outcome;
-    std::optional<JobReport> last;
-    bool answered = false;
-    QTimer patience;
-    patience.setSingleShot(true);
-    QObject::connect(&patience, &QTimer::timeout, &app, &QCoreApplication::quit);
-    pipeline.print(
-        game, printer, &app,
-        [&](PrintOutcome answer) {
-            outcome = std::move(answer);
-            answered = true;
-            // A refused job has nothing to follow; a queue that cannot print
-            // now may wait for hours, and the station's queued notice says so.
-            if (outcome.error || !outcome.printed || !outcome.waitsBecause.isEmpty() || (last && last->final))
-                QCoreApplication::quit();
-            else
-                patience.start(ReprintFollowMs);
-        },
-        [&](const JobReport& report) {
-            last = report;
-            if (newId)
-                db->recordJobState(newId, PrintPipeline::stateName(report.state), QDateTime::currentDateTimeUtc());
-            if (report.final && answered)
-                QCoreApplication::quit();
-        });
-    app.exec();
-
-    const Notice notice = PrintPipeline::noticeFor(outcome, printer.name);
-    if (newId)
-        db->recordAnswer(newId, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
-    if (notice.colour != NoticeColour::Green)
-        return fail("reprint", notice.text);
-    // Taken, and then stopped, canceled or aborted: not a success.
-    PrintPipeline::Told told;
-    if (last) {
-        if (const auto later = PrintPipeline::noticeFor(*last, printer.name, game.name, told);
-            later && later->colour == NoticeColour::Red)
-            return fail("reprint", later->text);
-    }
-    std::printf("%s\n", qPrintable(notice.text));
+    // Recorded as the station records its own cards; the job is followed for
+    // a while, so the entry says "Printed" (or why not) like the station's
+    // own do, instead of staying "Sent".
+    const QString historyPath = db->path();
+    db.reset();
+    PrintHistory history(historyPath);
+    const CommandPrint done = printFromCommand(
+        game, printer, RecordedPrint::request(game, PrintRecord::Source::Reprint, entry->game), &history, ReprintFollowMs);
+    history.flush();
+    if (!done.printed())
+        return fail("reprint", done.notice.text);
+    // Taken, and then stopped, canceled or aborted, or still held up by the
+    // printer when the wait ran out: news about the job is never good news.
+    PrintPipeline::Told fresh;
+    if (done.last)
+        if (const auto news = PrintPipeline::noticeFor(*done.last, printer.name, game.name, fresh))
+            return fail("reprint", news->text);
+    std::printf("%s\n", qPrintable(done.notice.text));
     return 0;
 }

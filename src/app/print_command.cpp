@@ -2,8 +2,8 @@
 #include "app/commands.h"
 #include "app/game_file.h"
 
-#include "platform/cups_print_service.h"
-#include "printers/print_pipeline.h"
+#include "app/command_print.h"
+#include "printers/recorded_print.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ const char* const Usage = "usage: print-station print (--sample | GAME.json | -)
 } // namespace
 
 // Prints one scorecard without a window: exit status 0 only when the print
-// service accepted the whole document.
+// service accepted the whole document and the printer can print it now.
 int runPrintCommand(const CommandContext& ctx)
 {
     QCommandLineParser parser;
@@ -62,21 +62,16 @@ int runPrintCommand(const CommandContext& ctx)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    CupsPrintService service;
-    PrintPipeline pipeline(service);
     PrinterInfo printer;
     printer.url = printerUrl;
     printer.name = printerUrl;
-    PrintOutcome outcome;
-    pipeline.print(game, printer, &app, [&](PrintOutcome answer) {
-        outcome = std::move(answer);
-        QCoreApplication::quit();
-    });
-    app.exec();
-
-    const Notice notice = PrintPipeline::noticeFor(outcome, printer.name);
-    if (notice.colour != NoticeColour::Green)
-        return fail("print", notice.text);
-    std::printf("%s\n", qPrintable(notice.text));
+    // Kept out of the history: the history is the station's record of what
+    // it was asked to print.
+    const PrintRecord::Source source = parser.isSet(sample) ? PrintRecord::Source::Sample : PrintRecord::Source::Whisper;
+    const CommandPrint done =
+        printFromCommand(game, printer, RecordedPrint::request(game, source, QString()), nullptr, 0);
+    if (!done.printed())
+        return fail("print", done.notice.text);
+    std::printf("%s\n", qPrintable(done.notice.text));
     return 0;
 }

@@ -104,6 +104,7 @@ void Station::endCleanly()
     QCoreApplication::sendPostedEvents();
     if (m_history)
         m_history->flush();
+    m_preferences->flush();
     Diagnostics::line(interrupted
                           ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
                                 .arg(interrupted)

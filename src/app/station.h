@@ -59,7 +59,7 @@ public:
     // The clean end, before the window goes (a quit, or SIGTERM, SIGINT or
     // SIGHUP): jobs CUPS has taken are left to CUPS, requests still waiting
     // for their turn are recorded as interrupted and never sent, and the
-    // history is written out. Only the first call does anything.
+    // history and the preferences are written out. Only the first call does anything.
     void endCleanly();
 
     // Makes the theme, the notices and the state factories the singletons

@@ -68,31 +68,31 @@ QString ConnectionSupervisor::errorMessageOf(const Json& data)
 
 void ConnectionSupervisor::createClient()
 {
-    QPointer<ConnectionSupervisor> self(this);
-    m_preferences.open(this, [this, self](PreferencesStore* store) {
-        if (!self)
-            return;
-        // A screen that went away while the token was being read builds no
-        // client: its teardown has already run and would never stop it.
-        if (!m_live)
-            return;
-        const std::optional<QString> token = store->readText(QStringLiteral("auth_token"));
-        if (!token)
-            return;
-        try {
-            auto client = m_clientFactory(optionsFor(m_settings, *token));
-            if (!client)
-                throw std::runtime_error("the real-time client could not be created");
-            m_client = std::move(client);
-            Q_EMIT hasClientChanged();
-            connectClient();
-        } catch (const std::exception& e) {
-            const QString text = QString::fromUtf8(e.what());
-            Diagnostics::line(lcConnection(), QStringLiteral("Error initializing Echo: ") + text);
-            if (m_live)
-                setStatus(m_isConnected, QStringLiteral("Error: ") + text);
-        }
-    });
+    // The screen's first frame is drawn before the connection starts.
+    QMetaObject::invokeMethod(this, &ConnectionSupervisor::buildClient, Qt::QueuedConnection);
+}
+
+void ConnectionSupervisor::buildClient()
+{
+    // A screen that went away before this turn builds no client: its
+    // teardown has already run and would never stop it.
+    if (!m_live)
+        return;
+    const std::optional<QString> token = m_preferences.readText(QStringLiteral("auth_token"));
+    if (!token)
+        return;
+    try {
+        auto client = m_clientFactory(optionsFor(m_settings, *token));
+        if (!client)
+            throw std::runtime_error("the real-time client could not be created");
+        m_client = std::move(client);
+        Q_EMIT hasClientChanged();
+        connectClient();
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        Diagnostics::line(lcConnection(), QStringLiteral("Error initializing Echo: ") + text);
+        setStatus(m_isConnected, QStringLiteral("Error: ") + text);
+    }
 }
 
 void ConnectionSupervisor::connectClient()

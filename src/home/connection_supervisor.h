@@ -121,6 +121,7 @@ Q_SIGNALS:
     void reconnectUnderwayChanged();
 
 private:
+    void buildClient();
     void setStatus(bool connected, const QString& status);
     void onState(const RealtimeState& state);
     void onError(const Json& data);

@@ -97,19 +97,11 @@ void HomeState::signOut()
     // Nothing this screen raised may show over the login screen.
     m_services.notices->clear();
     m_connection->teardown();
-    QPointer<HomeState> self(this);
-    m_services.preferences->open(this, [self](PreferencesStore* store) {
-        if (!self)
-            return;
-        store->erase(QStringLiteral("auth_token"), self, [self, store](bool) {
-            if (!self)
-                return;
-            store->erase(QStringLiteral("user"), self, [self](bool) {
-                if (self)
-                    Q_EMIT self->loggedOut();
-            });
-        });
-    });
+    m_services.preferences->erase(QStringLiteral("auth_token"));
+    m_services.preferences->erase(QStringLiteral("user"));
+    // The view replaces this screen on loggedOut; never from inside the
+    // click that asked for it.
+    QMetaObject::invokeMethod(this, &HomeState::loggedOut, Qt::QueuedConnection);
 }
 
 void HomeState::signInAgain()

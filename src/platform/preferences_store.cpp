@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTimer>
+#include <QThreadPool>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -24,8 +24,15 @@
 #pragma comment(lib, "ole32")
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 using json = Json;
 
@@ -67,43 +74,44 @@ bool ensureFolder(const QString& folder, QString* error)
     return true;
 }
 
-void callLater(QObject* context, std::function<void()> fn)
-{
-    QTimer::singleShot(0, context, std::move(fn));
-}
-
 } // namespace
 
 struct PreferencesStore::Impl {
+    // Fixed once loaded: the writer reads them too.
     QString filePath;
-    bool loaded = false;
-    bool loading = false;
-    // The whole file object, prefixed members and others alike; the entries
-    // of the store are its prefixed members that hold strings.
-    json file = json::object();
     // Set when the file could not be read, or was damaged and could not be
     // kept aside: writing would destroy it.
     QString blockedWrites;
     std::optional<QString> loadProblem;
-    struct Waiter {
-        QPointer<QObject> context;
-        bool hadContext;
-        OpenCallback callback;
-    };
-    std::vector<Waiter> waiting;
+
+    // The whole file object, prefixed members and others alike; the entries
+    // of the store are its prefixed members that hold strings. Only the
+    // store's own thread touches it.
+    json file = json::object();
+
+    // One thread, so rewrites reach the disk in the order they were asked.
+    QThreadPool writer;
+    QMutex failuresLock;
+    std::vector<std::pair<QString, QString>> failures; // key, reason
 
     void load();
     void keepDamagedFileAside(const QString& why);
-    bool save(QString* error);
-    bool persist();
+    bool save(const std::string& text, QString* error) const;
 };
 
 PreferencesStore::PreferencesStore(QString filePath, QObject* parent) : QObject(parent), d(new Impl)
 {
     d->filePath = std::move(filePath);
+    d->writer.setMaxThreadCount(1);
+    d->load();
 }
 
-PreferencesStore::~PreferencesStore() { delete d; }
+PreferencesStore::~PreferencesStore()
+{
+    // A write asked for before the end still reaches the file.
+    d->writer.waitForDone();
+    delete d;
+}
 
 #ifdef Q_OS_WIN
 namespace {
@@ -169,39 +177,7 @@ QString PreferencesStore::defaultFilePath()
 }
 
 QString PreferencesStore::filePath() const { return d->filePath; }
-bool PreferencesStore::isLoaded() const { return d->loaded; }
 std::optional<QString> PreferencesStore::loadProblem() const { return d->loadProblem; }
-
-void PreferencesStore::open(QObject* context, OpenCallback callback)
-{
-    if (d->loaded) {
-        QPointer<QObject> guard(context);
-        callLater(context ? context : this, [this, guard, context, callback = std::move(callback)] {
-            if (context && !guard)
-                return;
-            if (callback)
-                callback(this);
-        });
-        return;
-    }
-    d->waiting.push_back({QPointer<QObject>(context), context != nullptr, std::move(callback)});
-    if (d->loading)
-        return;
-    d->loading = true;
-    callLater(this, [this] {
-        d->load();
-        d->loading = false;
-        d->loaded = true;
-        auto waiting = std::move(d->waiting);
-        d->waiting.clear();
-        for (auto& w : waiting) {
-            if (w.hadContext && !w.context)
-                continue;
-            if (w.callback)
-                w.callback(this);
-        }
-    });
-}
 
 void PreferencesStore::Impl::load()
 {
@@ -259,8 +235,12 @@ void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
                           .arg(why, filePath));
 }
 
-bool PreferencesStore::Impl::save(QString* error)
+bool PreferencesStore::Impl::save(const std::string& text, QString* error) const
 {
+    if (filePath.isEmpty()) {
+        *error = QStringLiteral("Unable to determine where to write preferences.");
+        return false;
+    }
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!blockedWrites.isEmpty()) {
         *error = blockedWrites;
@@ -268,10 +248,10 @@ bool PreferencesStore::Impl::save(QString* error)
     }
     if (!ensureFolder(folder, error))
         return false;
-    const std::string text = compactJsonUtf8(file);
 
-    // Write a private temporary file beside the real one, then put it in
-    // place in one step, so a crash never leaves a half-written file.
+    // Write a private temporary file beside the real one, make sure it is on
+    // the disk, then put it in place in one step, so neither a crash nor a
+    // power cut ever leaves a half-written file.
     QTemporaryFile temp(QDir(folder).filePath(QFileInfo(filePath).fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open()) {
         *error = temp.errorString();
@@ -282,6 +262,12 @@ bool PreferencesStore::Impl::save(QString* error)
         *error = temp.errorString();
         return false;
     }
+#ifndef Q_OS_WIN
+    if (::fsync(temp.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#endif
     temp.close();
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temp.fileName().toStdString()),
@@ -294,20 +280,6 @@ bool PreferencesStore::Impl::save(QString* error)
     return true;
 }
 
-// Rewrites the file from memory, saying on the diagnostic output why not.
-bool PreferencesStore::Impl::persist()
-{
-    if (filePath.isEmpty()) {
-        Diagnostics::line(lcPreferences(), QStringLiteral("Unable to determine where to write preferences."));
-        return false;
-    }
-    QString error;
-    if (save(&error))
-        return true;
-    Diagnostics::line(lcPreferences(), QStringLiteral("Error saving preferences to disk: ") + error);
-    return false;
-}
-
 std::optional<QString> PreferencesStore::readText(const QString& key) const
 {
     const auto it = d->file.find((KeyPrefix + key).toStdString());
@@ -316,30 +288,48 @@ std::optional<QString> PreferencesStore::readText(const QString& key) const
     return QString::fromStdString(it->get<std::string>());
 }
 
-namespace {
-
-void complete(PreferencesStore* store, QObject* context, PreferencesStore::DoneCallback done, bool ok)
+void PreferencesStore::writeText(const QString& key, const QString& value)
 {
-    if (!done)
-        return;
-    QPointer<QObject> guard(context);
-    callLater(context ? context : store, [guard, context, done = std::move(done), ok] {
-        if (context && !guard)
+    d->file[(KeyPrefix + key).toStdString()] = value.toStdString();
+    save(key);
+}
+
+void PreferencesStore::erase(const QString& key)
+{
+    d->file.erase((KeyPrefix + key).toStdString());
+    save(key);
+}
+
+// Hands the writer the file as it is now; each rewrite puts down the whole
+// object, so the last one to land holds every change before it.
+void PreferencesStore::save(const QString& key)
+{
+    d->writer.start([this, key, text = compactJsonUtf8(d->file)] {
+        QString error;
+        if (d->save(text, &error))
             return;
-        done(ok);
+        Diagnostics::line(lcPreferences(), d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
+        {
+            QMutexLocker lock(&d->failuresLock);
+            d->failures.emplace_back(key, error);
+        }
+        QMetaObject::invokeMethod(this, &PreferencesStore::reportFailures, Qt::QueuedConnection);
     });
 }
 
-} // namespace
-
-void PreferencesStore::writeText(const QString& key, const QString& value, QObject* context, DoneCallback done)
+void PreferencesStore::reportFailures()
 {
-    d->file[(KeyPrefix + key).toStdString()] = value.toStdString();
-    complete(this, context, std::move(done), d->persist());
+    std::vector<std::pair<QString, QString>> failures;
+    {
+        QMutexLocker lock(&d->failuresLock);
+        failures.swap(d->failures);
+    }
+    for (const auto& [key, reason] : failures)
+        Q_EMIT writeFailed(key, reason);
 }
 
-void PreferencesStore::erase(const QString& key, QObject* context, DoneCallback done)
+void PreferencesStore::flush()
 {
-    d->file.erase((KeyPrefix + key).toStdString());
-    complete(this, context, std::move(done), d->persist());
+    d->writer.waitForDone();
+    reportFailures();
 }

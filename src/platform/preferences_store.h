@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The per-user persistent map from text keys to text values (auth_token,
@@ -12,13 +11,16 @@
 // The file is one compact JSON object whose members are named "station." +
 // key and hold JSON strings; members without that prefix belong to someone
 // else and survive every rewrite. It holds the bearer token, so it is only
-// ever readable by its owner (0600, folders 0700) and is replaced atomically.
+// ever readable by its owner (0600, folders 0700) and is replaced atomically,
+// on disk before it takes the old file's place.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
-    // `filePath`: the preferences file; its folder is created when needed.
-    // An empty path means the folder could not be determined: the store
-    // works from memory and every write reports failure.
+    // `filePath`: the preferences file, read here and now (a file of a few
+    // hundred bytes); its folder is created when needed. A file that is
+    // damaged or cannot be read leaves the store empty and says why in
+    // loadProblem(). An empty path means the folder could not be
+    // determined: the store works from memory and every write fails.
     explicit PreferencesStore(QString filePath, QObject* parent = nullptr);
     ~PreferencesStore() override;
 
@@ -27,15 +29,6 @@ public:
     static QString defaultFilePath();
 
     static const QString KeyPrefix;   // "station."
-
-    // Completes later, on the event loop, with this store once loaded (the
-    // first call loads the file; calls made during that load share it).
-    // Loading always succeeds: a file that is damaged or cannot be read
-    // leaves the store empty and says why in loadProblem().
-    using OpenCallback = std::function<void(PreferencesStore* store)>;
-    void open(QObject* context, OpenCallback callback);
-
-    bool isLoaded() const;
 
     // Why the stored entries could not be loaded, for the user: the file
     // cannot be read (it is left untouched, and no write replaces it during
@@ -46,15 +39,27 @@ public:
     // Absent when the key is missing or holds something other than a string.
     std::optional<QString> readText(const QString& key) const;
 
-    // Change memory at once, then rewrite the file; `done` (optional) gets
-    // the success flag later on the event loop.
-    using DoneCallback = std::function<void(bool ok)>;
-    void writeText(const QString& key, const QString& value, QObject* context = nullptr, DoneCallback done = {});
-    void erase(const QString& key, QObject* context = nullptr, DoneCallback done = {});
+    // Change memory at once; the file is rewritten on the store's writer, in
+    // the order of the calls, and a rewrite that fails says so with
+    // `writeFailed` on the event loop (and a diagnostic line). The caller
+    // never waits for the disk.
+    void writeText(const QString& key, const QString& value);
+    void erase(const QString& key);
+
+    // Waits until every rewrite asked for so far has reached the file or
+    // failed, and reports the failures before it returns (exit, tests).
+    void flush();
 
     QString filePath() const;
 
+Q_SIGNALS:
+    // `reason` never holds the value.
+    void writeFailed(const QString& key, const QString& reason);
+
 private:
+    void save(const QString& key);
+    void reportFailures();
+
     struct Impl;
     Impl* d;
 };

@@ -2,14 +2,10 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
-#include "core/json_text.h"
-#include "history/print_history.h"
 #include "platform/preferences_store.h"
+#include "printers/recorded_print.h"
+#include "printers/selected_printer_key.h"
 
-#include <QDateTime>
-#include <QPointer>
-
-const QString PrinterState::SelectedPrinterKey = QStringLiteral("selected_printer_url");
 
 PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
                            QObject* parent, PrintHistory* history)
@@ -56,9 +52,7 @@ void PrinterState::loadPrinters()
     if (++m_listingsUnderway == 1)
         Q_EMIT isLoadingPrintersChanged();
 
-    m_preferences.open(this, [this, generation](PreferencesStore* store) {
-        list(store->readText(SelectedPrinterKey), generation);
-    });
+    list(m_preferences.readText(SelectedPrinterKey), generation);
 }
 
 void PrinterState::list(const std::optional<QString>& storedUrl, quint64 generation)
@@ -125,10 +119,8 @@ void PrinterState::closePrinterDialog(int index)
         return;
     }
     select(index);
-    saveSelectedPrinter(m_printers[size_t(index)], [self = QPointer<PrinterState>(this)] {
-        if (self)
-            Q_EMIT self->printerSelectionDialogFinished();
-    });
+    saveSelectedPrinter(m_printers[size_t(index)]);
+    Q_EMIT printerSelectionDialogFinished();
 }
 
 void PrinterState::choosePrinter(int index)
@@ -148,67 +140,36 @@ void PrinterState::select(int index)
     Q_EMIT printerProblemChanged();
 }
 
-void PrinterState::saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done)
+void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
 {
-    const QString url = printer.url;
-    m_preferences.open(this, [url, done = std::move(done)](PreferencesStore* store) {
-        store->writeText(SelectedPrinterKey, url, store, [done](bool) {
-            if (done)
-                done();
-        });
-    });
+    m_preferences.writeText(SelectedPrinterKey, printer.url);
 }
 
 void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
 {
-    PrintRecord record;
-    record.arrivedAt = QDateTime::currentDateTimeUtc();
-    record.source = origin.source;
-    record.game = origin.received.isEmpty() ? compactJson(game.toJson()) : origin.received;
-    record.gameName = game.name;
+    PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
     if (!m_selected) {
         const QString text = QStringLiteral("Please select a printer first");
-        if (m_history) {
-            record.outcome = PrintRecord::Outcome::Failed;
-            record.outcomeText = text;
-            m_history->recordRequest(record);
-        }
+        RecordedPrint::refuse(m_history, std::move(record), text);
         m_notices.raise(NoticeColour::Orange, text);
         return;
     }
     setPrinting(true);
     // The notice names the printer the job went to, even if the choice has
-    // changed while it printed.
-    const PrinterInfo printer = *m_selected;
-    record.printerName = printer.name;
-    record.printerUrl = printer.url;
-    // Recording returns at once; the history writes on a thread of its own.
-    const PrintHistory::Ticket ticket = m_history ? m_history->recordRequest(record) : 0;
-    QPointer<PrintHistory> history(m_history);
-    auto told = std::make_shared<PrintPipeline::Told>();
-    const auto answered = [this, name = printer.name, told, history, ticket](PrintOutcome outcome) {
-        const Notice notice = PrintPipeline::noticeFor(outcome, name);
-        // Recorded even once the screen is gone: the job went out all the same.
-        if (history)
-            history->recordAnswer(ticket, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
+    // changed while it printed. The history hears of the job even once the
+    // screen is gone: it went out all the same.
+    const auto answered = [this](const PrintOutcome&, const Notice& notice) {
         if (!m_live)
             return;
-        // The queued notice has named the printer's problem already.
-        told->problem = outcome.waitsBecause;
         m_notices.raise(notice.colour, notice.text, notice.durationMs);
         setPrinting(false);
         Q_EMIT printFinished();
     };
-    const auto followed = [this, name = printer.name, gameName = game.name, told, history,
-                           ticket](const JobReport& report) {
-        if (history)
-            history->recordJobState(ticket, PrintPipeline::stateName(report.state), QDateTime::currentDateTimeUtc());
-        if (!m_live)
-            return;
-        if (const auto notice = PrintPipeline::noticeFor(report, name, gameName, *told))
-            m_notices.raise(notice->colour, notice->text, notice->durationMs);
+    const auto followed = [this](const JobReport&, const std::optional<Notice>& news) {
+        if (m_live && news)
+            m_notices.raise(news->colour, news->text, news->durationMs);
     };
-    m_pipeline.print(game, printer, this, answered, followed);
+    RecordedPrint::send(m_pipeline, m_history, game, *m_selected, std::move(record), this, answered, followed);
 }
 
 void PrinterState::printSample()

@@ -44,8 +44,6 @@ class PrinterState : public QObject {
     // printer is seen to be fine again, unlike a notice.
     Q_PROPERTY(QString printerProblem READ printerProblem NOTIFY printerProblemChanged)
 public:
-    static const QString SelectedPrinterKey;
-
     // `history` may be null: nothing is recorded.
     PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
                  QObject* parent = nullptr, PrintHistory* history = nullptr);
@@ -75,7 +73,7 @@ public:
     // The drop-down's choice; -1 (no entry) changes nothing.
     Q_INVOKABLE void choosePrinter(int index);
 
-    void saveSelectedPrinter(const PrinterInfo& printer, std::function<void()> done = {});
+    void saveSelectedPrinter(const PrinterInfo& printer);
 
     // Prints `game` on the chosen printer, recording the request in the
     // history; `printFinished` when the job ends.

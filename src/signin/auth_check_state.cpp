@@ -31,15 +31,15 @@ void AuthCheckState::checkStoredSignIn()
     if (m_started)
         return;
     m_started = true;
-    m_preferences->open(this, [this](PreferencesStore* store) {
-        const auto token = store->readText(QStringLiteral("auth_token"));
-        if (!token) {
-            Q_EMIT showLogin();
-            return;
-        }
-        m_token = *token;
-        ask();
-    });
+    const auto token = m_preferences->readText(QStringLiteral("auth_token"));
+    if (!token) {
+        // The page asks from its own completion; it cannot be replaced
+        // before that has finished.
+        QMetaObject::invokeMethod(this, &AuthCheckState::showLogin, Qt::QueuedConnection);
+        return;
+    }
+    m_token = *token;
+    ask();
 }
 
 void AuthCheckState::ask()
@@ -91,10 +91,9 @@ void AuthCheckState::onUserAnswer(const ApiResult& result)
         retryLater(notAnAccount(QString::fromStdString(e.what())));
         return;
     }
-    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, user](bool) {
-        cancelTimers();
-        Q_EMIT showHome(user);
-    });
+    m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
+    cancelTimers();
+    Q_EMIT showHome(user);
 }
 
 void AuthCheckState::retryLater(const QString& reason)
@@ -140,9 +139,9 @@ void AuthCheckState::setSecondsUntilRetry(int seconds)
 
 void AuthCheckState::refuse()
 {
-    m_preferences->erase(QStringLiteral("auth_token"), this, [this](bool) {
-        m_preferences->erase(QStringLiteral("user"), this, [this](bool) { Q_EMIT showLogin(); });
-    });
+    m_preferences->erase(QStringLiteral("auth_token"));
+    m_preferences->erase(QStringLiteral("user"));
+    Q_EMIT showLogin();
 }
 
 void AuthCheckState::cancelTimers()

@@ -15,8 +15,7 @@ LoginState::LoginState(PreferencesStore* preferences, ApiClient* api, QObject* p
 
 QString LoginState::storedSignInProblem() const
 {
-    // The gate has loaded the store before this screen exists.
-    const auto problem = m_preferences->isLoaded() ? m_preferences->loadProblem() : std::nullopt;
+    const auto problem = m_preferences->loadProblem();
     return problem ? QStringLiteral("The saved sign-in could not be loaded: ") + *problem : QString();
 }
 
@@ -79,9 +78,8 @@ void LoginState::onLoginAnswer(const ApiResult& result)
             return;
         }
         const QString tokenText = QString::fromStdString(token->get<std::string>());
-        m_preferences->open(this, [this, tokenText](PreferencesStore* store) {
-            store->writeText(QStringLiteral("auth_token"), tokenText, this, [this, tokenText](bool) { onTokenStored(tokenText); });
-        });
+        m_preferences->writeText(QStringLiteral("auth_token"), tokenText);
+        onTokenStored(tokenText);
         return;
     }
     if (response.status == 403) {
@@ -129,15 +127,14 @@ void LoginState::onUserAnswer(const ApiResult& result)
         parseFailed(error);
         return;
     }
-    m_preferences->writeText(QStringLiteral("user"), compactJson(*value), this, [this, value = *value, parseFailed](bool) {
-        try {
-            const User user = User::fromJson(value);
-            Q_EMIT showHome(user);
-            finish();
-        } catch (const UserTypeError& e) {
-            parseFailed(QString::fromStdString(e.what()));
-        }
-    });
+    m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
+    try {
+        const User user = User::fromJson(*value);
+        Q_EMIT showHome(user);
+        finish();
+    } catch (const UserTypeError& e) {
+        parseFailed(QString::fromStdString(e.what()));
+    }
 }
 
 void LoginState::generalError(const QString& error)

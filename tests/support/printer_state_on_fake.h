@@ -18,6 +18,7 @@ struct PrinterStateOnFake {
     void reset()
     {
         state.reset();
+        prefs.reset(); // its writes land before the next start reads the file
         prefs = std::make_unique<PreferencesStore>(prefsFile());
         state = std::make_unique<PrinterState>(service, *prefs, notices);
     }

@@ -84,11 +84,7 @@ struct LiveStation : ::testing::Test {
     void startStation()
     {
         prefs = std::make_unique<PreferencesStore>(dir.filePath("preferences.json"));
-        bool stored = false;
-        prefs->open(nullptr, [&](PreferencesStore* s) {
-            s->writeText("auth_token", Token, nullptr, [&](bool) { stored = true; });
-        });
-        ASSERT_TRUE(waitUntil([&] { return stored; }));
+        prefs->writeText("auth_token", Token);
         settings = std::make_unique<Settings>(Settings::Pairs{{"API_BASE_URL", serviceUrl},
                                                              {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
                                                              {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},

@@ -31,6 +31,8 @@ protected:
     // What the file holds now, as JSON (null when there is none).
     nlohmann::ordered_json preferencesFile() const
     {
+        if (m_preferences)
+            m_preferences->flush();
         QFile f(prefsPath());
         if (!f.open(QIODevice::ReadOnly))
             return nullptr;
@@ -55,6 +57,7 @@ protected:
     // A new store on the same file, as the next start of the station has.
     PreferencesStore& restart()
     {
+        m_preferences.reset(); // its writes land before the next start reads the file
         m_preferences = std::make_unique<PreferencesStore>(prefsPath());
         return *m_preferences;
     }

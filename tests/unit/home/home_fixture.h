@@ -51,11 +51,8 @@ struct HomeFixture {
 
     void store(const QString& key, const QString& value)
     {
-        bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore* s) {
-            s->writeText(key, value, nullptr, [&](bool) { done = true; });
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        prefs->writeText(key, value);
+        prefs->flush();
     }
     void signedIn()
     {
@@ -65,6 +62,7 @@ struct HomeFixture {
     // The keys the file holds right now (read synchronously, as a next run would).
     QStringList keysOnDisk() const
     {
+        prefs->flush();
         QFile f(prefsFile());
         if (!f.open(QIODevice::ReadOnly))
             return {};
@@ -109,13 +107,12 @@ struct HomeFixture {
         screen = std::make_unique<HomeState>(user, services());
     }
 
-    // Runs whatever the store has queued so far (its answers come from the
-    // event loop, one after another in the order they were asked for).
+    // Lets the store's rewrites land and the event loop run what was
+    // posted so far.
     void settle()
     {
-        bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore*) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        prefs->flush();
+        QCoreApplication::processEvents();
     }
 
     // The screen is shown: both tasks start; then the token has been read.

@@ -73,9 +73,10 @@ TEST(HomeState, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
     // A folder where the file should be: every write fails, even for root.
     ASSERT_TRUE(QFile::remove(f.prefsFile()));
     ASSERT_TRUE(QDir().mkdir(f.prefsFile()));
-    bool written = true;
-    f.prefs->writeText(QStringLiteral("probe"), QStringLiteral("x"), nullptr, [&](bool ok) { written = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !written; }));
+    QSignalSpy failed(f.prefs.get(), &PreferencesStore::writeFailed);
+    f.prefs->writeText(QStringLiteral("probe"), QStringLiteral("x"));
+    f.prefs->flush();
+    ASSERT_EQ(failed.size(), 1);
 
     QSignalSpy loggedOut(f.screen.get(), &HomeState::loggedOut);
     f.screen->signOut();

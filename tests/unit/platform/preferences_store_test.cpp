@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,29 +39,26 @@ int mode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-PreferencesStore* openStore(PreferencesStore& store)
+// Runs one change and waits for its rewrite; false when the store reported
+// that rewrite failed (for this key).
+bool rewritten(PreferencesStore& store, const QString& key, const std::function<void()>& change)
 {
-    PreferencesStore* opened = nullptr;
-    store.open(nullptr, [&](PreferencesStore* s) { opened = s; });
-    (void)QTest::qWaitFor([&] { return opened != nullptr; }, 5000);
-    return opened;
+    QSignalSpy failed(&store, &PreferencesStore::writeFailed);
+    change();
+    store.flush();
+    for (const auto& args : failed)
+        EXPECT_EQ(args.at(0).toString(), key);
+    return failed.isEmpty();
 }
 
-// Writes and waits for completion; returns the success flag.
 bool write(PreferencesStore& store, const QString& key, const QString& value)
 {
-    std::optional<bool> ok;
-    store.writeText(key, value, nullptr, [&](bool r) { ok = r; });
-    (void)QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
-    return ok.value_or(false);
+    return rewritten(store, key, [&] { store.writeText(key, value); });
 }
 
 bool erase(PreferencesStore& store, const QString& key)
 {
-    std::optional<bool> ok;
-    store.erase(key, nullptr, [&](bool r) { ok = r; });
-    (void)QTest::qWaitFor([&] { return ok.has_value(); }, 5000);
-    return ok.value_or(false);
+    return rewritten(store, key, [&] { store.erase(key); });
 }
 
 class PreferencesStoreTest : public ::testing::Test {
@@ -71,7 +70,6 @@ protected:
 TEST_F(PreferencesStoreTest, WritesAPrivateCompactFileInCreationOrder)
 {
     PreferencesStore store(path());
-    ASSERT_EQ(openStore(store), &store);
     EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 
     EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("1|abc")));
@@ -97,7 +95,6 @@ TEST_F(PreferencesStoreTest, WritesAPrivateCompactFileInCreationOrder)
 TEST_F(PreferencesStoreTest, TextGoesOutAsUtf8WithoutEscapes)
 {
     PreferencesStore store(path());
-    openStore(store);
     write(store, QStringLiteral("user"), QString::fromUtf8("{\"name\":\"Zo\xC3\xAB \xE2\x82\xAC\"}"));
     EXPECT_EQ(readFile(path()), QByteArray("{\"station.user\":\"{\\\"name\\\":\\\"Zo\xC3\xAB \xE2\x82\xAC\\\"}\"}"));
 }
@@ -106,7 +103,6 @@ TEST_F(PreferencesStoreTest, ReadsWhatAnEarlierRunWroteAndKeepsOtherMembers)
 {
     writeFile(path(), R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3})");
     PreferencesStore store(path());
-    openStore(store);
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("tok"));
     EXPECT_EQ(store.readText(QStringLiteral("user")), QStringLiteral("{}"));
     EXPECT_FALSE(store.readText(QStringLiteral("other.theme")));
@@ -124,7 +120,6 @@ TEST_F(PreferencesStoreTest, AnswersFromMemoryOnly)
 {
     writeFile(path(), R"({"station.auth_token":"first"})");
     PreferencesStore store(path());
-    openStore(store);
     writeFile(path(), R"({"station.auth_token":"changed behind our back"})");
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("first"));
 
@@ -135,24 +130,36 @@ TEST_F(PreferencesStoreTest, AnswersFromMemoryOnly)
     EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 }
 
-TEST_F(PreferencesStoreTest, OpenCallsMadeDuringTheLoadShareIt)
+TEST_F(PreferencesStoreTest, TheLoadIsDoneOnceWhenTheStoreIsMade)
 {
     writeFile(path(), R"({"station.auth_token":"t"})");
     PreferencesStore store(path());
-    QList<PreferencesStore*> opened;
-    QObject gone;
-    auto* doomed = new QObject;
-    store.open(nullptr, [&](PreferencesStore* s) { opened << s; });
-    store.open(&gone, [&](PreferencesStore* s) { opened << s; });
-    store.open(doomed, [&](PreferencesStore*) { ADD_FAILURE() << "called after its context died"; });
-    EXPECT_TRUE(opened.isEmpty());   // never inside the call
-    delete doomed;
-    (void)QTest::qWaitFor([&] { return opened.size() == 2; }, 5000);
-    EXPECT_EQ(opened, (QList<PreferencesStore*>{&store, &store}));
-    // Later calls complete with the same store and the same entries.
-    writeFile(path(), "{}");
-    EXPECT_EQ(openStore(store), &store);
+    // No event loop has turned: the entries are there already.
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
+    // Nothing reads the file again later.
+    writeFile(path(), "{}");
+    store.flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
+}
+
+// Rewrites are not awaited one by one: the file must still end as the last
+// change left memory, also when the store ends before they have landed.
+TEST_F(PreferencesStoreTest, QueuedRewritesLandInTheOrderAsked)
+{
+    constexpr int Changes = 200;
+    {
+        PreferencesStore store(path());
+        for (int i = 0; i < Changes; ++i) {
+            store.writeText(QStringLiteral("auth_token"), QString::number(i));
+            if (i % 3 == 0)
+                store.erase(QStringLiteral("user"));
+            else
+                store.writeText(QStringLiteral("user"), QString::number(i));
+        }
+    }
+    const QByteArray last = QByteArray::number(Changes - 1);
+    EXPECT_EQ(readFile(path()), R"({"station.auth_token":")" + last + R"(","station.user":")" + last + R"("})");
 }
 
 struct DamagedCase {
@@ -183,8 +190,7 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         writeFile(file, c.content);
         DiagnosticCapture diagnostics;
         PreferencesStore store(file);
-        ASSERT_EQ(openStore(store), &store);
-        EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+            EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 
         const QStringList aside = QDir(here.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
         EXPECT_EQ(store.loadProblem().has_value(), c.keptAside);
@@ -222,13 +228,11 @@ TEST_F(PreferencesStoreTest, LargeAndOddButValidValuesSurviveARewrite)
         const QString file = here.filePath(QStringLiteral("preferences.json"));
         writeFile(file, c.file);
         PreferencesStore store(file);
-        openStore(store);
-        EXPECT_FALSE(store.loadProblem());
+            EXPECT_FALSE(store.loadProblem());
         EXPECT_EQ(store.readText(QStringLiteral("auth_token")), c.token);
         // A rewrite keeps the value as it was read.
         EXPECT_TRUE(write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://p")));
         PreferencesStore again(file);
-        openStore(again);
         EXPECT_EQ(again.readText(QStringLiteral("auth_token")), c.token);
     }
 }
@@ -239,7 +243,6 @@ void checkUnreadableFileIsLeftAlone(const QString& path)
 {
     DiagnosticCapture diagnostics;
     PreferencesStore store(path);
-    ASSERT_EQ(openStore(store), &store);
     EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
     ASSERT_TRUE(store.loadProblem());
     EXPECT_TRUE(store.loadProblem()->startsWith(QLatin1String("the preferences file cannot be read ("))) << qPrintable(*store.loadProblem());
@@ -306,7 +309,6 @@ TEST_F(PreferencesStoreTest, WriteFailuresSayWhyAndKeepTheNewStateInMemory)
     // The folder cannot be created: a plain file sits where it should be.
     writeFile(dir.filePath(QStringLiteral("a")), "not a folder");
     PreferencesStore store(path());
-    openStore(store);
     DiagnosticCapture diagnostics;
     EXPECT_FALSE(write(store, QStringLiteral("auth_token"), QStringLiteral("t")));
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
@@ -315,11 +317,28 @@ TEST_F(PreferencesStoreTest, WriteFailuresSayWhyAndKeepTheNewStateInMemory)
     EXPECT_FALSE(diagnostics.lines[0].contains(QLatin1String("t\""))); // never the value
 
     PreferencesStore nowhere{QString()};
-    openStore(nowhere);
     DiagnosticCapture more;
     EXPECT_FALSE(write(nowhere, QStringLiteral("auth_token"), QStringLiteral("secret")));
     EXPECT_FALSE(erase(nowhere, QStringLiteral("auth_token")));
     EXPECT_EQ(more.lines, QStringList(2, QStringLiteral("Unable to determine where to write preferences.")));
+}
+
+TEST_F(PreferencesStoreTest, AFailedRewriteIsReportedOnTheEventLoopWithItsKey)
+{
+    writeFile(dir.filePath(QStringLiteral("a")), "not a folder");
+    PreferencesStore store(path());
+    DiagnosticCapture diagnostics;
+    QSignalSpy failed(&store, &PreferencesStore::writeFailed);
+    store.writeText(QStringLiteral("auth_token"), QStringLiteral("secret-value"));
+    EXPECT_TRUE(failed.isEmpty());   // never inside the call
+    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].at(0).toString(), QStringLiteral("auth_token"));
+    const QString reason = failed[0].at(1).toString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QLatin1String("secret-value")));
+    ASSERT_EQ(diagnostics.lines.size(), 1);
+    EXPECT_EQ(diagnostics.lines[0], QStringLiteral("Error saving preferences to disk: ") + reason);
 }
 
 TEST_F(PreferencesStoreTest, RewritesAFileThatWasWorldReadable)
@@ -327,7 +346,6 @@ TEST_F(PreferencesStoreTest, RewritesAFileThatWasWorldReadable)
     writeFile(path(), R"({"station.auth_token":"t"})");
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
     PreferencesStore store(path());
-    openStore(store);
     write(store, QStringLiteral("user"), QStringLiteral("{}"));
     EXPECT_EQ(mode(path()), 0600);
 }

@@ -1,4 +1,5 @@
 #include "printers/printer_state.h"
+#include "printers/selected_printer_key.h"
 
 #include "diagnostic_capture.h"
 #include "manual_timers.h"
@@ -33,25 +34,15 @@ protected:
 
     void storeUrl(const QString& url)
     {
-        bool done = false;
-        prefs->open(nullptr, [&](PreferencesStore* s) {
-            s->writeText(PrinterState::SelectedPrinterKey, url, nullptr, [&](bool) { done = true; });
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        prefs->writeText(SelectedPrinterKey, url);
+        prefs->flush();
     }
 
     // What a fresh start would read from the file.
     std::optional<QString> storedUrl()
     {
-        PreferencesStore fresh(prefsFile());
-        std::optional<QString> value;
-        bool done = false;
-        fresh.open(nullptr, [&](PreferencesStore* s) {
-            value = s->readText(PrinterState::SelectedPrinterKey);
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
-        return value;
+        prefs->flush();
+        return PreferencesStore(prefsFile()).readText(SelectedPrinterKey);
     }
 
     // Starts a listing and waits until it reaches the print service.

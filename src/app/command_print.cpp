@@ -1,0 +1,48 @@
+#include "app/command_print.h"
+
+#include "platform/cups_print_service.h"
+#include "printers/print_pipeline.h"
+#include "printers/recorded_print.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+bool CommandPrint::printed() const
+{
+    return PrintPipeline::recordedOutcome(outcome) == PrintRecord::Outcome::Printed;
+}
+
+CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, PrintRecord record, PrintHistory* history,
+                              int followMs)
+{
+    CupsPrintService service;
+    PrintPipeline pipeline(service);
+    CommandPrint result;
+    bool answered = false;
+    QEventLoop loop;
+    QTimer patience;
+    patience.setSingleShot(true);
+    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    RecordedPrint::Followed followed;
+    if (followMs > 0)
+        followed = [&](const JobReport& report, const std::optional<Notice>&) {
+            result.last = report;
+            if (report.final && answered)
+                loop.quit();
+        };
+    const auto done = [&](const PrintOutcome& outcome, const Notice& notice) {
+        result.outcome = outcome;
+        result.notice = notice;
+        answered = true;
+        // A refused job has nothing to follow; a queue that cannot print now
+        // may wait for hours, and the queued notice says so.
+        if (followMs <= 0 || !result.printed() || (result.last && result.last->final))
+            loop.quit();
+        else
+            patience.start(followMs);
+    };
+    RecordedPrint::send(pipeline, history, game, printer, std::move(record), &loop, done, followed);
+    loop.exec();
+    return result;
+}
