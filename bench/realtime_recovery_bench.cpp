@@ -133,19 +133,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // When each client joined its channel again after the counts given;
+    // 0 for one that did not within the limit.
+    const auto waitForBothJoins = [&](int joinsBefore, int referenceBefore, int limitMs, double* ourAt,
+                                      double* theirAt) {
+        waitUntil([&] {
+            if (!*ourAt && station.joins > joinsBefore)
+                *ourAt = wallClockMs();
+            if (!*theirAt && referenceJoins > referenceBefore)
+                *theirAt = wallClockMs();
+            return *ourAt && *theirAt;
+        }, limitMs);
+    };
+
     // One drop: both clients lose their connection in the same instant.
     auto measure = [&](const std::function<void()>& drop, std::vector<double>& ours, std::vector<double>& theirs) {
         const int joinsBefore = station.joins, referenceBefore = referenceJoins;
         const double cut = wallClockMs();
         drop();
         double ourAt = 0, theirAt = 0;
-        waitUntil([&] {
-            if (!ourAt && station.joins > joinsBefore)
-                ourAt = wallClockMs();
-            if (!theirAt && referenceJoins > referenceBefore)
-                theirAt = wallClockMs();
-            return ourAt && theirAt;
-        }, 60000);
+        waitForBothJoins(joinsBefore, referenceBefore, 60000, &ourAt, &theirAt);
         if (ourAt)
             ours.push_back(ourAt - cut);
         if (theirAt)
@@ -242,13 +249,7 @@ int main(int argc, char** argv)
         startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
         const double back = wallClockMs();
         double ourAt = 0, theirAt = 0;
-        waitUntil([&] {
-            if (!ourAt && station.joins > joinsBefore)
-                ourAt = wallClockMs();
-            if (!theirAt && referenceJoins > referenceBefore)
-                theirAt = wallClockMs();
-            return ourAt && theirAt;
-        }, 120000);
+        waitForBothJoins(joinsBefore, referenceBefore, 120000, &ourAt, &theirAt);
         *ours = ourAt ? (ourAt - back) / 1000.0 : -1;
         *theirs = theirAt ? (theirAt - back) / 1000.0 : -1;
     };
