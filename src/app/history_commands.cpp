@@ -3,7 +3,6 @@
 #include "app/command_print.h"
 #include "app/game_file.h"
 
-#include "core/json_text.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
@@ -145,20 +144,12 @@ int runReprintCommand(const CommandContext& ctx)
     const std::optional<PrintRecord> entry = db->find(id);
     if (!entry)
         return fail("reprint", QStringLiteral("there is no entry %1 in the history").arg(id));
-    Game game;
     QString problem;
-    if (const auto object = parseJsonText(entry->game, &problem)) {
-        try {
-            game = Game::fromJson(*object);
-        } catch (const std::exception& e) {
-            problem = QString::fromUtf8(e.what());
-        }
-    } else if (problem.isEmpty()) {
-        problem = QStringLiteral("not JSON");
-    }
-    if (!problem.isEmpty())
+    const std::optional<Game> parsed = Game::fromJsonText(entry->game, &problem);
+    if (!parsed)
         return fail("reprint", QStringLiteral("entry %1 holds no game that can be printed: %2").arg(id).arg(problem),
                     BadGameExitStatus);
+    const Game& game = *parsed;
 
     PrinterInfo printer;
     if (parser.isSet(printerOption)) {

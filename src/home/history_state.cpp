@@ -2,7 +2,6 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
-#include "core/json_text.h"
 #include "core/notice_queue.h"
 #include "history/print_history.h"
 #include "home/card_picture.h"
@@ -76,13 +75,8 @@ std::optional<Game> HistoryState::gameOf(qint64 entryId)
     if (!record)
         return std::nullopt;
     QString problem;
-    if (const auto object = parseJsonText(record->game, &problem)) {
-        try {
-            return Game::fromJson(*object);
-        } catch (const std::exception& e) {
-            problem = QString::fromUtf8(e.what());
-        }
-    }
+    if (auto game = Game::fromJsonText(record->game, &problem))
+        return game;
     Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
     m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
     return std::nullopt;

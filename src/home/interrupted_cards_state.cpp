@@ -2,7 +2,6 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
-#include "core/json_text.h"
 #include "core/notice_queue.h"
 #include "home/startup_review.h"
 #include "printers/printer_state.h"
@@ -43,16 +42,12 @@ void InterruptedCardsState::printThem()
                           .arg(m_printers->selectedPrinterName()));
     for (const PrintRecord& record : records) {
         QString problem;
-        std::optional<Game> game;
-        if (const auto object = parseJsonText(record.game, &problem)) {
-            try {
-                game = Game::fromJson(*object);
-            } catch (const std::exception& e) {
-                problem = QString::fromUtf8(e.what());
-            }
-        }
+        const std::optional<Game> game = Game::fromJsonText(record.game, &problem);
         if (!game) {
+            // Offered as a card that was not printed: it must not vanish
+            // without a word when it cannot be printed now either.
             Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
+            m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
             continue;
         }
         m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record.game});

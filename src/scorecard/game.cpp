@@ -212,3 +212,18 @@ nlohmann::ordered_json Game::toJson() const
     j["track_high_checkout"] = trackHighCheckout;
     return j;
 }
+
+std::optional<Game> Game::fromJsonText(const QString& text, QString* problem)
+{
+    QString why;
+    if (const auto object = parseJsonText(text, &why)) {
+        try {
+            return fromJson(*object);
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        }
+    }
+    if (problem)
+        *problem = why.isEmpty() ? QStringLiteral("not JSON") : why;
+    return std::nullopt;
+}

@@ -30,6 +30,9 @@ struct Game {
     // `object` must be a JSON object; throws GameTypeError naming the first
     // member (in the documented order) that breaks its rule.
     static Game fromJson(const nlohmann::ordered_json& object);
+    // A game kept as JSON text, as the history keeps each request; none,
+    // with `problem` saying why, when the text holds no game.
+    static std::optional<Game> fromJsonText(const QString& text, QString* problem = nullptr);
     static Game sample();
     // The object fromJson reads back as this game.
     nlohmann::ordered_json toJson() const;

@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -163,6 +166,33 @@ TEST_F(StartupReviewTest, PrintThemNowPrintsEachGameAgainInArrivalOrderOnTheChos
     EXPECT_EQ(later.count(), 0);
     later.printThem();
     EXPECT_EQ(service.jobs.size(), 2u);
+}
+
+// An offered entry whose game cannot be read back (a damaged history) does
+// not hold up the others, and it does not vanish without a word either.
+TEST_F(StartupReviewTest, AnOfferedEntryThatHoldsNoGameIsSaidInRedAndTheOthersPrint)
+{
+    leftBehind(QStringLiteral("Quarter-final 1"), PrintRecord::Outcome::Pending, 0, {}, 9);
+    const qint64 damaged = leftBehind(QStringLiteral("Quarter-final 2"), PrintRecord::Outcome::Pending, 0, {}, 8);
+    leftBehind(QStringLiteral("Quarter-final 3"), PrintRecord::Outcome::Pending, 0, {}, 7);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spoil"));
+        raw.setDatabaseName(historyFile());
+        ASSERT_TRUE(raw.open());
+        QSqlQuery spoil(raw);
+        ASSERT_TRUE(spoil.exec(QStringLiteral("UPDATE prints SET game = '[1,2' WHERE id = %1").arg(damaged)))
+            << spoil.lastError().text().toStdString();
+        spoil.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
+    start();
+    ASSERT_EQ(offer->count(), 3);
+    chooseRollA();
+    drainNotices(notices, timers);
+    offer->printThem();
+    EXPECT_EQ(service.jobs.size(), 2u);
+    EXPECT_TRUE(drainNotices(notices, timers).contains("red: This entry holds no game that can be printed"));
 }
 
 // "Dismiss" prints nothing and keeps the entries Interrupted; the next
