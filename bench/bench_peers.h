@@ -38,13 +38,15 @@ inline bool startPeer(NodePeer& peer, const QStringList& args, const QString& re
 }
 
 // The service double (one account, `token`) and soketi, both on loopback.
-struct RealtimePeers {
+struct RealtimePeers
+{
     NodePeer service, soketi;
     QString serviceUrl, soketiPort;
 
     bool start(const QString& token, int userId)
     {
-        return startPeer(service, {"service/server.mjs", "--port", "0", "--token", token, "--user-id", QString::number(userId)},
+        return startPeer(service,
+                         {"service/server.mjs", "--port", "0", "--token", token, "--user-id", QString::number(userId)},
                          QStringLiteral("service-double listening (\\S+)"), &serviceUrl)
             && startPeer(soketi, {"realtime/soketi.mjs"}, QStringLiteral("^soketi ready (\\d+)$"), &soketiPort);
     }

@@ -8,16 +8,16 @@
 //   history_bench [runs=20]
 //
 // Prints figures only.
+#include "app/qml_singletons.h"
+#include "app/theme.h"
+#include "core/notice_queue.h"
 #include "event_wait.h"
-#include "sample_spread.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "home/card_picture.h"
 #include "home/history_state.h"
-#include "app/qml_singletons.h"
-#include "app/theme.h"
-#include "core/notice_queue.h"
 #include "platform/qt_timers.h"
+#include "sample_spread.h"
 #include "scorecard/scorecard_renderer.h"
 
 #include <QElapsedTimer>
@@ -72,7 +72,8 @@ int main(int argc, char** argv)
             r.printerName = QStringLiteral("Roll A");
             r.printerUrl = QStringLiteral("ipp://localhost/printers/roll-a");
             const qint64 id = db.insert(r);
-            db.recordAnswer(id, i + 1, PrintRecord::Outcome::Printed, QStringLiteral("Document printed successfully to Roll A!"));
+            db.recordAnswer(id, i + 1, PrintRecord::Outcome::Printed,
+                            QStringLiteral("Document printed successfully to Roll A!"));
             db.recordJobState(id, QStringLiteral("completed"), now);
         }
     }
@@ -98,8 +99,8 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         QMetaObject::Connection loaded = QObject::connect(&state, &HistoryState::loaded, window, [&] {
             // The next frame after the rows arrived is the one that shows them.
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { shown = true; },
-                             Qt::SingleShotConnection);
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window, [&] { shown = true; }, Qt::SingleShotConnection);
             window->update();
         });
         clock.start();

@@ -14,11 +14,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-class HomeBenchStack : public RealtimePeers {
+class HomeBenchStack : public RealtimePeers
+{
 public:
     static constexpr int UserId = 7;
 
-    explicit HomeBenchStack(QString token) : m_token(std::move(token)) {}
+    explicit HomeBenchStack(QString token)
+        : m_token(std::move(token))
+    { }
 
     // Empty when every peer is up; otherwise what failed.
     QString start(const QString& queue)
@@ -27,19 +30,21 @@ public:
             return QStringLiteral("the service double or soketi did not start (why is on standard error)");
         if (!cups.start() || !cups.addPdfQueue(queue))
             return QStringLiteral("cupsd: ") + cups.error();
-        const bool written = write(envFile(), QStringLiteral("API_BASE_URL=%1\nNUXT_PUBLIC_PUSHER_APP_KEY=app-key\n"
-                                                             "NUXT_PUBLIC_PUSHER_HOST=127.0.0.1\nNUXT_PUBLIC_PUSHER_PORT=%2\n"
-                                                             "NUXT_PUBLIC_PUSHER_SCHEME=http\nNUXT_PUBLIC_PUSHER_APP_CLUSTER=eu\n")
-                                                  .arg(serviceUrl, soketiPort)
-                                                  .toUtf8());
+        const bool written = write(envFile(),
+                                   QStringLiteral("API_BASE_URL=%1\nNUXT_PUBLIC_PUSHER_APP_KEY=app-key\n"
+                                                  "NUXT_PUBLIC_PUSHER_HOST=127.0.0.1\nNUXT_PUBLIC_PUSHER_PORT=%2\n"
+                                                  "NUXT_PUBLIC_PUSHER_SCHEME=http\nNUXT_PUBLIC_PUSHER_APP_CLUSTER=eu\n")
+                                       .arg(serviceUrl, soketiPort)
+                                       .toUtf8());
         return written ? QString() : QStringLiteral("cannot write ") + envFile();
     }
 
     // A preferences file that holds a sign-in, as the login screen leaves it.
     bool storeSignIn(const QString& preferencesFile) const
     {
-        return write(preferencesFile, QByteArray(R"({"station.auth_token":")") + m_token.toUtf8() +
-                                          R"(","station.user":"{\"id\":7,\"name\":\"Bench\",\"email\":\"bench@brindlecot.test\"}"})");
+        return write(preferencesFile,
+                     QByteArray(R"({"station.auth_token":")") + m_token.toUtf8()
+                         + R"(","station.user":"{\"id\":7,\"name\":\"Bench\",\"email\":\"bench@brindlecot.test\"}"})");
     }
 
     QString envFile() const { return dir.filePath(QStringLiteral("station.env")); }

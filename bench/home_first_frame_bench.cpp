@@ -8,9 +8,8 @@
 //
 // Without DISPLAY the window is drawn offscreen, which is not what a user
 // sees; the figures say which platform drew them.
-#include "home_bench_stack.h"
-
 #include "app/station_main.h"
+#include "home_bench_stack.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,7 +27,10 @@ namespace {
 
 const char* const ChildVariable = "HOME_FIRST_FRAME_BENCH_CHILD";
 
-bool bareChild() { return qgetenv(ChildVariable) == "bare"; }
+bool bareChild()
+{
+    return qgetenv(ChildVariable) == "bare";
+}
 
 // The reference beside the station: a Qt Quick Material window with a tool
 // bar, a label and a button, and nothing else (its first frame counts).
@@ -56,7 +58,8 @@ int runBareWindow(int argc, char** argv)
 // screen" when the home page was the stack's current page as the frame's
 // scene was synchronised (the GUI thread is blocked then, so reading the
 // items is safe); "settled" when the change of screen had also finished.
-class FrameProbe : public QObject {
+class FrameProbe : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -65,8 +68,10 @@ public:
         auto* window = qobject_cast<QQuickWindow*>(watched);
         if (window && event->type() == QEvent::Show && !m_window) {
             m_window = window;
-            connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { inspect(); }, Qt::DirectConnection);
-            connect(window, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
+            connect(
+                window, &QQuickWindow::beforeSynchronizing, this, [this] { inspect(); }, Qt::DirectConnection);
+            connect(
+                window, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
             QTimer::singleShot(30000, qApp, [] {
                 std::printf("no home frame within 30 s\n");
                 std::fflush(stdout);
@@ -99,11 +104,14 @@ private:
         if (m_settledInScene && m_settled.load() == 0) {
             m_settled = now;
             const double any = m_firstAny.load(), first = m_firstHome.load(), settled = m_settled.load();
-            QMetaObject::invokeMethod(qApp, [any, first, settled] {
-                std::printf("home-frame %.3f %.3f %.3f\n", any, first, settled);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [any, first, settled] {
+                    std::printf("home-frame %.3f %.3f %.3f\n", any, first, settled);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -153,7 +161,8 @@ int main(int argc, char** argv)
     childEnv.insert("XDG_STATE_HOME", stack.dir.filePath("state"));
     QDir().mkpath(stack.dir.filePath("runtime"));
     QFile::setPermissions(stack.dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
+    const QString platform =
+        qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
     childEnv.insert("QT_QPA_PLATFORM", platform);
 
     // One fresh process per run; `child` says which program it runs.
@@ -194,7 +203,8 @@ int main(int argc, char** argv)
         std::printf("%-44s %8.1f %8.1f %8.1f\n", what, v[v.size() / 2], v.front(), v.back());
     };
     std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s,\n"
-                "log and single-instance claim on (ms)\n", runs, qPrintable(platform));
+                "log and single-instance claim on (ms)\n",
+                runs, qPrintable(platform));
     std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
     row("reference: a bare Qt Quick Material window", bare);
     row("first frame of the window (start-up gate)", any);

@@ -11,14 +11,13 @@
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
 // the station's diagnostic lines are silenced.
-#include "home_bench_stack.h"
-
-#include "core/diagnostics.h"
 #include "app/station.h"
-#include "home/home_state.h"
+#include "core/diagnostics.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
+#include "home/home_state.h"
 #include "home/home_state_factory.h"
+#include "home_bench_stack.h"
 #include "printers/printer_state.h"
 
 #include <QGuiApplication>
@@ -115,11 +114,11 @@ int main(int argc, char** argv)
     if (!member.waitForLine(QRegularExpression("^member ready ")).hasMatch())
         return fail("the member did not join: " + member.output());
 
-    const QString game = QStringLiteral(
-        R"({"name":"Championship Final","legs_to_play":3,"tournament_name":"World Championship",)"
-        R"("event_name":"Championship Final","board":"Board 1","player1":"Teodor Ashcombe & john Doe",)"
-        R"("player2":"Osric Dunmere & jane Doe","writer":"John Smith","legs":"3","track_180":true,)"
-        R"("track_171":true,"track_high_checkout":true})");
+    const QString game =
+        QStringLiteral(R"({"name":"Championship Final","legs_to_play":3,"tournament_name":"World Championship",)"
+                       R"("event_name":"Championship Final","board":"Board 1","player1":"Teodor Ashcombe & john Doe",)"
+                       R"("player2":"Osric Dunmere & jane Doe","writer":"John Smith","legs":"3","track_180":true,)"
+                       R"("track_171":true,"track_high_checkout":true})");
     const int warmUp = 10;
     for (int i = 0; i < warmUp + whispers; ++i) {
         measuring = i >= warmUp;
@@ -132,12 +131,15 @@ int main(int argc, char** argv)
     stack.cups.waitForOutputs(queue, warmUp + whispers, 120000);
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
-    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n",
-                 whispers, gapMs, warmUp);
+    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n", whispers,
+                 gapMs, warmUp);
     std::fprintf(g_out, "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99, t.mean, t.max);
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median, w.p99, w.mean, w.max);
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median, p.p99, p.mean, p.max);
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99,
+                 t.mean, t.max);
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median, w.p99,
+                 w.mean, w.max);
+    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median, p.p99,
+                 p.mean, p.max);
     // Recording is on, as in the station: every request went to the history.
     int recorded = -1;
     if (station.history()) {

@@ -6,13 +6,12 @@
 //
 // The private cupsd comes from the tests' harness, compiled in here so that
 // the benchmark needs nothing set up by hand (run as root, like the tests).
-#include "cups_server.h"
-
 #include "core/notice_queue.h"
+#include "cups_server.h"
 #include "platform/cups_print_service.h"
+#include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "printers/printer_state.h"
-#include "platform/preferences_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,8 +31,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void waitFor(PrinterState& state, void (PrinterState::*signal)())
@@ -51,8 +50,8 @@ double percentile(std::vector<double> v, double p)
 
 void report(const char* what, const std::vector<double>& ms, double cpu)
 {
-    std::printf("%-28s median %7.2f ms  p90 %7.2f ms  max %7.2f ms  cpu/job %6.3f ms\n", what,
-                percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 1.0), cpu * 1000.0 / double(ms.size()));
+    std::printf("%-28s median %7.2f ms  p90 %7.2f ms  max %7.2f ms  cpu/job %6.3f ms\n", what, percentile(ms, 0.5),
+                percentile(ms, 0.9), percentile(ms, 1.0), cpu * 1000.0 / double(ms.size()));
 }
 
 // Runs `Jobs` jobs; `between` runs after each answer, outside the timing.
@@ -105,9 +104,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("%d jobs each, printGame -> CUPS accepted (answer on the loop)\n", Jobs);
-    const bool idle = run(state, notices, "idle queue", [&](int i) {
-        return cups.waitForOutputs(QStringLiteral("bench"), i + 1, 60000);
-    });
+    const bool idle = run(state, notices, "idle queue",
+                          [&](int i) { return cups.waitForOutputs(QStringLiteral("bench"), i + 1, 60000); });
     const bool busy = idle && run(state, notices, "back to back (queue busy)", [](int) { return true; });
     if (busy)
         cups.waitForOutputs(QStringLiteral("bench"), 2 * Jobs, 120000);

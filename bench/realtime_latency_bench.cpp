@@ -6,11 +6,11 @@
 //   realtime_latency_bench [whispers=1000] [gapMs=5]
 #include "bench_peers.h"
 #include "event_wait.h"
-#include "sample_spread.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_client.h"
+#include "sample_spread.h"
 
 #include <QCoreApplication>
 
@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     }
 
     // The reference receiver and the sender, both pusher-js.
-    const QStringList memberArgs = {"realtime/member.mjs", "--port", port, "--channel", "presence-user.7",
-                                    "--auth-url", authUrl, "--token", Token};
+    const QStringList memberArgs = {"realtime/member.mjs", "--port", port,      "--channel", "presence-user.7",
+                                    "--auth-url",          authUrl,  "--token", Token};
     reference.onLine = [&](const QString& line) {
         if (!measuring || !line.startsWith("received client-print-game "))
             return;
@@ -99,8 +99,10 @@ int main(int argc, char** argv)
     const Spread s = Spread::of(station), r = Spread::of(referenceSamples);
     std::printf("whisper latency on loopback, %d whispers %d ms apart (ms)\n", whispers, gapMs);
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "receiver", "count", "median", "p99", "mean", "max");
-    std::printf("%-28s %8zu %8.3f %8.3f %8.3f %8.3f\n", "station (RealtimeClient)", s.count, s.median, s.p99, s.mean, s.max);
-    std::printf("%-28s %8zu %8.3f %8.3f %8.3f %8.3f\n", "reference (pusher-js)", r.count, r.median, r.p99, r.mean, r.max);
+    std::printf("%-28s %8zu %8.3f %8.3f %8.3f %8.3f\n", "station (RealtimeClient)", s.count, s.median, s.p99, s.mean,
+                s.max);
+    std::printf("%-28s %8zu %8.3f %8.3f %8.3f %8.3f\n", "reference (pusher-js)", r.count, r.median, r.p99, r.mean,
+                r.max);
     std::fflush(stdout);
     return s.count == size_t(whispers) && r.count == size_t(whispers) ? 0 : 2;
 }

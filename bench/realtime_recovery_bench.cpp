@@ -22,14 +22,14 @@
 //
 // Starts its own soketi, service double and relays; prints figures only.
 #include "bench_peers.h"
-#include "event_wait.h"
-#include "sample_spread.h"
 #include "core/settings.h"
+#include "event_wait.h"
 #include "home/connection_supervisor.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
+#include "sample_spread.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -56,7 +56,8 @@ int countOf(NodePeer& relay)
 }
 
 // The station's supervision on its own settings and stored token.
-struct Station {
+struct Station
+{
     QTemporaryDir dir;
     PreferencesStore prefs{dir.filePath("preferences.json")};
     std::unique_ptr<Settings> settings;
@@ -70,15 +71,16 @@ struct Station {
     {
         prefs.writeText("auth_token", Token);
         settings = std::make_unique<Settings>(Settings::Pairs{{"API_BASE_URL", serviceUrl},
-                                                             {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
-                                                             {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
-                                                             {"NUXT_PUBLIC_PUSHER_PORT", port},
-                                                             {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
-                                                             {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
+                                                              {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
+                                                              {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
+                                                              {"NUXT_PUBLIC_PUSHER_PORT", port},
+                                                              {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
+                                                              {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
         supervisor = std::make_unique<ConnectionSupervisor>(
             timers, prefs, *settings,
             [this](const RealtimeOptions& o) {
-                return std::make_unique<RealtimeClient>(o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &http});
+                return std::make_unique<RealtimeClient>(
+                    o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &http});
             },
             [this](RealtimeClient& client) {
                 auto& channel = client.subscribePresence("user.7");
@@ -109,7 +111,8 @@ int main(int argc, char** argv)
     NodePeer relay, reference;
     QString relayPort;
     if (!stack.start(Token, 7)
-        || !startPeer(relay, {"realtime/drop_proxy.mjs", "--target", stack.soketiPort}, "^proxy ready (\\d+)$", &relayPort))
+        || !startPeer(relay, {"realtime/drop_proxy.mjs", "--target", stack.soketiPort}, "^proxy ready (\\d+)$",
+                      &relayPort))
         return 1;
     NodePeer& soketi = stack.soketi;
     const QString& serviceUrl = stack.serviceUrl;
@@ -137,13 +140,15 @@ int main(int argc, char** argv)
     // 0 for one that did not within the limit.
     const auto waitForBothJoins = [&](int joinsBefore, int referenceBefore, int limitMs, double* ourAt,
                                       double* theirAt) {
-        waitUntil([&] {
-            if (!*ourAt && station.joins > joinsBefore)
-                *ourAt = wallClockMs();
-            if (!*theirAt && referenceJoins > referenceBefore)
-                *theirAt = wallClockMs();
-            return *ourAt && *theirAt;
-        }, limitMs);
+        waitUntil(
+            [&] {
+                if (!*ourAt && station.joins > joinsBefore)
+                    *ourAt = wallClockMs();
+                if (!*theirAt && referenceJoins > referenceBefore)
+                    *theirAt = wallClockMs();
+                return *ourAt && *theirAt;
+            },
+            limitMs);
     };
 
     // One drop: both clients lose their connection in the same instant.
@@ -164,22 +169,26 @@ int main(int argc, char** argv)
     for (int i = 0; i < drops; ++i)
         measure([&] { relay.write("drop"); }, dropOurs, dropTheirs);
     for (int i = 0; i < restarts; ++i)
-        measure([&] {
-            soketi.kill();
-            startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
-        }, restartOurs, restartTheirs);
+        measure(
+            [&] {
+                soketi.kill();
+                startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
+            },
+            restartOurs, restartTheirs);
 
     // A half-open route: both clients' connections stop carrying traffic
     // (each through a relay of its own, new connections still go through)
     // while a third member whispers once a second.
-    struct HalfOpen {
+    struct HalfOpen
+    {
         int lostOurs = 0, lostTheirs = 0;
         double deafOurs = -1, deafTheirs = -1;
     } halfOpen;
     if (halfOpenWhispers > 0) {
         NodePeer ourRelay, theirRelay, sender;
         QString ourRelayPort, theirRelayPort, ignored;
-        if (!startPeer(ourRelay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$", &ourRelayPort)
+        if (!startPeer(ourRelay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$",
+                       &ourRelayPort)
             || !startPeer(theirRelay, {"realtime/drop_proxy.mjs", "--target", soketiPort}, "^proxy ready (\\d+)$",
                           &theirRelayPort))
             return 1;
@@ -202,11 +211,13 @@ int main(int argc, char** argv)
                 theirAt << wallClockMs();
             }
         };
-        if (!startPeer(listener, {"realtime/member.mjs", "--port", theirRelayPort, "--channel", "presence-user.7",
-                                  "--auth-url", stack.authUrl(), "--token", Token},
+        if (!startPeer(listener,
+                       {"realtime/member.mjs", "--port", theirRelayPort, "--channel", "presence-user.7", "--auth-url",
+                        stack.authUrl(), "--token", Token},
                        "^member ready (\\S+)$")
-            || !startPeer(sender, {"realtime/member.mjs", "--port", soketiPort, "--channel", "presence-user.7",
-                                   "--auth-url", stack.authUrl(), "--token", Token},
+            || !startPeer(sender,
+                          {"realtime/member.mjs", "--port", soketiPort, "--channel", "presence-user.7", "--auth-url",
+                           stack.authUrl(), "--token", Token},
                           "^member ready (\\S+)$"))
             return 1;
         int ourCount = 0;
@@ -217,13 +228,15 @@ int main(int argc, char** argv)
         const double stalledAt = wallClockMs();
         ourRelay.write("stall-held");
         theirRelay.write("stall-held");
-        waitUntil([&] {
-            while (ourCount < throughRelay.whispersSeen.size()) {
-                ourAt << wallClockMs();
-                ++ourCount;
-            }
-            return wallClockMs() >= burstStart + 1000.0 * halfOpenWhispers + 3000;
-        }, 1000 * halfOpenWhispers + 10000);
+        waitUntil(
+            [&] {
+                while (ourCount < throughRelay.whispersSeen.size()) {
+                    ourAt << wallClockMs();
+                    ++ourCount;
+                }
+                return wallClockMs() >= burstStart + 1000.0 * halfOpenWhispers + 3000;
+            },
+            1000 * halfOpenWhispers + 10000);
         // Deaf: from the drop to the first whisper heard after it.
         const auto firstAfter = [stalledAt](const QList<double>& at) {
             for (double t : at)
@@ -233,7 +246,8 @@ int main(int argc, char** argv)
         };
         halfOpen.deafOurs = firstAfter(ourAt);
         halfOpen.deafTheirs = firstAfter(theirAt);
-        halfOpen.lostOurs = halfOpenWhispers - int(QSet<int>(throughRelay.whispersSeen.begin(), throughRelay.whispersSeen.end()).size());
+        halfOpen.lostOurs = halfOpenWhispers
+            - int(QSet<int>(throughRelay.whispersSeen.begin(), throughRelay.whispersSeen.end()).size());
         halfOpen.lostTheirs = halfOpenWhispers - int(QSet<int>(theirSeen.begin(), theirSeen.end()).size());
         throughRelay.supervisor->dispose();
     }
@@ -290,9 +304,12 @@ int main(int argc, char** argv)
     // A server that turns every connection away after the handshake.
     NodePeer refusing, ourRelay, theirRelay, refused;
     QString refusingPort, ourRelayPort, theirRelayPort;
-    if (!startPeer(refusing, {"realtime/soketi.mjs", "--app-key", "another-key"}, "^soketi ready (\\d+)$", &refusingPort)
-        || !startPeer(ourRelay, {"realtime/drop_proxy.mjs", "--target", refusingPort}, "^proxy ready (\\d+)$", &ourRelayPort)
-        || !startPeer(theirRelay, {"realtime/drop_proxy.mjs", "--target", refusingPort}, "^proxy ready (\\d+)$", &theirRelayPort))
+    if (!startPeer(refusing, {"realtime/soketi.mjs", "--app-key", "another-key"}, "^soketi ready (\\d+)$",
+                   &refusingPort)
+        || !startPeer(ourRelay, {"realtime/drop_proxy.mjs", "--target", refusingPort}, "^proxy ready (\\d+)$",
+                      &ourRelayPort)
+        || !startPeer(theirRelay, {"realtime/drop_proxy.mjs", "--target", refusingPort}, "^proxy ready (\\d+)$",
+                      &theirRelayPort))
         return 1;
     const double stormStart = wallClockMs();
     Station turnedAway;

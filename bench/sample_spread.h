@@ -15,7 +15,8 @@ inline double wallClockMs()
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
 }
 
-struct Spread {
+struct Spread
+{
     std::size_t count = 0;
     double min = 0, median = 0, p90 = 0, p99 = 0, mean = 0, max = 0;
 

@@ -5,7 +5,6 @@
 #include "scorecard/scorecard_renderer.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 
 namespace {

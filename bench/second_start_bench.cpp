@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     const QString env = dir.filePath("station.env");
     write(env, "API_BASE_URL=" + service.baseUrl().toUtf8() + "\nNUXT_PUBLIC_PUSHER_PORT=9\n");
     write(dir.filePath("data/Brindlecot/Brindlecot Printing Tool/preferences.json"),
-          R"({"station.auth_token":")" + service.options().token.toUtf8() +
-              R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\"}"})");
+          R"({"station.auth_token":")" + service.options().token.toUtf8()
+              + R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\"}"})");
     QDir().mkpath(dir.filePath("runtime"));
     QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     session.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
     session.insert("XDG_STATE_HOME", dir.filePath("state"));
     session.insert("XDG_DATA_HOME", dir.filePath("data"));
-    const QString platform = qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
+    const QString platform =
+        qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
     session.insert("QT_QPA_PLATFORM", platform);
 
     PeerProcess first;

@@ -9,7 +9,8 @@
 
 // Splits one fuzz input into a short header (up to the first newline, at most
 // 200 bytes) and the rest, so one input can carry a content type and a body.
-struct SplitInput {
+struct SplitInput
+{
     std::optional<QByteArray> head;
     QByteArray rest;
 };

@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     silenceStandardOutput();
     app = new QCoreApplication(*argc, *argv);
     // In memory where the system offers it: files are written per input.
-    folder = QFile::exists(QStringLiteral("/dev/shm")) ? new QTemporaryDir(QStringLiteral("/dev/shm/preferences-fuzz-XXXXXX"))
-                                                       : new QTemporaryDir;
+    folder = QFile::exists(QStringLiteral("/dev/shm"))
+        ? new QTemporaryDir(QStringLiteral("/dev/shm/preferences-fuzz-XXXXXX"))
+        : new QTemporaryDir;
     return 0;
 }
 

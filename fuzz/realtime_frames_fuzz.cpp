@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: f.conn().receiveBinary(chunk); break;
         case 2:
             if (!f.http.requests.empty() && !f.http.requests.back().answered)
-                f.http.answerLast(ScriptedAuthHttp::json(chunk.isEmpty() ? 500 : 200, chunk,
-                                                         chunk.size() % 2 ? "application/json" : "text/plain; charset=latin1"));
+                f.http.answerLast(
+                    ScriptedAuthHttp::json(chunk.isEmpty() ? 500 : 200, chunk,
+                                           chunk.size() % 2 ? "application/json" : "text/plain; charset=latin1"));
             break;
         case 3: f.timers.advance(qint64(chunk.size()) * 1000); break;
         case 4: f.conn().serverClose(chunk.size(), QString::fromUtf8(chunk)); break;

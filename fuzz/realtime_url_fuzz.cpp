@@ -3,8 +3,8 @@
 // parameter names first.
 #include "realtime/realtime_url.h"
 
-#include <QUrl>
 #include <QRegularExpression>
+#include <QUrl>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     // The fixed names lead the query in their order; the host setting may
     // give them other values.
-    static const QRegularExpression fixed(QStringLiteral("/app/[^?]*\\?client=[^&]*&protocol=[^&]*&version=[^&]*&flash=[^&]*(&|$)"));
+    static const QRegularExpression fixed(
+        QStringLiteral("/app/[^?]*\\?client=[^&]*&protocol=[^&]*&version=[^&]*&flash=[^&]*(&|$)"));
     if (!fixed.match(built.url).hasMatch())
         __builtin_trap();
     if (url.port() < 0 && !built.url.isEmpty() && url.isValid())

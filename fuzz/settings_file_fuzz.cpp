@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceStandardOutput();
     // In memory where the system offers it: a file is written per input.
-    const QString folder = QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
+    const QString folder =
+        QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
     settingsPath = QStringLiteral("%1/settings-fuzz-%2.env").arg(folder).arg(::getpid());
     return 0;
 }

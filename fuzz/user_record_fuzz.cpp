@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const User again = User::fromJson(user.toJson());
         if (!(again == user))
             __builtin_trap();
-    } catch (const UserTypeError&) {
-    }
+    } catch (const UserTypeError&) { }
     return 0;
 }

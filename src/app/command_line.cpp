@@ -8,7 +8,8 @@ namespace CommandLine {
 
 namespace {
 
-const QCommandLineOption EnvOption(QStringLiteral("env"), QStringLiteral("Read this settings file."), QStringLiteral("FILE"));
+const QCommandLineOption EnvOption(QStringLiteral("env"), QStringLiteral("Read this settings file."),
+                                   QStringLiteral("FILE"));
 const QCommandLineOption HelpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
 
 // The argument as the user wrote it that names option `name`.
@@ -47,7 +48,7 @@ std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args
         if (text.startsWith(QLatin1String("Missing value")) && open >= 0 && close > open) {
             const QString option = text.mid(open + 1, close - open - 1);
             const QString valueName = option.contains(QLatin1String("printer")) ? QStringLiteral("a printer URL")
-                                                                               : QStringLiteral("a file name");
+                                                                                : QStringLiteral("a file name");
             return QStringLiteral("%1 needs %2").arg(option, valueName);
         }
         return text;
@@ -68,10 +69,34 @@ QList<QCommandLineOption> qtGuiOptions()
 {
     QList<QCommandLineOption> options;
     // With a value.
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
-                             "style", "stylesheet", "name", "title", "icon", "font", "fn", "bg", "background",
-                             "fg", "foreground", "btn", "button", "im", "visual", "ncols", "cmap"}) {
+    for (const char* name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qmljsdebugger",
+                             "qwindowgeometry",
+                             "qwindowicon",
+                             "qwindowtitle",
+                             "session",
+                             "display",
+                             "geometry",
+                             "style",
+                             "stylesheet",
+                             "name",
+                             "title",
+                             "icon",
+                             "font",
+                             "fn",
+                             "bg",
+                             "background",
+                             "fg",
+                             "foreground",
+                             "btn",
+                             "button",
+                             "im",
+                             "visual",
+                             "ncols",
+                             "cmap"}) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         options << option;

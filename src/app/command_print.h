@@ -11,10 +11,11 @@
 class PrintHistory;
 
 // What became of a card a command printed.
-struct CommandPrint {
-    PrintOutcome outcome;              // the print service's answer
-    Notice notice;                     // the station's notice for that answer
-    std::optional<JobReport> last;     // the latest report on the job, when it was followed
+struct CommandPrint
+{
+    PrintOutcome outcome; // the print service's answer
+    Notice notice; // the station's notice for that answer
+    std::optional<JobReport> last; // the latest report on the job, when it was followed
 
     // The service took the job and the printer can print it now.
     bool printed() const;

@@ -6,9 +6,10 @@
 // The ways into the program besides the desktop station. Each takes the
 // arguments after its own name and the settings file chosen with --env,
 // and returns the process exit status.
-struct CommandContext {
-    QString envPath;      // settings file to read
-    QStringList args;     // arguments after the command's name
+struct CommandContext
+{
+    QString envPath; // settings file to read
+    QStringList args; // arguments after the command's name
 };
 
 int runDesktopStation(int& argc, char** argv, const CommandContext& ctx);

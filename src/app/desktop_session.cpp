@@ -10,10 +10,9 @@
 #include <cstdio>
 
 DesktopSession::DesktopSession()
-    : m_instance(QDir(userRuntimeFolder()).filePath(StationFolderName)),
-      m_log(QDir(userStateFolder()).filePath(StationFolderName))
-{
-}
+    : m_instance(QDir(userRuntimeFolder()).filePath(StationFolderName))
+    , m_log(QDir(userStateFolder()).filePath(StationFolderName))
+{ }
 
 DesktopSession::~DesktopSession()
 {
@@ -24,9 +23,7 @@ DesktopSession::~DesktopSession()
 std::optional<int> DesktopSession::claim()
 {
     switch (m_instance.claim()) {
-    case SingleInstance::Claim::First:
-        m_claimed = true;
-        return std::nullopt;
+    case SingleInstance::Claim::First: m_claimed = true; return std::nullopt;
     case SingleInstance::Claim::HandedOver:
         std::printf("%s\n", qPrintable(HandedOverLine));
         std::fflush(stdout);
@@ -35,8 +32,7 @@ std::optional<int> DesktopSession::claim()
         // A session without a usable runtime folder still gets its station.
         std::fprintf(stderr, "Single instance: %s; starting without the check\n", qPrintable(m_instance.error()));
         return std::nullopt;
-    case SingleInstance::Claim::NoAnswer:
-        break;
+    case SingleInstance::Claim::NoAnswer: break;
     }
     // Starting anyway could print every card twice.
     std::fprintf(stderr,
@@ -68,6 +64,6 @@ void DesktopSession::listen(QQuickWindow* window)
         window->requestActivate();
     });
     if (!m_instance.listen())
-        Diagnostics::line(QStringLiteral("Single instance: cannot listen on ") + m_instance.socketPath() +
-                          QStringLiteral(": ") + m_instance.error());
+        Diagnostics::line(QStringLiteral("Single instance: cannot listen on ") + m_instance.socketPath()
+                          + QStringLiteral(": ") + m_instance.error());
 }

@@ -13,7 +13,8 @@ class QQuickWindow;
 // What a desktop station holds for its user's session besides its window:
 // the claim to be the session's one station, and the log file that every
 // diagnostic line also goes to.
-class DesktopSession {
+class DesktopSession
+{
 public:
     DesktopSession();
     ~DesktopSession();
@@ -41,5 +42,5 @@ private:
     SingleInstance m_instance;
     RotatingLog m_log;
     bool m_logAttached = false;
-    bool m_claimed = false;   // this process holds the session's lock
+    bool m_claimed = false; // this process holds the session's lock
 };

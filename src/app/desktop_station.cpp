@@ -22,7 +22,8 @@ const QUrl& MainQml = Station::MainQml;
 // --self-test: every warning that QML writes while the window loads and
 // draws its first frame is a failure, so a broken binding or a missing type
 // fails the build's smoke test instead of only cluttering the console.
-struct QmlWarningCount {
+struct QmlWarningCount
+{
     static inline int count = 0;
     static inline QtMessageHandler previous = nullptr;
 
@@ -110,9 +111,9 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     // Settings are loaded once, before any window exists, and read-only from
     // here on; every service is wired once and outlives the engine.
     Station station({ctx.envPath, QString(), selfTest ? QString() : session.logPath()});
-    Diagnostics::line(QStringLiteral("Print station " STATION_VERSION " started; settings from ")
-                      + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults")
-                                                             : station.settings().file()));
+    Diagnostics::line(
+        QStringLiteral("Print station " STATION_VERSION " started; settings from ")
+        + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults") : station.settings().file()));
     if (!selfTest)
         station.reviewHistoryAtStart();
 
@@ -133,8 +134,9 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &station, [&station] { station.endCleanly(); });
     QQmlApplicationEngine engine;
     station.exposeTo(engine);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(MainQml);
 
     if (selfTest)

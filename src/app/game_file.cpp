@@ -15,8 +15,8 @@ std::optional<Game> readGameFile(const QString& input, QString* error)
     };
 
     QFile file;
-    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly)
-                                  : (file.setFileName(input), file.open(QIODevice::ReadOnly));
+    const bool opened =
+        fromStdin ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(input), file.open(QIODevice::ReadOnly));
     const QByteArray bytes = opened ? file.readAll() : QByteArray();
     if (!opened || file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
@@ -26,7 +26,8 @@ std::optional<Game> readGameFile(const QString& input, QString* error)
     if (!json)
         return fail(QStringLiteral("%1 is %2").arg(source, why));
     if (!json->is_object())
-        return fail(QStringLiteral("%1 holds a JSON %2, not an object").arg(source, QString::fromUtf8(json->type_name())));
+        return fail(
+            QStringLiteral("%1 holds a JSON %2, not an object").arg(source, QString::fromUtf8(json->type_name())));
     try {
         return Game::fromJson(*json);
     } catch (const GameTypeError& e) {

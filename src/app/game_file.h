@@ -3,6 +3,7 @@
 #include "scorecard/game.h"
 
 #include <QString>
+
 #include <optional>
 
 // The game that `render` and `print` take: a JSON object in a file, or on

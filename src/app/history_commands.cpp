@@ -1,8 +1,7 @@
 #include "app/command_line.h"
-#include "app/commands.h"
 #include "app/command_print.h"
+#include "app/commands.h"
 #include "app/game_file.h"
-
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
@@ -60,7 +59,8 @@ int runHistoryCommand(const CommandContext& ctx)
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the entries as JSON."));
-    const QCommandLineOption limitOption(QStringLiteral("limit"), QStringLiteral("At most N entries."), QStringLiteral("N"));
+    const QCommandLineOption limitOption(QStringLiteral("limit"), QStringLiteral("At most N entries."),
+                                         QStringLiteral("N"));
     parser.addOption(json);
     parser.addOption(limitOption);
     QString envPath = ctx.envPath;
@@ -97,14 +97,16 @@ int runHistoryCommand(const CommandContext& ctx)
         std::printf("No print requests recorded yet.\n");
         return 0;
     }
-    std::printf("%s\n", qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 18)
-                                   + cell(QStringLiteral("STATE"), 10) + cell(QStringLiteral("SOURCE"), 9)
-                                   + cell(QStringLiteral("PRINTER"), 24) + QStringLiteral("GAME")));
+    std::printf("%s\n",
+                qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 18)
+                           + cell(QStringLiteral("STATE"), 10) + cell(QStringLiteral("SOURCE"), 9)
+                           + cell(QStringLiteral("PRINTER"), 24) + QStringLiteral("GAME")));
     for (const PrintRecord& r : records)
-        std::printf("%s\n", qPrintable(cell(QString::number(r.id), 7)
-                                       + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
-                                       + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
-                                       + cell(r.printerName, 24) + cell(r.gameName, 60).trimmed()));
+        std::printf("%s\n",
+                    qPrintable(cell(QString::number(r.id), 7)
+                               + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
+                               + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
+                               + cell(r.printerName, 24) + cell(r.gameName, 60).trimmed()));
     return 0;
 }
 
@@ -114,7 +116,8 @@ int runReprintCommand(const CommandContext& ctx)
 {
     QCommandLineParser parser;
     CommandLine::prepare(parser);
-    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."), QStringLiteral("URL"));
+    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."),
+                                           QStringLiteral("URL"));
     parser.addOption(printerOption);
     QString envPath = ctx.envPath;
     if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
@@ -125,8 +128,9 @@ int runReprintCommand(const CommandContext& ctx)
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
-        return usageError("reprint", ReprintUsage, positional.isEmpty() ? QStringLiteral("an entry's ID is needed")
-                                                                        : QStringLiteral("unexpected argument '%1'").arg(positional[1]));
+        return usageError("reprint", ReprintUsage,
+                          positional.isEmpty() ? QStringLiteral("an entry's ID is needed")
+                                               : QStringLiteral("unexpected argument '%1'").arg(positional[1]));
     bool ok = false;
     const qint64 id = positional.first().toLongLong(&ok);
     if (!ok || id < 1)
@@ -158,7 +162,8 @@ int runReprintCommand(const CommandContext& ctx)
         const PreferencesStore preferences(PreferencesStore::defaultFilePath()); // names set by openHistory
         printer.url = preferences.readText(SelectedPrinterKey).value_or(QString());
         if (printer.url.isEmpty())
-            return fail("reprint", QStringLiteral("no printer is chosen; choose one in the station or give --printer URL"));
+            return fail("reprint",
+                        QStringLiteral("no printer is chosen; choose one in the station or give --printer URL"));
     }
     printer.name = printer.url == entry->printerUrl && !entry->printerName.isEmpty() ? entry->printerName : printer.url;
 
@@ -168,8 +173,9 @@ int runReprintCommand(const CommandContext& ctx)
     const QString historyPath = db->path();
     db.reset();
     PrintHistory history(historyPath);
-    const CommandPrint done = printFromCommand(
-        game, printer, RecordedPrint::request(game, PrintRecord::Source::Reprint, entry->game), &history, ReprintFollowMs);
+    const CommandPrint done =
+        printFromCommand(game, printer, RecordedPrint::request(game, PrintRecord::Source::Reprint, entry->game),
+                         &history, ReprintFollowMs);
     history.flush();
     if (!done.printed())
         return fail("reprint", done.notice.text);

@@ -1,8 +1,7 @@
 #include "app/command_line.h"
+#include "app/command_print.h"
 #include "app/commands.h"
 #include "app/game_file.h"
-
-#include "app/command_print.h"
 #include "printers/recorded_print.h"
 
 #include <QCommandLineParser>
@@ -27,7 +26,8 @@ int runPrintCommand(const CommandContext& ctx)
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Print the sample game."));
-    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."), QStringLiteral("URL"));
+    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."),
+                                           QStringLiteral("URL"));
     parser.addOption(sample);
     parser.addOption(printerOption);
     QString envPath = ctx.envPath;
@@ -67,7 +67,8 @@ int runPrintCommand(const CommandContext& ctx)
     printer.name = printerUrl;
     // Kept out of the history: the history is the station's record of what
     // it was asked to print.
-    const PrintRecord::Source source = parser.isSet(sample) ? PrintRecord::Source::Sample : PrintRecord::Source::Whisper;
+    const PrintRecord::Source source =
+        parser.isSet(sample) ? PrintRecord::Source::Sample : PrintRecord::Source::Whisper;
     const CommandPrint done =
         printFromCommand(game, printer, RecordedPrint::request(game, source, QString()), nullptr, 0);
     if (!done.printed())

@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 #include "app/commands.h"
-
 #include "platform/cups_print_service.h"
 #include "printers/printer_info.h"
 

@@ -8,8 +8,7 @@ namespace {
 
 // The engine only borrows a singleton: without this it would delete the
 // object that Station (or a test) still owns.
-template <typename T>
-T* borrowed(T* object)
+template <typename T> T* borrowed(T* object)
 {
     if (object)
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
@@ -19,9 +18,9 @@ T* borrowed(T* object)
 } // namespace
 
 QmlSingletons::QmlSingletons(const Objects& objects, QObject* parent)
-    : QObject(parent), m_objects(objects)
-{
-}
+    : QObject(parent)
+    , m_objects(objects)
+{ }
 
 void QmlSingletons::attach(QQmlEngine& engine, const Objects& objects)
 {

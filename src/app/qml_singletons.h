@@ -16,10 +16,12 @@ class QQmlEngine;
 // attached to one engine before it loads a file, and each singleton is
 // looked up on the engine that asks for it: two engines (two tests in one
 // process) never share them, and nothing is global.
-class QmlSingletons : public QObject {
+class QmlSingletons : public QObject
+{
     Q_OBJECT
 public:
-    struct Objects {
+    struct Objects
+    {
         Theme* theme = nullptr;
         NoticeQueue* notices = nullptr;
         SignInStateFactory* signIn = nullptr;
@@ -36,7 +38,8 @@ private:
     Objects m_objects;
 };
 
-struct ThemeSingleton {
+struct ThemeSingleton
+{
     Q_GADGET
     QML_FOREIGN(Theme)
     QML_NAMED_ELEMENT(Theme)
@@ -45,7 +48,8 @@ public:
     static Theme* create(QQmlEngine* engine, QJSEngine*);
 };
 
-struct NoticesSingleton {
+struct NoticesSingleton
+{
     Q_GADGET
     QML_FOREIGN(NoticeQueue)
     QML_NAMED_ELEMENT(Notices)
@@ -54,7 +58,8 @@ public:
     static NoticeQueue* create(QQmlEngine* engine, QJSEngine*);
 };
 
-struct SignInStateFactorySingleton {
+struct SignInStateFactorySingleton
+{
     Q_GADGET
     QML_FOREIGN(SignInStateFactory)
     QML_NAMED_ELEMENT(SignInStateFactory)
@@ -63,7 +68,8 @@ public:
     static SignInStateFactory* create(QQmlEngine* engine, QJSEngine*);
 };
 
-struct HomeStateFactorySingleton {
+struct HomeStateFactorySingleton
+{
     Q_GADGET
     QML_FOREIGN(HomeStateFactory)
     QML_NAMED_ELEMENT(HomeStateFactory)

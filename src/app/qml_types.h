@@ -6,8 +6,8 @@
 #include "home/diagnostics_state.h"
 #include "home/history_list_model.h"
 #include "home/history_state.h"
-#include "home/interrupted_cards_state.h"
 #include "home/home_state.h"
+#include "home/interrupted_cards_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
 #include "signin/auth_check_state.h"
@@ -22,42 +22,48 @@
 // only reads this library's metatypes, sees them. The pages never create
 // them: `Station` (through the state factories) does.
 
-struct AuthCheckStateType {
+struct AuthCheckStateType
+{
     Q_GADGET
     QML_FOREIGN(AuthCheckState)
     QML_NAMED_ELEMENT(AuthCheckState)
     QML_UNCREATABLE("made by SignInStateFactory")
 };
 
-struct LoginStateType {
+struct LoginStateType
+{
     Q_GADGET
     QML_FOREIGN(LoginState)
     QML_NAMED_ELEMENT(LoginState)
     QML_UNCREATABLE("made by SignInStateFactory")
 };
 
-struct HomeStateType {
+struct HomeStateType
+{
     Q_GADGET
     QML_FOREIGN(HomeState)
     QML_NAMED_ELEMENT(HomeState)
     QML_UNCREATABLE("made by HomeStateFactory")
 };
 
-struct PrinterStateType {
+struct PrinterStateType
+{
     Q_GADGET
     QML_FOREIGN(PrinterState)
     QML_NAMED_ELEMENT(PrinterState)
     QML_UNCREATABLE("part of a HomeState")
 };
 
-struct PrinterListModelType {
+struct PrinterListModelType
+{
     Q_GADGET
     QML_FOREIGN(PrinterListModel)
     QML_NAMED_ELEMENT(PrinterListModel)
     QML_UNCREATABLE("part of a PrinterState")
 };
 
-struct ConnectionSupervisorType {
+struct ConnectionSupervisorType
+{
     Q_GADGET
     QML_FOREIGN(ConnectionSupervisor)
     QML_NAMED_ELEMENT(ConnectionSupervisor)
@@ -66,28 +72,32 @@ struct ConnectionSupervisorType {
 
 // The signed-in account travels from the sign-in pages to the home page as
 // a value: `user`.
-struct DiagnosticsStateType {
+struct DiagnosticsStateType
+{
     Q_GADGET
     QML_FOREIGN(DiagnosticsState)
     QML_NAMED_ELEMENT(DiagnosticsState)
     QML_UNCREATABLE("part of a HomeState")
 };
 
-struct HistoryStateType {
+struct HistoryStateType
+{
     Q_GADGET
     QML_FOREIGN(HistoryState)
     QML_NAMED_ELEMENT(HistoryState)
     QML_UNCREATABLE("part of a HomeState")
 };
 
-struct InterruptedCardsStateType {
+struct InterruptedCardsStateType
+{
     Q_GADGET
     QML_FOREIGN(InterruptedCardsState)
     QML_NAMED_ELEMENT(InterruptedCardsState)
     QML_UNCREATABLE("part of a HomeState")
 };
 
-struct HistoryListModelType {
+struct HistoryListModelType
+{
     Q_GADGET
     QML_FOREIGN(HistoryListModel)
     QML_NAMED_ELEMENT(HistoryListModel)
@@ -101,7 +111,8 @@ QML_FOREIGN_NAMESPACE(Tones)
 QML_NAMED_ELEMENT(Tone)
 } // namespace ToneForeign
 
-struct UserType {
+struct UserType
+{
     Q_GADGET
     QML_FOREIGN(User)
     QML_VALUE_TYPE(user)

@@ -1,9 +1,8 @@
 #include "app/card_preview_provider.h"
 #include "app/command_line.h"
-#include "home/card_picture.h"
 #include "app/commands.h"
 #include "app/game_file.h"
-
+#include "home/card_picture.h"
 #include "scorecard/game.h"
 #include "scorecard/scorecard_renderer.h"
 
@@ -24,11 +23,12 @@ const char* const RenderUsage = "Usage: print-station render (--sample | GAME.js
 constexpr int BadInput = 2;
 constexpr int WriteFailed = 1;
 
-struct RenderArgs {
+struct RenderArgs
+{
     bool sample = false;
-    QString input;  // a file name, or "-" for standard input
+    QString input; // a file name, or "-" for standard input
     QString output;
-    QString png;    // the card as the preview shows it
+    QString png; // the card as the preview shows it
 };
 
 // Returns an error text, or nothing when the arguments are usable.
@@ -37,8 +37,8 @@ std::optional<QString> parseArgs(const CommandContext& ctx, RenderArgs& out, boo
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Render the sample game."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Write the PDF here."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Write the PDF here."), QStringLiteral("FILE"));
     const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write the card's picture here."),
                                  QStringLiteral("FILE"));
     parser.addOption(sample);
@@ -105,7 +105,8 @@ int runRenderCommand(const CommandContext& ctx)
     try {
         pdf = ScorecardRenderer::render(game);
     } catch (const std::exception& e) {
-        return fail("render", QStringLiteral("cannot make the scorecard: %1").arg(QString::fromUtf8(e.what())), WriteFailed);
+        return fail("render", QStringLiteral("cannot make the scorecard: %1").arg(QString::fromUtf8(e.what())),
+                    WriteFailed);
     }
 
     // Written beside the target and renamed into place, so that a failure
@@ -113,7 +114,8 @@ int runRenderCommand(const CommandContext& ctx)
     if (!args.output.isEmpty()) {
         QSaveFile out(args.output);
         if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-            return fail("render", QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()), WriteFailed);
+            return fail("render", QStringLiteral("cannot write %1: %2").arg(args.output, out.errorString()),
+                        WriteFailed);
     }
     if (!args.png.isEmpty()) {
         // The preview's picture, drawn from the same bytes.

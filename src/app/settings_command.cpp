@@ -1,14 +1,12 @@
 #include "app/command_line.h"
 #include "app/commands.h"
-
 #include "core/json_text.h"
 #include "core/settings.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 // Prints the file it read, the pairs the parser kept and the six settings as
@@ -33,7 +31,8 @@ int runSettingsCommand(const CommandContext& ctx)
     }
     if (!parser.positionalArguments().isEmpty())
         return CommandLine::fail(
-            nullptr, QStringLiteral("'settings' takes no arguments (got '%1')").arg(parser.positionalArguments().first()), 2);
+            nullptr,
+            QStringLiteral("'settings' takes no arguments (got '%1')").arg(parser.positionalArguments().first()), 2);
 
     const Settings settings = Settings::load(envPath, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();
@@ -55,7 +54,8 @@ int runSettingsCommand(const CommandContext& ctx)
     effective["useTls"] = settings.useTls();
 
     nlohmann::ordered_json out;
-    out["file"] = settings.file().isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(utf8(settings.file()));
+    out["file"] =
+        settings.file().isEmpty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(utf8(settings.file()));
     out["pairs"] = std::move(pairs);
     out["effective"] = std::move(effective);
     const std::string text = compactJsonUtf8(out) + "\n";

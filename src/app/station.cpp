@@ -2,20 +2,20 @@
 
 #include "app/qml_singletons.h"
 #include "app/theme.h"
+#include "core/diagnostics.h"
+#include "core/notice_queue.h"
 #include "history/print_history.h"
 #include "home/home_state_factory.h"
 #include "home/startup_review.h"
-#include "core/diagnostics.h"
-#include "core/notice_queue.h"
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
 #include "platform/network_watch.h"
+#include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_client.h"
 #include "signin/api_client.h"
-#include "platform/preferences_store.h"
 #include "signin/sign_in_state_factory.h"
 
 #include <QCoreApplication>
@@ -26,10 +26,9 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     , m_settings(Settings::load(paths.envFile))
     , m_timers(std::make_unique<QtTimers>())
     , m_notices(std::make_unique<NoticeQueue>(*m_timers))
-    , m_autostart(std::make_unique<AutostartEntry>(
-          AutostartEntry::forCurrentUser(QCoreApplication::applicationFilePath())))
-    , m_printService(overrides.printService ? std::move(overrides.printService)
-                                            : std::make_unique<CupsPrintService>())
+    , m_autostart(
+          std::make_unique<AutostartEntry>(AutostartEntry::forCurrentUser(QCoreApplication::applicationFilePath())))
+    , m_printService(overrides.printService ? std::move(overrides.printService) : std::make_unique<CupsPrintService>())
     , m_authHttp(std::make_unique<NetworkChannelAuthHttp>())
     , m_theme(std::make_unique<Theme>(Theme::stationScheme()))
 {
@@ -105,10 +104,10 @@ void Station::endCleanly()
     if (m_history)
         m_history->flush();
     m_preferences->flush();
-    Diagnostics::line(interrupted
-                          ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
-                                .arg(interrupted)
-                          : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
+    Diagnostics::line(
+        interrupted ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
+                          .arg(interrupted)
+                    : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
 }
 
 const QUrl Station::MainQml(QStringLiteral("qrc:/qt-project.org/imports/Brindlecot/Station/Main.qml"));

@@ -25,7 +25,8 @@ class Theme;
 
 // Services a test brings of its own; whatever is left empty is created as in
 // production. Borrowed objects must outlive the station.
-struct StationOverrides {
+struct StationOverrides
+{
     PreferencesStore* preferences = nullptr;
     ApiClient* api = nullptr;
     std::unique_ptr<PrintService> printService;
@@ -36,13 +37,15 @@ struct StationOverrides {
 // the timers, the notices, the print service and the real-time client's
 // transport. The window's QML reaches them as the Brindlecot.Station
 // module's singletons once `exposeTo` has attached them to its engine.
-class Station : public QObject {
+class Station : public QObject
+{
     Q_OBJECT
 public:
-    struct Paths {
-        QString envFile;          // the settings file
-        QString preferencesFile;  // empty: the user's own data folder
-        QString logFile;          // where this run logs; empty: no log
+    struct Paths
+    {
+        QString envFile; // the settings file
+        QString preferencesFile; // empty: the user's own data folder
+        QString logFile; // where this run logs; empty: no log
     };
 
     using Overrides = StationOverrides;

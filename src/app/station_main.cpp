@@ -15,35 +15,34 @@
 
 namespace {
 
-const char* const Usage =
-    "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
-    "\n"
-    "Without a command, starts the Brindlecot print station window.\n"
-    "\n"
-    "Commands:\n"
-    "  render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]\n"
-    "                      write the scorecard of a game as a one-page PDF,\n"
-    "                      or its picture as the preview shows it\n"
-    "  settings            print the settings as the station reads them (JSON)\n"
-    "  printers            list the print service's printers (JSON)\n"
-    "  print (--sample | GAME.json | -) --printer URL\n"
-    "                      print one scorecard on a printer, without a dialog\n"
-    "  history [--json] [--limit N]\n"
-    "                      list the print requests recorded, newest first\n"
-    "  reprint ID [--printer URL]\n"
-    "                      print a recorded game again on the chosen printer\n"
-    "\n"
-    "Options:\n"
-    "  --env FILE          read this settings file instead of the first of:\n"
-    "                      .env beside the executable,\n"
-    "                      $XDG_CONFIG_HOME/brindlecot-print-station/station.env,\n"
-    "                      " STATION_SYSTEM_SETTINGS_DIR "/station.env\n"
-    "  -h, --help          show this help\n"
-    "  -v, --version       show the version\n"
-    "  --self-test         load and draw the window once, exit non-zero on a\n"
-    "                      QML warning\n"
-    "\n"
-    "Qt's own options (-platform NAME, -style NAME, ...) go to the window.\n";
+const char* const Usage = "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
+                          "\n"
+                          "Without a command, starts the Brindlecot print station window.\n"
+                          "\n"
+                          "Commands:\n"
+                          "  render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]\n"
+                          "                      write the scorecard of a game as a one-page PDF,\n"
+                          "                      or its picture as the preview shows it\n"
+                          "  settings            print the settings as the station reads them (JSON)\n"
+                          "  printers            list the print service's printers (JSON)\n"
+                          "  print (--sample | GAME.json | -) --printer URL\n"
+                          "                      print one scorecard on a printer, without a dialog\n"
+                          "  history [--json] [--limit N]\n"
+                          "                      list the print requests recorded, newest first\n"
+                          "  reprint ID [--printer URL]\n"
+                          "                      print a recorded game again on the chosen printer\n"
+                          "\n"
+                          "Options:\n"
+                          "  --env FILE          read this settings file instead of the first of:\n"
+                          "                      .env beside the executable,\n"
+                          "                      $XDG_CONFIG_HOME/brindlecot-print-station/station.env,\n"
+                          "                      " STATION_SYSTEM_SETTINGS_DIR "/station.env\n"
+                          "  -h, --help          show this help\n"
+                          "  -v, --version       show the version\n"
+                          "  --self-test         load and draw the window once, exit non-zero on a\n"
+                          "                      QML warning\n"
+                          "\n"
+                          "Qt's own options (-platform NAME, -style NAME, ...) go to the window.\n";
 
 QString executableDir(const char* argv0)
 {
@@ -71,8 +70,10 @@ int stationMain(int argc, char** argv)
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version."));
-    const QCommandLineOption selfTest(QStringLiteral("self-test"), QStringLiteral("Load and draw the window once, then exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"),
+                                      QStringLiteral("Load and draw the window once, then exit."));
     parser.addOption(version);
     parser.addOption(selfTest);
     parser.addOptions(CommandLine::qtGuiOptions());
@@ -83,10 +84,9 @@ int stationMain(int argc, char** argv)
         return CommandLine::usageError(nullptr, Usage, *error);
     if (!envGiven.isEmpty())
         envOption = envGiven;
-    const auto located = locateSettings(
-        {envOption, executableDir(argv[0]), qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME"),
-         QStringLiteral(STATION_SYSTEM_SETTINGS_DIR)},
-        [](const QString& path) { return QFileInfo(path).isFile(); });
+    const auto located = locateSettings({envOption, executableDir(argv[0]), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                         qEnvironmentVariable("HOME"), QStringLiteral(STATION_SYSTEM_SETTINGS_DIR)},
+                                        [](const QString& path) { return QFileInfo(path).isFile(); });
     // No file anywhere: an empty path makes the load warn and use the defaults.
     ctx.envPath = located ? located->path : QString();
     if (CommandLine::helpRequested(parser)) {

@@ -18,7 +18,8 @@ const ThemeScheme::Scheme& Theme::stationScheme()
 namespace {
 
 // The scheme's role names for each tone's shades.
-struct ToneRoles {
+struct ToneRoles
+{
     const char* colour;
     const char* on;
     const char* container;

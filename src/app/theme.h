@@ -14,7 +14,8 @@
 // spacing steps, corner radii and state-layer opacities every control shares,
 // and the shades of each tone (`Theme.toneContainer(tone)`). Everything is a
 // constant: the scheme is fixed for the life of the process.
-class Theme : public QObject {
+class Theme : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QColor seed READ seed CONSTANT)
     Q_PROPERTY(QColor primary READ primary CONSTANT)

@@ -14,8 +14,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 Vec3 mul(const Mat3& m, const Vec3& v)
 {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
@@ -31,14 +30,12 @@ Mat3 inverse(const Mat3& m)
 }
 
 // Linear sRGB (0..100) to CIE XYZ under D65; its middle row is the luminance.
-const Mat3 SrgbToXyz = {Vec3{0.41233895, 0.35762064, 0.18051042},
-                        Vec3{0.2126, 0.7152, 0.0722},
+const Mat3 SrgbToXyz = {Vec3{0.41233895, 0.35762064, 0.18051042}, Vec3{0.2126, 0.7152, 0.0722},
                         Vec3{0.01932141, 0.11916382, 0.95034478}};
 const Mat3 XyzToSrgb = inverse(SrgbToXyz);
 
 // CAM16's chromatic adaptation (CAT16) from XYZ to cone responses.
-const Mat3 XyzToCam16Rgb = {Vec3{0.401288, 0.650173, -0.051461},
-                            Vec3{-0.250268, 1.204414, 0.045854},
+const Mat3 XyzToCam16Rgb = {Vec3{0.401288, 0.650173, -0.051461}, Vec3{-0.250268, 1.204414, 0.045854},
                             Vec3{-0.002079, 0.048952, 0.953127}};
 const Mat3 Cam16RgbToXyz = inverse(XyzToCam16Rgb);
 
@@ -87,7 +84,8 @@ double sanitizeDegrees(double degrees)
 // The standard viewing conditions of sRGB as Material uses them: D65 white,
 // adapting luminance of a mid-grey (L* 50) at 200 lux, average surround,
 // background L* 50, no discounting of the illuminant.
-struct ViewingConditions {
+struct ViewingConditions
+{
     double n, aw, nbb, ncb, c, nc, fl, fLRoot, z;
     Vec3 rgbD;
 
@@ -98,8 +96,7 @@ struct ViewingConditions {
         const double surround = 2.0;
         const Vec3 rgbW = mul(XyzToCam16Rgb, WhitePointD65);
         const double f = 0.8 + surround / 10.0;
-        c = f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0)
-                     : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
+        c = f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0) : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
         double d = f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
         d = std::clamp(d, 0.0, 1.0);
         nc = f;
@@ -130,7 +127,8 @@ const ViewingConditions& vc()
 }
 
 // CAM16 lightness J, chroma C and hue h of a colour given in XYZ.
-struct Jch {
+struct Jch
+{
     double j, c, h;
 };
 
@@ -172,8 +170,7 @@ Vec3 xyzFromJch(double j, double chroma, double hue)
     const double hSin = std::sin(hRad), hCos = std::cos(hRad);
     const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
     const double a = gamma * hCos, b = gamma * hSin;
-    const Vec3 rgbA = {(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
-                       (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+    const Vec3 rgbA = {(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                        (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec3 rgbF;
     for (int i = 0; i < 3; ++i) {
@@ -203,8 +200,7 @@ bool solveLinear(double hue, double chroma, double y, Vec3& linear)
 bool inGamut(const Vec3& linear)
 {
     constexpr double slack = 1e-7;
-    return std::all_of(linear.begin(), linear.end(),
-                       [](double c) { return c >= -slack && c <= 100.0 + slack; });
+    return std::all_of(linear.begin(), linear.end(), [](double c) { return c >= -slack && c <= 100.0 + slack; });
 }
 
 } // namespace

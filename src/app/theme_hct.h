@@ -9,10 +9,11 @@ namespace ThemeHct {
 
 using Argb = std::uint32_t;
 
-struct Hct {
-    double hue = 0;     // degrees, [0, 360)
+struct Hct
+{
+    double hue = 0; // degrees, [0, 360)
     double chroma = 0;
-    double tone = 0;    // L*, [0, 100]
+    double tone = 0; // L*, [0, 100]
 };
 
 // Hue, chroma and tone of an sRGB colour.

@@ -9,7 +9,8 @@ namespace {
 
 enum class Palette { Primary, Secondary, Tertiary, Neutral, NeutralVariant, Error };
 
-struct RoleTone {
+struct RoleTone
+{
     const char* name;
     Palette palette;
     double tone;
@@ -107,12 +108,7 @@ Scheme lightTonalSpot(Argb seed)
     // tertiary a sixth of the circle round, near-grey neutrals tinted with
     // the hue; the error palette is the same for every seed.
     const TonalPalette palettes[] = {
-        {hue, 36.0},
-        {hue, 16.0},
-        {std::fmod(hue + 60.0, 360.0), 24.0},
-        {hue, 6.0},
-        {hue, 8.0},
-        {25.0, 84.0},
+        {hue, 36.0}, {hue, 16.0}, {std::fmod(hue + 60.0, 360.0), 24.0}, {hue, 6.0}, {hue, 8.0}, {25.0, 84.0},
     };
 
     Scheme scheme;

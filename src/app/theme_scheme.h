@@ -13,21 +13,24 @@ namespace ThemeScheme {
 using ThemeHct::Argb;
 
 // Every tone of one hue and chroma.
-struct TonalPalette {
+struct TonalPalette
+{
     double hue = 0;
     double chroma = 0;
     Argb tone(double t) const { return ThemeHct::toArgb(hue, chroma, t); }
 };
 
-struct Role {
-    std::string name;   // lower camel case, as QML reads it: "onPrimaryContainer"
+struct Role
+{
+    std::string name; // lower camel case, as QML reads it: "onPrimaryContainer"
     Argb argb = 0;
 };
 
-struct Scheme {
+struct Scheme
+{
     Argb seed = 0;
-    std::vector<Role> roles;   // in a fixed order, primary first
-    std::vector<Role> custom;  // the station's named colours, harmonised with the seed
+    std::vector<Role> roles; // in a fixed order, primary first
+    std::vector<Role> custom; // the station's named colours, harmonised with the seed
 
     // The colour of a role (a scheme role or a named colour); 0
     // (transparent) for a name that is not a role.
@@ -62,12 +65,16 @@ Role neutralCustomRole(Argb seed, const std::string& name, Argb value);
 // The colours the station's screens name, each with the value it starts
 // from before harmonising: green, red, orange and blue as four roles each,
 // grey as one.
-struct NamedColour {
+struct NamedColour
+{
     const char* name;
     Argb value;
 };
 inline constexpr NamedColour StationCustomColours[] = {
-    {"green", 0xFF4CAF50}, {"red", 0xFFF44336}, {"orange", 0xFFFF9800}, {"blue", 0xFF2196F3},
+    {"green", 0xFF4CAF50},
+    {"red", 0xFFF44336},
+    {"orange", 0xFFFF9800},
+    {"blue", 0xFF2196F3},
 };
 inline constexpr NamedColour StationGrey = {"grey", 0xFF9E9E9E};
 

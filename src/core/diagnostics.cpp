@@ -1,6 +1,6 @@
 #include "core/diagnostics.h"
-#include "core/diagnostics_log.h"
 
+#include "core/diagnostics_log.h"
 #include "core/log_categories.h"
 #include "core/log_redaction.h"
 #include "core/rotating_log.h"

@@ -11,15 +11,29 @@ bool isTchar(unsigned char c)
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return true;
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-        return true;
-    default:
-        return false;
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~': return true;
+    default: return false;
     }
 }
 
-bool isOws(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isOws(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Characters allowed inside a quoted-string besides the escapes.
 bool isQdtext(unsigned char c)
@@ -27,11 +41,17 @@ bool isQdtext(unsigned char c)
     return c == '\t' || c == ' ' || c == 0x21 || (c >= 0x23 && c <= 0x5B) || (c >= 0x5D && c <= 0x7E) || c >= 0x80;
 }
 
-bool isQuotedPairChar(unsigned char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E) || c >= 0x80; }
+bool isQuotedPairChar(unsigned char c)
+{
+    return c == '\t' || (c >= 0x20 && c <= 0x7E) || c >= 0x80;
+}
 
-class Cursor {
+class Cursor
+{
 public:
-    explicit Cursor(QByteArrayView text) : m_text(text) {}
+    explicit Cursor(QByteArrayView text)
+        : m_text(text)
+    { }
     bool atEnd() const { return m_pos >= m_text.size(); }
     unsigned char peek() const { return static_cast<unsigned char>(m_text[m_pos]); }
     qsizetype pos() const { return m_pos; }
@@ -99,14 +119,12 @@ QString describe(QByteArrayView value, qsizetype pos, const char* what)
 // (IANA character-sets registry), compared without regard to letter case.
 constexpr std::array<const char*, 2> Utf8Names = {"utf-8", "csutf8"};
 constexpr std::array<const char*, 9> Latin1Names = {
-    "iso_8859-1:1987", "iso-ir-100", "iso_8859-1", "iso-8859-1", "latin1",
-    "l1", "ibm819", "cp819", "csisolatin1"};
+    "iso_8859-1:1987", "iso-ir-100", "iso_8859-1", "iso-8859-1", "latin1", "l1", "ibm819", "cp819", "csisolatin1"};
 constexpr std::array<const char*, 10> AsciiNames = {
-    "us-ascii", "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso_646.irv:1991",
-    "iso646-us", "us", "ibm367", "cp367", "csascii"};
+    "us-ascii",  "iso-ir-6", "ansi_x3.4-1968", "ansi_x3.4-1986", "iso_646.irv:1991",
+    "iso646-us", "us",       "ibm367",         "cp367",          "csascii"};
 
-template <size_t N>
-bool named(const QByteArray& lower, const std::array<const char*, N>& names)
+template <size_t N> bool named(const QByteArray& lower, const std::array<const char*, N>& names)
 {
     for (const char* n : names)
         if (lower == n)
@@ -211,8 +229,10 @@ std::optional<QString> decodeBytes(BodyCharset charset, const QByteArray& bytes,
         const qsizetype n = bytes.size();
         for (qsizetype i = 0; i < n; ++i) {
             if (p[i] > 127) {
-                fail(error, QStringLiteral("Invalid US-ASCII byte 0x%1 at offset %2")
-                                .arg(p[i], 2, 16, QLatin1Char('0')).arg(i));
+                fail(error,
+                     QStringLiteral("Invalid US-ASCII byte 0x%1 at offset %2")
+                         .arg(p[i], 2, 16, QLatin1Char('0'))
+                         .arg(i));
                 return std::nullopt;
             }
         }
@@ -221,7 +241,8 @@ std::optional<QString> decodeBytes(BodyCharset charset, const QByteArray& bytes,
     return decodeUtf8(bytes, error);
 }
 
-std::optional<QString> decodeHttpBody(const std::optional<QByteArray>& contentType, const QByteArray& body, QString* error)
+std::optional<QString> decodeHttpBody(const std::optional<QByteArray>& contentType, const QByteArray& body,
+                                      QString* error)
 {
     const auto charset = charsetForContentType(contentType, error);
     if (!charset)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,9 +11,10 @@
 // Turning an HTTP response body into text by its Content-Type. Pure: no
 // network, no GUI; the API client and the channel authorisation both use it.
 
-struct MediaType {
-    QByteArray type;        // lower case, e.g. "application"
-    QByteArray subtype;     // lower case, e.g. "json"
+struct MediaType
+{
+    QByteArray type; // lower case, e.g. "application"
+    QByteArray subtype; // lower case, e.g. "json"
     // Names lower case, values as sent (quoted strings unescaped), in order.
     std::vector<std::pair<QByteArray, QByteArray>> parameters;
 
@@ -41,5 +43,5 @@ std::optional<BodyCharset> charsetForContentType(const std::optional<QByteArray>
 std::optional<QString> decodeBytes(BodyCharset charset, const QByteArray& bytes, QString* error = nullptr);
 
 // charsetForContentType followed by decodeBytes.
-std::optional<QString> decodeHttpBody(const std::optional<QByteArray>& contentType,
-                                      const QByteArray& body, QString* error = nullptr);
+std::optional<QString> decodeHttpBody(const std::optional<QByteArray>& contentType, const QByteArray& body,
+                                      QString* error = nullptr);

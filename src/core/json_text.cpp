@@ -74,7 +74,8 @@ std::optional<Json> parseJsonText(const QString& text, QString* error)
 
 std::string compactJsonUtf8(const Json& root, std::size_t limit)
 {
-    struct Frame {
+    struct Frame
+    {
         const Json* container;
         Json::const_iterator next;
     };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

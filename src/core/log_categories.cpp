@@ -18,13 +18,13 @@ Q_LOGGING_CATEGORY(lcAutostart, "station.autostart")
 
 const char* diagnosticPrefixOf(const char* categoryName)
 {
-    static const struct {
+    static const struct
+    {
         const char* name;
         const char* prefix;
     } prefixes[] = {
-        {"station.realtime", "Realtime: "},   {"station.websocket", "WebSocket: "},
-        {"station.network", "Network: "},     {"station.history", "History: "},
-        {"station.preview", "Preview: "},     {"station.autostart", "Autostart: "},
+        {"station.realtime", "Realtime: "}, {"station.websocket", "WebSocket: "}, {"station.network", "Network: "},
+        {"station.history", "History: "},   {"station.preview", "Preview: "},     {"station.autostart", "Autostart: "},
     };
     if (!categoryName)
         return nullptr;

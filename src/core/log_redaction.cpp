@@ -4,8 +4,8 @@
 
 QString redactSecrets(const QString& line)
 {
-    static const QRegularExpression authorization(
-        QStringLiteral("(authorization[\"']?\\s*[:=]\\s*)\\S.*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression authorization(QStringLiteral("(authorization[\"']?\\s*[:=]\\s*)\\S.*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bearer(QStringLiteral("(bearer\\s+)[^\\s\"',;]+"),
                                            QRegularExpression::CaseInsensitiveOption);
     // "password":"…", "auth_token": "…", 'token':'…'

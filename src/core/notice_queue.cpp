@@ -3,8 +3,7 @@
 NoticeQueue::NoticeQueue(Timers& timers, QObject* parent)
     : QObject(parent)
     , m_timers(timers)
-{
-}
+{ }
 
 NoticeQueue::~NoticeQueue()
 {
@@ -101,14 +100,10 @@ QString NoticeQueue::nameOf(NoticeColour colour)
 Tone NoticeQueue::toneOf(NoticeColour colour)
 {
     switch (colour) {
-    case NoticeColour::Orange:
-        return Tone::Orange;
-    case NoticeColour::Green:
-        return Tone::Green;
-    case NoticeColour::Red:
-        return Tone::Red;
-    case NoticeColour::Blue:
-        return Tone::Blue;
+    case NoticeColour::Orange: return Tone::Orange;
+    case NoticeColour::Green: return Tone::Green;
+    case NoticeColour::Red: return Tone::Red;
+    case NoticeColour::Blue: return Tone::Blue;
     }
     return Tone::Blue;
 }

@@ -11,7 +11,8 @@
 // What a notice's background colour says.
 enum class NoticeColour { Orange, Green, Red, Blue };
 
-struct Notice {
+struct Notice
+{
     NoticeColour colour = NoticeColour::Blue;
     QString text;
     qint64 durationMs = 4000;
@@ -19,7 +20,8 @@ struct Notice {
 
 // The notices at the bottom of the window: shown one at a time, in the order
 // they were raised, each for its own duration (timed through `Timers`).
-class NoticeQueue : public QObject {
+class NoticeQueue : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible NOTIFY currentChanged)
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)

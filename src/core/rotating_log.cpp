@@ -2,13 +2,18 @@
 
 #include <QDir>
 
-RotatingLog::RotatingLog(QString folder, Limits limits) : m_folder(std::move(folder)), m_limits(limits)
+RotatingLog::RotatingLog(QString folder, Limits limits)
+    : m_folder(std::move(folder))
+    , m_limits(limits)
 {
     if (m_limits.files < 1)
         m_limits.files = 1;
 }
 
-QString RotatingLog::path() const { return path(0); }
+QString RotatingLog::path() const
+{
+    return path(0);
+}
 
 QString RotatingLog::path(int older) const
 {

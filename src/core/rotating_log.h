@@ -8,14 +8,18 @@
 // station.log.1, the older files move one number up and the oldest one is
 // deleted, so the folder never holds more than `files` files of about
 // `maxBytes` each. A station left running all day must not fill the disk.
-class RotatingLog {
+class RotatingLog
+{
 public:
-    struct Limits {
+    struct Limits
+    {
         qint64 maxBytes = 1024 * 1024;
-        int files = 4;   // station.log and three older ones
+        int files = 4; // station.log and three older ones
     };
 
-    explicit RotatingLog(QString folder) : RotatingLog(std::move(folder), Limits()) {}
+    explicit RotatingLog(QString folder)
+        : RotatingLog(std::move(folder), Limits())
+    { }
     RotatingLog(QString folder, Limits limits);
     RotatingLog(const RotatingLog&) = delete;
     RotatingLog& operator=(const RotatingLog&) = delete;
@@ -28,8 +32,8 @@ public:
     void append(const QString& line);
 
     QString folder() const { return m_folder; }
-    QString path() const;             // station.log
-    QString path(int older) const;    // station.log.N; 0 is station.log
+    QString path() const; // station.log
+    QString path(int older) const; // station.log.N; 0 is station.log
     QString error() const { return m_error; }
 
     static inline const QString FileName = QStringLiteral("station.log");

@@ -9,8 +9,7 @@
 
 #include <limits>
 
-const QString Settings::MissingFileWarning =
-    QStringLiteral("Warning: .env file not found, using default API URL");
+const QString Settings::MissingFileWarning = QStringLiteral("Warning: .env file not found, using default API URL");
 
 const QString Settings::DefaultApiBaseUrl = QStringLiteral("https://api.dev.brindlecot.com");
 const QString Settings::DefaultPusherAppKey = QStringLiteral("brindle-dkey");
@@ -76,12 +75,30 @@ QString Settings::valueOr(const QString& key, const QString& fallback) const
     return raw(key).value_or(fallback);
 }
 
-QString Settings::apiBaseUrl() const { return valueOr(ApiBaseUrlKey, DefaultApiBaseUrl); }
-QString Settings::pusherAppKey() const { return valueOr(AppKeyKey, DefaultPusherAppKey); }
-QString Settings::pusherHost() const { return valueOr(HostKey, DefaultPusherHost); }
-QString Settings::pusherScheme() const { return valueOr(SchemeKey, DefaultPusherScheme); }
-QString Settings::pusherCluster() const { return valueOr(ClusterKey, DefaultPusherCluster); }
-bool Settings::useTls() const { return pusherScheme() == QLatin1String("https"); }
+QString Settings::apiBaseUrl() const
+{
+    return valueOr(ApiBaseUrlKey, DefaultApiBaseUrl);
+}
+QString Settings::pusherAppKey() const
+{
+    return valueOr(AppKeyKey, DefaultPusherAppKey);
+}
+QString Settings::pusherHost() const
+{
+    return valueOr(HostKey, DefaultPusherHost);
+}
+QString Settings::pusherScheme() const
+{
+    return valueOr(SchemeKey, DefaultPusherScheme);
+}
+QString Settings::pusherCluster() const
+{
+    return valueOr(ClusterKey, DefaultPusherCluster);
+}
+bool Settings::useTls() const
+{
+    return pusherScheme() == QLatin1String("https");
+}
 
 int Settings::pusherPort() const
 {

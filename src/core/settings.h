@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -9,13 +10,16 @@
 // The six start-up settings, loaded once from the settings file and
 // read-only afterwards. The process environment is never consulted.
 // One instance is made at start-up and handed to whoever reads it.
-class Settings {
+class Settings
+{
 public:
     using Pairs = std::vector<std::pair<QString, QString>>;
     using WarningSink = std::function<void(const QString&)>;
 
     Settings() = default;
-    explicit Settings(Pairs pairs) : m_pairs(std::move(pairs)) {}
+    explicit Settings(Pairs pairs)
+        : m_pairs(std::move(pairs))
+    { }
 
     // Reads the file as UTF-8 and parses it. A missing, unreadable or empty
     // file (or one that is not UTF-8) writes the one warning line and yields
@@ -36,9 +40,9 @@ public:
     QString apiBaseUrl() const;
     QString pusherAppKey() const;
     QString pusherHost() const;
-    int pusherPort() const;          // not a whole number: 6001
+    int pusherPort() const; // not a whole number: 6001
     QString pusherScheme() const;
-    bool useTls() const;             // exactly "https"
+    bool useTls() const; // exactly "https"
     QString pusherCluster() const;
 
     // Optional sign, then decimal digits only, within the range of int.

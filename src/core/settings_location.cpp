@@ -15,7 +15,10 @@ std::optional<QString> userConfigDir(const SettingsLocationInputs& in)
     return std::nullopt;
 }
 
-QString join(const QString& dir, const QString& name) { return QDir::cleanPath(dir + QLatin1Char('/') + name); }
+QString join(const QString& dir, const QString& name)
+{
+    return QDir::cleanPath(dir + QLatin1Char('/') + name);
+}
 
 } // namespace
 
@@ -27,7 +30,8 @@ std::vector<SettingsLocation> settingsCandidates(const SettingsLocationInputs& i
     if (!in.executableDir.isEmpty())
         out.push_back({join(in.executableDir, QStringLiteral(".env")), SettingsSource::BesideExecutable});
     if (const auto config = userConfigDir(in))
-        out.push_back({join(*config, SettingsFolderName + QLatin1Char('/') + SettingsFileName), SettingsSource::UserConfig});
+        out.push_back(
+            {join(*config, SettingsFolderName + QLatin1Char('/') + SettingsFileName), SettingsSource::UserConfig});
     if (!in.systemDir.isEmpty())
         out.push_back({join(in.systemDir, SettingsFileName), SettingsSource::System});
     return out;

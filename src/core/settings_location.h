@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -10,17 +11,19 @@
 // user's own file, then to the machine's. Pure: the caller says what the
 // environment holds and which files exist.
 
-struct SettingsLocationInputs {
-    std::optional<QString> explicitFile;   // --env FILE: read it and nothing else
+struct SettingsLocationInputs
+{
+    std::optional<QString> explicitFile; // --env FILE: read it and nothing else
     QString executableDir;
-    QString configHome;                    // $XDG_CONFIG_HOME as set, possibly empty
-    QString home;                          // $HOME
-    QString systemDir;                     // e.g. /etc/brindlecot-print-station
+    QString configHome; // $XDG_CONFIG_HOME as set, possibly empty
+    QString home; // $HOME
+    QString systemDir; // e.g. /etc/brindlecot-print-station
 };
 
 enum class SettingsSource { CommandLine, BesideExecutable, UserConfig, System };
 
-struct SettingsLocation {
+struct SettingsLocation
+{
     QString path;
     SettingsSource source;
     bool operator==(const SettingsLocation&) const = default;

@@ -36,8 +36,14 @@ View trim(View s)
     return s.substr(begin, end - begin);
 }
 
-U32 toU32(const QString& s) { return s.toStdU32String(); }
-QString fromU32(View s) { return QString::fromUcs4(s.data(), qsizetype(s.size())); }
+U32 toU32(const QString& s)
+{
+    return s.toStdU32String();
+}
+QString fromU32(View s)
+{
+    return QString::fromUcs4(s.data(), qsizetype(s.size()));
+}
 
 void replaceAll(U32& text, View from, View to)
 {
@@ -157,13 +163,22 @@ std::optional<Patterns::Reference> Patterns::reference(View s, size_t from)
 bool SettingsParser::isWhiteSpace(char32_t c)
 {
     switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 

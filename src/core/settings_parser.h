@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,7 +10,8 @@
 
 // Turns the lines of a settings file into ordered key-value pairs. Lines
 // that do not fit the syntax define nothing; parsing never fails.
-class SettingsParser {
+class SettingsParser
+{
 public:
     using Pair = std::pair<QString, QString>;
     using Pairs = std::vector<Pair>;
@@ -30,7 +32,8 @@ public:
     // value (code points, no multi-line mode), in time linear in the length
     // of the text: a backtracking regex engine would run out of stack on a
     // long line of a damaged file.
-    struct Patterns {
+    struct Patterns
+    {
         static constexpr size_t None = std::u32string_view::npos;
 
         // #[^'"]*$  -> where the match starts, or None.
@@ -38,7 +41,8 @@ public:
         // ^ *export ?  -> length of the match at the start (0: none).
         static size_t exportWord(std::u32string_view s);
         // ^(["'])(.*?[^\\])\1  -> the inner text (group 2), when it matches.
-        struct Quoted {
+        struct Quoted
+        {
             char32_t quote;
             std::u32string_view inner;
         };
@@ -47,11 +51,12 @@ public:
         static size_t valueComment(std::u32string_view s);
         // (\\)?(\$)(?:{)?([a-zA-Z_][\w]*)+(?:})?  -> the first match at or
         // after `from`.
-        struct Reference {
+        struct Reference
+        {
             size_t begin;
             size_t end;
-            bool escaped;              // group 1 matched
-            std::u32string_view name;  // group 3
+            bool escaped; // group 1 matched
+            std::u32string_view name; // group 3
         };
         static std::optional<Reference> reference(std::u32string_view s, size_t from);
     };

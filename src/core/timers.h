@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QtGlobal>
+
 #include <functional>
 
 // One-shot, cancellable timers on the event loop. Everything that waits
 // (keep-alive, recovery waits, the reconnect timer, notice durations) goes
 // through this seam so that tests can run minutes of waiting in microseconds
 // with a manual clock.
-class Timers {
+class Timers
+{
 public:
     using Id = quint64;
     static constexpr Id None = 0;

@@ -28,11 +28,17 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes, QString* error)
         char32_t cp;
         char32_t min;
         if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1; cp = c & 0x1F; min = 0x80;
+            extra = 1;
+            cp = c & 0x1F;
+            min = 0x80;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2; cp = c & 0x0F; min = 0x800;
+            extra = 2;
+            cp = c & 0x0F;
+            min = 0x800;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3; cp = c & 0x07; min = 0x10000;
+            extra = 3;
+            cp = c & 0x07;
+            min = 0x10000;
         } else {
             fail(error, QStringLiteral("Invalid UTF-8 byte 0x%1 at offset %2").arg(c, 2, 16, QLatin1Char('0')).arg(i));
             return std::nullopt;
@@ -64,4 +70,3 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes, QString* error)
     }
     return out;
 }
-

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <optional>
 
 // The one UTF-8 check of the station, for every text that comes from outside

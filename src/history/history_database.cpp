@@ -14,10 +14,16 @@
 
 namespace {
 
-QString isoText(const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); }
+QString isoText(const QDateTime& at)
+{
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
 
 // A null QString binds as SQL NULL; the columns hold text, empty or not.
-QString text(const QString& value) { return value.isNull() ? QString(QLatin1String("")) : value; }
+QString text(const QString& value)
+{
+    return value.isNull() ? QString(QLatin1String("")) : value;
+}
 QDateTime fromIso(const QString& text)
 {
     return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -68,9 +74,9 @@ PrintRecord recordFrom(const QSqlQuery& q)
 } // namespace
 
 HistoryDatabase::HistoryDatabase(QString path)
-    : m_path(std::move(path)), m_connection(newConnectionName())
-{
-}
+    : m_path(std::move(path))
+    , m_connection(newConnectionName())
+{ }
 
 HistoryDatabase::~HistoryDatabase()
 {
@@ -102,8 +108,9 @@ bool HistoryDatabase::openFile()
 {
     m_open = false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+        ? QSqlDatabase::database(m_connection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     // A writer that holds the lock briefly must not fail a read outright.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
@@ -116,7 +123,8 @@ bool HistoryDatabase::openFile()
     // open, and the journal mode cannot change inside one.
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()
+            || q.value(0).toString() != QLatin1String("ok")) {
             m_error = q.lastError().isValid() ? q.lastError().text()
                                               : QStringLiteral("integrity check: ") + q.value(0).toString();
             q.finish();
@@ -150,8 +158,8 @@ bool HistoryDatabase::moveAside(const QString& why)
 {
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::database(m_connection, false).close();
-    const QString aside = m_path + QStringLiteral(".damaged-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside =
+        m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside)) {
         m_error = QStringLiteral("%1 is damaged (%2) and could not be moved aside").arg(m_path, why);
         Diagnostics::line(lcHistory(), m_error);
@@ -165,8 +173,9 @@ bool HistoryDatabase::moveAside(const QString& why)
             QFile::rename(part, aside + QLatin1String(suffix));
     }
     m_movedAside = aside;
-    Diagnostics::line(lcHistory(), QStringLiteral("%1 could not be read (%2); moved it to %3 and started a new one")
-                          .arg(m_path, why, aside));
+    Diagnostics::line(
+        lcHistory(),
+        QStringLiteral("%1 could not be read (%2); moved it to %3 and started a new one").arg(m_path, why, aside));
     return true;
 }
 
@@ -299,7 +308,8 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome = 'pending' ORDER BY id").arg(QLatin1String(Columns))))
+        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome = 'pending' ORDER BY id")
+                        .arg(QLatin1String(Columns))))
             return fail(q);
         while (q.next()) {
             PrintRecord r = recordFrom(q);

@@ -11,7 +11,8 @@
 // (and made) on first use, in WAL mode, its schema numbered by
 // `user_version`. A file that SQLite cannot read as this history is moved
 // aside, with a diagnostic line saying where, and a new one started.
-class HistoryDatabase {
+class HistoryDatabase
+{
 public:
     static constexpr int SchemaVersion = 1;
     static constexpr int KeepDays = 30;
@@ -22,7 +23,8 @@ public:
 
     // What a start finds that the last run left unfinished, each list in
     // the order the requests arrived.
-    struct StartMarking {
+    struct StartMarking
+    {
         // Never reached the print service (the station was killed, the power
         // went): marked Interrupted by this start.
         QList<PrintRecord> interrupted;

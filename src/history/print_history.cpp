@@ -4,22 +4,26 @@
 #include "core/log_categories.h"
 #include "history/history_database.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 
 // Lives on the history's thread and owns the database there.
-class HistoryWorker : public QObject {
+class HistoryWorker : public QObject
+{
 public:
-    explicit HistoryWorker(QString path) : m_database(std::move(path)) {}
+    explicit HistoryWorker(QString path)
+        : m_database(std::move(path))
+    { }
 
     HistoryDatabase& database()
     {
         if (!m_tried) {
             m_tried = true;
             if (!m_database.open())
-                Diagnostics::line(lcHistory(), QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
+                Diagnostics::line(lcHistory(),
+                                  QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
                                       .arg(m_database.path(), m_database.error()));
             else
                 m_database.prune(QDateTime::currentDateTimeUtc());
@@ -61,7 +65,8 @@ QString PrintHistory::pathBeside(const QString& preferencesFile)
 void PrintHistory::post(std::function<void(HistoryWorker&)> job)
 {
     HistoryWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
 }
 
 PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
@@ -85,7 +90,13 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
             db.prune(QDateTime::currentDateTimeUtc());
         }
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) Q_EMIT self->changed(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        Q_EMIT self->changed();
+                },
+                Qt::QueuedConnection);
     });
     return ticket;
 }
@@ -98,7 +109,13 @@ void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outco
         if (!id || !w.database().recordAnswer(id, cupsJobId, outcome, text))
             return;
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) Q_EMIT self->changed(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        Q_EMIT self->changed();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -110,7 +127,13 @@ void PrintHistory::recordJobState(Ticket ticket, const QString& state, const QDa
         if (!id || !w.database().recordJobState(id, state, at))
             return;
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) Q_EMIT self->changed(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        Q_EMIT self->changed();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -135,12 +158,15 @@ void PrintHistory::markAtStart(QObject* context, std::function<void(HistoryDatab
             return;
         }
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self, ctx, done, marking = std::move(*found)] {
-                if (self && !marking.interrupted.isEmpty())
-                    Q_EMIT self->changed();
-                if (ctx)
-                    done(marking);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, ctx, done, marking = std::move(*found)] {
+                    if (self && !marking.interrupted.isEmpty())
+                        Q_EMIT self->changed();
+                    if (ctx)
+                        done(marking);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -155,10 +181,13 @@ void PrintHistory::list(int limit, QObject* context, std::function<void(QList<Pr
         QList<PrintRecord> records = db.isOpen() ? db.list(limit) : QList<PrintRecord>();
         const QString unavailable = db.isOpen() ? QString() : db.error();
         if (self)
-            QMetaObject::invokeMethod(self.data(), [ctx, done, records = std::move(records), unavailable] {
-                if (ctx)
-                    done(records, unavailable);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [ctx, done, records = std::move(records), unavailable] {
+                    if (ctx)
+                        done(records, unavailable);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -169,14 +198,18 @@ void PrintHistory::find(qint64 id, QObject* context, std::function<void(std::opt
     post([=](HistoryWorker& w) {
         std::optional<PrintRecord> record = w.database().find(id);
         if (self)
-            QMetaObject::invokeMethod(self.data(), [ctx, done, record = std::move(record)] {
-                if (ctx)
-                    done(record);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [ctx, done, record = std::move(record)] {
+                    if (ctx)
+                        done(record);
+                },
+                Qt::QueuedConnection);
     });
 }
 
 void PrintHistory::flush()
 {
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
 }

@@ -20,7 +20,8 @@ class HistoryWorker;
 // the order of the calls, so recording never holds up a card; a failure to
 // record is a diagnostic line, never a failed print. Answers come back on
 // the caller's event loop, never once `context` is gone.
-class PrintHistory : public QObject {
+class PrintHistory : public QObject
+{
     Q_OBJECT
 public:
     explicit PrintHistory(const QString& path, QObject* parent = nullptr);

@@ -34,13 +34,11 @@ QString PrintRecord::stateWord() const
     if (jobState == QLatin1String("unknown"))
         return QStringLiteral("Unknown");
     switch (outcome) {
-    case Outcome::Queued:
-        return QStringLiteral("Queued");
+    case Outcome::Queued: return QStringLiteral("Queued");
     case Outcome::Printed:
         // Taken by CUPS; the printer has not finished it (or no one knows).
         return QStringLiteral("Sent");
-    default:
-        return QStringLiteral("Sending");
+    default: return QStringLiteral("Sending");
     }
 }
 
@@ -61,12 +59,9 @@ Tone PrintRecord::stateTone() const
 QString PrintRecord::sourceName(Source source)
 {
     switch (source) {
-    case Source::Sample:
-        return QStringLiteral("sample");
-    case Source::Reprint:
-        return QStringLiteral("reprint");
-    default:
-        return QStringLiteral("whisper");
+    case Source::Sample: return QStringLiteral("sample");
+    case Source::Reprint: return QStringLiteral("reprint");
+    default: return QStringLiteral("whisper");
     }
 }
 
@@ -81,16 +76,11 @@ std::optional<PrintRecord::Source> PrintRecord::sourceNamed(const QString& name)
 QString PrintRecord::outcomeName(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Printed:
-        return QStringLiteral("printed");
-    case Outcome::Queued:
-        return QStringLiteral("queued");
-    case Outcome::Failed:
-        return QStringLiteral("failed");
-    case Outcome::Interrupted:
-        return QStringLiteral("interrupted");
-    default:
-        return QStringLiteral("pending");
+    case Outcome::Printed: return QStringLiteral("printed");
+    case Outcome::Queued: return QStringLiteral("queued");
+    case Outcome::Failed: return QStringLiteral("failed");
+    case Outcome::Interrupted: return QStringLiteral("interrupted");
+    default: return QStringLiteral("pending");
     }
 }
 
@@ -115,8 +105,8 @@ nlohmann::ordered_json PrintRecord::toJson() const
     j["outcome"] = outcomeName(outcome).toStdString();
     j["outcome_text"] = outcomeText.toStdString();
     j["job_state"] = jobState.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(jobState.toStdString());
-    j["job_state_at"] = jobStateAt.isValid() ? nlohmann::ordered_json(isoText(jobStateAt).toStdString())
-                                             : nlohmann::ordered_json();
+    j["job_state_at"] =
+        jobStateAt.isValid() ? nlohmann::ordered_json(isoText(jobStateAt).toStdString()) : nlohmann::ordered_json();
     j["state"] = stateWord().toStdString();
     // The game as received; a stored text that no longer reads stays text.
     if (const auto parsed = parseJsonText(game))

@@ -4,11 +4,13 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <nlohmann/json.hpp>
 
 // One print request as the history keeps it: when and from where it came,
 // the game as received, the printer it went to, and what became of it.
-struct PrintRecord {
+struct PrintRecord
+{
     enum class Source { Whisper, Sample, Reprint };
     // The print service's first answer. `Interrupted`: there never was one,
     // the station stopped (or was stopped) before the card was sent.
@@ -17,14 +19,14 @@ struct PrintRecord {
     qint64 id = 0;
     QDateTime arrivedAt;
     Source source = Source::Whisper;
-    QString game;          // the game object as received, compact JSON
+    QString game; // the game object as received, compact JSON
     QString gameName;
     QString printerName;
     QString printerUrl;
-    int cupsJobId = 0;     // 0: the service gave none
+    int cupsJobId = 0; // 0: the service gave none
     Outcome outcome = Outcome::Pending;
-    QString outcomeText;   // the notice the answer gave
-    QString jobState;      // the job's last state ("completed", "aborted", "unknown" ...); empty until known
+    QString outcomeText; // the notice the answer gave
+    QString jobState; // the job's last state ("completed", "aborted", "unknown" ...); empty until known
     QDateTime jobStateAt;
 
     // The one word the history shows for the entry, and the tone of its

@@ -20,7 +20,8 @@ QString cardPreviewSource(const Game& game);
 
 // The PDFs that the window's previews may ask for by key, shared between
 // the screens that offer a preview and the image provider that draws it.
-class CardPictures {
+class CardPictures
+{
 public:
     static CardPictures& shared();
     // Keeps `pdf` under a new key ("3", "4" ...); only the latest few are kept.

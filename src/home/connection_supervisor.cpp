@@ -1,7 +1,7 @@
 #include "home/connection_supervisor.h"
 
-#include "core/json_text.h"
 #include "core/diagnostics.h"
+#include "core/json_text.h"
 #include "core/log_categories.h"
 #include "core/settings.h"
 #include "platform/preferences_store.h"
@@ -12,17 +12,15 @@
 #include <exception>
 #include <tuple>
 
-ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& preferences,
-                                           const Settings& settings, ClientFactory clientFactory,
-                                           Subscriber subscriber, QObject* parent)
+ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& preferences, const Settings& settings,
+                                           ClientFactory clientFactory, Subscriber subscriber, QObject* parent)
     : QObject(parent)
     , m_timers(timers)
     , m_preferences(preferences)
     , m_settings(settings)
     , m_clientFactory(std::move(clientFactory))
     , m_subscriber(std::move(subscriber))
-{
-}
+{ }
 
 ConnectionSupervisor::~ConnectionSupervisor()
 {
@@ -56,8 +54,7 @@ QString ConnectionSupervisor::errorMessageOf(const Json& data)
     if (data.is_object()) {
         const auto it = data.find("message");
         if (it != data.end())
-            return it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                   : compactJson(*it);
+            return it->is_string() ? QString::fromStdString(it->get<std::string>()) : compactJson(*it);
     }
     // The client's own "Activity timeout" arrives as plain text; anything
     // else is shown as its compact JSON so the status stays one short line.
@@ -127,18 +124,14 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
     if (state.kind == K::Connected || state.kind == K::Reconnected || state.kind == K::Disconnected)
         setReconnectUnderway(false);
     switch (state.kind) {
-    case K::Connecting:
-        setStatus(false, QStringLiteral("Connecting..."));
-        break;
+    case K::Connecting: setStatus(false, QStringLiteral("Connecting...")); break;
     case K::Connected:
     case K::Reconnected:
         m_openText = state.kind == K::Connected ? QStringLiteral("Connected") : QStringLiteral("Reconnected");
         m_errorSinceOpen = false;
         showOpenConnection();
         break;
-    case K::Reconnecting:
-        setStatus(false, QStringLiteral("Reconnecting..."));
-        break;
+    case K::Reconnecting: setStatus(false, QStringLiteral("Reconnecting...")); break;
     case K::Disconnected:
         // A server that closes with a reason of its own (a wrong key, a
         // disabled app, over quota) says why; keep it in view.
@@ -148,8 +141,7 @@ void ConnectionSupervisor::onState(const RealtimeState& state)
         reconnectWithDelay(retryDelayMs());
         Q_EMIT connectionLost();
         break;
-    case K::Disconnecting:
-        break;
+    case K::Disconnecting: break;
     }
 }
 
@@ -183,8 +175,9 @@ void ConnectionSupervisor::showOpenConnection()
     const auto& trouble = *troubled->trouble();
     m_reason = trouble.reason;
     m_signInRefused = trouble.httpStatus == 401 || trouble.httpStatus == 403;
-    setStatus(false, m_signInRefused ? QStringLiteral("Sign-in refused. Please sign in again.")
-                                     : QStringLiteral("Not receiving print requests. Retrying..."));
+    setStatus(false,
+              m_signInRefused ? QStringLiteral("Sign-in refused. Please sign in again.")
+                              : QStringLiteral("Not receiving print requests. Retrying..."));
 }
 
 void ConnectionSupervisor::onSubscriptionChange()
@@ -251,8 +244,7 @@ qint64 ConnectionSupervisor::nextTryAtMs() const
     qint64 next = m_client->nextTryAtMs();
     // The timer only acts when no layer below is waiting (see onTimerExpired).
     if (m_reconnectTimer != Timers::None && !m_client->isWaitingToRetry() && !m_client->isOpening()
-        && !(m_socketOpen && !m_errorSinceOpen)
-        && (next < 0 || m_reconnectAtMs < next))
+        && !(m_socketOpen && !m_errorSinceOpen) && (next < 0 || m_reconnectAtMs < next))
         next = m_reconnectAtMs;
     return next;
 }

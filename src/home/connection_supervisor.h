@@ -17,7 +17,8 @@ class PreferencesStore;
 class Settings;
 
 // One change of what the connection card shows, kept for the diagnostics.
-struct ConnectionChange {
+struct ConnectionChange
+{
     QDateTime at;
     QString status;
     QString reason;
@@ -31,7 +32,8 @@ struct ConnectionChange {
 // Green means print requests can arrive: the latest socket is open and the
 // account's channel is joined on it. Anything short of that is red, with the
 // reason, and offers "Reconnect Now".
-class ConnectionSupervisor : public QObject {
+class ConnectionSupervisor : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY statusChanged)
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY statusChanged)

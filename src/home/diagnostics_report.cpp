@@ -4,7 +4,10 @@
 
 namespace {
 
-QString orElse(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
+QString orElse(const QString& value, const QString& fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
 
 } // namespace
 

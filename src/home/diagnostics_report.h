@@ -6,13 +6,14 @@
 #include <QString>
 
 // Everything the diagnostics view shows, as plain values.
-struct DiagnosticsFacts {
+struct DiagnosticsFacts
+{
     QString version;
-    QString settingsFile;      // empty: the built-in defaults
+    QString settingsFile; // empty: the built-in defaults
     QString apiAddress;
     QString websocketAddress;
-    QString chosenPrinter;     // empty: none chosen
-    QString logFile;           // empty: this run keeps no log
+    QString chosenPrinter; // empty: none chosen
+    QString logFile; // empty: this run keeps no log
     QString connectionStatus;
     QString connectionReason;
     QList<ConnectionChange> connectionChanges; // oldest first

@@ -10,10 +10,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logFile,
-                                   ConnectionSupervisor* connection, PrinterState* printers,
-                                   NoticeQueue* notices, QObject* parent)
-    : QObject(parent), m_connection(connection), m_printers(printers), m_notices(notices)
+DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logFile, ConnectionSupervisor* connection,
+                                   PrinterState* printers, NoticeQueue* notices, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_printers(printers)
+    , m_notices(notices)
 {
     m_facts.version = QStringLiteral(STATION_VERSION);
     m_facts.settingsFile = settings.file();

@@ -16,7 +16,8 @@ class Settings;
 // settings and its log are, the addresses it talks to, the chosen printer
 // and the connection's latest changes, kept current while the view is open;
 // "Copy report" puts the same on the clipboard for a message to support.
-class DiagnosticsState : public QObject {
+class DiagnosticsState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString settingsFile READ settingsFile CONSTANT)

@@ -29,7 +29,7 @@ QString HistoryListModel::detailsText(const PrintRecord& record, const QDate& to
 {
     static const QString separator = QStringLiteral("  \u00b7  ");
     QString text = arrivedText(record.arrivedAt, today) + separator
-                   + (record.printerName.isEmpty() ? QStringLiteral("no printer") : record.printerName);
+        + (record.printerName.isEmpty() ? QStringLiteral("no printer") : record.printerName);
     // Whispers are the everyday case; only the others say where they came from.
     if (record.source != PrintRecord::Source::Whisper)
         text += separator + PrintRecord::sourceName(record.source);
@@ -62,7 +62,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const
 {
-    return {{EntryIdRole, "entryId"},     {GameNameRole, "gameName"},   {ArrivedRole, "arrived"},
-            {PrinterNameRole, "printerName"}, {SourceRole, "source"},     {StateRole, "state"},
+    return {{EntryIdRole, "entryId"},         {GameNameRole, "gameName"},       {ArrivedRole, "arrived"},
+            {PrinterNameRole, "printerName"}, {SourceRole, "source"},           {StateRole, "state"},
             {StateToneRole, "stateTone"},     {OutcomeTextRole, "outcomeText"}, {DetailsRole, "details"}};
 }

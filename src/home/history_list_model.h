@@ -9,7 +9,8 @@
 // The history's rows, newest first, as the view shows them: the game's
 // name, a line of details (when the request arrived, the printer, where it
 // came from unless a whisper), and the state's word with its chip's tone.
-class HistoryListModel : public QAbstractListModel {
+class HistoryListModel : public QAbstractListModel
+{
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:

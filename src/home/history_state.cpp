@@ -12,7 +12,11 @@
 #include <QTimer>
 
 HistoryState::HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent)
-    : QObject(parent), m_history(history), m_printers(printers), m_notices(notices), m_entries(this)
+    : QObject(parent)
+    , m_history(history)
+    , m_printers(printers)
+    , m_notices(notices)
+    , m_entries(this)
 {
     if (history)
         connect(history, &PrintHistory::changed, this, [this] {
@@ -54,7 +58,8 @@ void HistoryState::load()
         const QString problem = unavailable.isEmpty()
             ? QString()
             : QStringLiteral("The print history cannot be opened (%1). Print requests are still printed, "
-                             "but they are not recorded.").arg(unavailable);
+                             "but they are not recorded.")
+                  .arg(unavailable);
         if (problem != m_problem) {
             m_problem = problem;
             Q_EMIT problemChanged();
@@ -77,7 +82,8 @@ std::optional<Game> HistoryState::gameOf(qint64 entryId)
     QString problem;
     if (auto game = Game::fromJsonText(record->game, &problem))
         return game;
-    Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
+    Diagnostics::line(lcPrinting(),
+                      QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
     m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
     return std::nullopt;
 }

@@ -2,13 +2,12 @@
 
 #include "history/print_history.h"
 #include "home/history_list_model.h"
-
 #include "scorecard/game.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
-#include <QPointer>
 
 class NoticeQueue;
 class PrinterState;
@@ -16,7 +15,8 @@ class PrinterState;
 // The history screen: the recorded print requests, newest first, kept
 // current while the screen is open, and "Reprint" (the entry's game, as it
 // was received, to the printer chosen now, recorded as a reprint).
-class HistoryState : public QObject {
+class HistoryState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)

@@ -1,9 +1,9 @@
 #include "home/home_state.h"
 
-#include "home/print_job_subscription.h"
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "home/card_picture.h"
+#include "home/print_job_subscription.h"
 #include "platform/autostart_entry.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
@@ -14,8 +14,8 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     , m_userName(user.name)
     , m_services(services)
 {
-    m_printers = new PrinterState(*services.printService, *services.preferences, *services.notices, this,
-                                  services.history);
+    m_printers =
+        new PrinterState(*services.printService, *services.preferences, *services.notices, this, services.history);
 
     QPointer<HomeState> self(this);
     PrintJobHooks hooks;
@@ -41,8 +41,8 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
         connect(m_connection, &ConnectionSupervisor::connectionLost, network, &NetworkWatch::start);
     }
-    m_diagnostics = new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers,
-                                         services.notices, this);
+    m_diagnostics =
+        new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers, services.notices, this);
     m_history = new HistoryState(services.history, m_printers, services.notices, this);
     m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
 }
@@ -68,8 +68,7 @@ void HomeState::setStartsAtLogin(bool on)
     if (!entry || on == startsAtLogin())
         return;
     if (entry->setEnabled(on)) {
-        Diagnostics::line(lcAutostart(), (on ? QStringLiteral("wrote ") : QStringLiteral("removed "))
-                          + entry->path());
+        Diagnostics::line(lcAutostart(), (on ? QStringLiteral("wrote ") : QStringLiteral("removed ")) + entry->path());
     } else {
         const QString what = on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed");
         Diagnostics::line(lcAutostart(), entry->path() + QLatin1Char(' ') + what);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/notice_queue.h"
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
 #include "home/history_state.h"
 #include "home/interrupted_cards_state.h"
-#include "core/notice_queue.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
 
@@ -21,7 +21,8 @@ class Settings;
 class StartupReview;
 
 // What the home screen is built from; `Station` wires these once.
-struct HomeServices {
+struct HomeServices
+{
     Timers* timers = nullptr;
     PreferencesStore* preferences = nullptr;
     const Settings* settings = nullptr;
@@ -48,7 +49,8 @@ struct HomeServices {
 // The state of the station's main screen (HomePage): the signed-in
 // account, the printers and printing, and the live connection. QML binds to
 // it; it owns everything it holds, and all of it ends with the screen.
-class HomeState : public QObject {
+class HomeState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString userName READ userName CONSTANT)

@@ -5,8 +5,7 @@
 HomeStateFactory::HomeStateFactory(HomeServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{ }
 
 HomeState* HomeStateFactory::createHomeState(const User& user, QObject* page)
 {

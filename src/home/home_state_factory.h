@@ -7,7 +7,8 @@
 // Hands each home page its state object, built on the services that
 // `Station` wired once. The state is owned by the page that asked for it and ends
 // with that page.
-class HomeStateFactory : public QObject {
+class HomeStateFactory : public QObject
+{
     Q_OBJECT
 public:
     explicit HomeStateFactory(HomeServices services, QObject* parent = nullptr);

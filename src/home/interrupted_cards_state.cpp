@@ -9,7 +9,10 @@
 
 InterruptedCardsState::InterruptedCardsState(StartupReview* review, PrinterState* printers, NoticeQueue* notices,
                                              QObject* parent)
-    : QObject(parent), m_review(review), m_printers(printers), m_notices(notices)
+    : QObject(parent)
+    , m_review(review)
+    , m_printers(printers)
+    , m_notices(notices)
 {
     if (review)
         connect(review, &StartupReview::offeredChanged, this, &InterruptedCardsState::offerChanged);
@@ -37,7 +40,8 @@ void InterruptedCardsState::printThem()
         return;
     }
     const QList<PrintRecord> records = m_review->takeOffered();
-    Diagnostics::line(lcPrinting(), QStringLiteral("Printing %1 interrupted card(s) again on %2")
+    Diagnostics::line(lcPrinting(),
+                      QStringLiteral("Printing %1 interrupted card(s) again on %2")
                           .arg(records.size())
                           .arg(m_printers->selectedPrinterName()));
     for (const PrintRecord& record : records) {
@@ -46,7 +50,9 @@ void InterruptedCardsState::printThem()
         if (!game) {
             // Offered as a card that was not printed: it must not vanish
             // without a word when it cannot be printed now either.
-            Diagnostics::line(lcPrinting(), QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
+            Diagnostics::line(
+                lcPrinting(),
+                QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
             m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
             continue;
         }

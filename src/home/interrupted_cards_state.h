@@ -11,7 +11,8 @@ class StartupReview;
 // The home screen's offer of the cards the last run never sent
 // (StartupReview): how many, in words, with "Print them now" and "Dismiss".
 // Nothing is printed again without the user's click.
-class InterruptedCardsState : public QObject {
+class InterruptedCardsState : public QObject
+{
     Q_OBJECT
     // 0: nothing is offered, the card is not shown.
     Q_PROPERTY(int count READ count NOTIFY offerChanged)

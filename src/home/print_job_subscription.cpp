@@ -1,7 +1,7 @@
 #include "home/print_job_subscription.h"
 
-#include "core/json_text.h"
 #include "core/diagnostics.h"
+#include "core/json_text.h"
 #include "core/log_categories.h"
 #include "realtime/realtime_client.h"
 
@@ -54,23 +54,28 @@ void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hoo
 {
     ChannelSubscription& channel = client.subscribePresence(accountChannelName(userId));
     channel.onSubscriptionSucceeded([](const Json& data) {
-        Diagnostics::line(lcChannel(), QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(),
+                          QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberJoined([](const Json& data) {
-        Diagnostics::line(lcChannel(), QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(),
+                          QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.onMemberLeft([](const Json& data) {
-        Diagnostics::line(lcChannel(), QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(),
+                          QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     });
     channel.bindEvent(QStringLiteral(".NewPrintJob"), [hooks](const Json& data) {
-        Diagnostics::line(lcChannel(), QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(
+            lcChannel(), QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         if (hooks.isLive())
             hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
     });
     channel.bindClientEvent(QStringLiteral("print-game"), [hooks](const Json& data) {
         // One line in the log, however large the request.
-        Diagnostics::line(lcChannel(), QStringLiteral("Print-game whisper received: ")
-                          + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        Diagnostics::line(lcChannel(),
+                          QStringLiteral("Print-game whisper received: ")
+                              + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
         handlePrintGameWhisper(data, hooks);
     });
 }

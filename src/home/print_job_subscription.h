@@ -11,7 +11,8 @@
 class RealtimeClient;
 
 // What the account's channel needs from the home screen.
-struct PrintJobHooks {
+struct PrintJobHooks
+{
     std::function<bool()> isLive;
     std::function<void(const QString& text, qint64 durationMs)> showBlueNotice;
     // `received`: the game object as it arrived, compact JSON.

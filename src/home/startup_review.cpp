@@ -10,9 +10,10 @@
 #include <QPointer>
 
 StartupReview::StartupReview(PrintHistory& history, PrintService& service, QObject* parent)
-    : QObject(parent), m_history(history), m_service(service)
-{
-}
+    : QObject(parent)
+    , m_history(history)
+    , m_service(service)
+{ }
 
 void StartupReview::run()
 {
@@ -21,11 +22,13 @@ void StartupReview::run()
     m_ran = true;
     m_history.markAtStart(this, [this](HistoryDatabase::StartMarking found) {
         if (!found.interrupted.isEmpty())
-            Diagnostics::line(lcHistory(), QStringLiteral("%1 print request(s) had not reached the print service when the "
+            Diagnostics::line(lcHistory(),
+                              QStringLiteral("%1 print request(s) had not reached the print service when the "
                                              "station stopped; marked interrupted")
                                   .arg(found.interrupted.size()));
         if (!found.followAgain.isEmpty())
-            Diagnostics::line(lcHistory(), QStringLiteral("following %1 job(s) that CUPS took before the station stopped")
+            Diagnostics::line(lcHistory(),
+                              QStringLiteral("following %1 job(s) that CUPS took before the station stopped")
                                   .arg(found.followAgain.size()));
         for (const PrintRecord& record : found.followAgain)
             followAgain(record);
@@ -41,7 +44,7 @@ void StartupReview::followAgain(const PrintRecord& record)
     // The day counts from when the request arrived, not from this start: a
     // station restarted every hour must not follow a job for ever.
     const qint64 left = qint64(HistoryDatabase::FollowAgainHours) * 3600 * 1000
-                        - record.arrivedAt.msecsTo(QDateTime::currentDateTimeUtc());
+        - record.arrivedAt.msecsTo(QDateTime::currentDateTimeUtc());
     const PrintHistory::Ticket ticket = m_history.ticketFor(record.id);
     QPointer<PrintHistory> history(&m_history);
     m_service.followJob(record.printerUrl, record.cupsJobId, qMax<qint64>(left, 0), this,
@@ -64,7 +67,8 @@ void StartupReview::dismissOffer()
 {
     if (m_offered.isEmpty())
         return;
-    Diagnostics::line(lcHistory(), QStringLiteral("%1 interrupted card(s) dismissed; not printed").arg(m_offered.size()));
+    Diagnostics::line(lcHistory(),
+                      QStringLiteral("%1 interrupted card(s) dismissed; not printed").arg(m_offered.size()));
     m_offered.clear();
     Q_EMIT offeredChanged();
 }

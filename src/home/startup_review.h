@@ -14,7 +14,8 @@ class PrintService;
 // dismisses them, and the jobs CUPS took that nobody saw end, followed again
 // by their job id until they do. One per run; it outlives the home screens,
 // so an offer dismissed on one screen is not made again on the next.
-class StartupReview : public QObject {
+class StartupReview : public QObject
+{
     Q_OBJECT
 public:
     StartupReview(PrintHistory& history, PrintService& service, QObject* parent = nullptr);

@@ -27,9 +27,9 @@ QString execValue(const QString& program)
 } // namespace
 
 AutostartEntry::AutostartEntry(QString autostartFolder, QString program)
-    : m_folder(std::move(autostartFolder)), m_program(std::move(program))
-{
-}
+    : m_folder(std::move(autostartFolder))
+    , m_program(std::move(program))
+{ }
 
 AutostartEntry AutostartEntry::forCurrentUser(const QString& program)
 {
@@ -39,7 +39,10 @@ AutostartEntry AutostartEntry::forCurrentUser(const QString& program)
     return AutostartEntry(QDir(config).filePath(QStringLiteral("autostart")), program);
 }
 
-QString AutostartEntry::path() const { return QDir(m_folder).filePath(FileName); }
+QString AutostartEntry::path() const
+{
+    return QDir(m_folder).filePath(FileName);
+}
 
 QString AutostartEntry::text() const
 {

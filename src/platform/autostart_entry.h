@@ -6,7 +6,8 @@
 // ($XDG_CONFIG_HOME/autostart/), which desktop sessions read at log-in: a
 // station that starts by itself is receiving print requests before anyone
 // remembers to open it.
-class AutostartEntry {
+class AutostartEntry
+{
 public:
     // `autostartFolder`: e.g. ~/.config/autostart; `program`: the absolute
     // path of the executable to start.

@@ -18,8 +18,7 @@ HttpPtr connectToCups(const CupsConnection& c, std::string& error)
     // libcups keeps the callback per thread, and any worker may get here.
     cupsSetPasswordCB2(noPassword, nullptr);
     // Created unconnected (timeout 0), then connected with its own time limit.
-    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr),
-                 &httpClose);
+    HttpPtr http(httpConnect2(c.host.constData(), c.port, nullptr, AF_UNSPEC, c.encryption, 1, 0, nullptr), &httpClose);
     if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) {
         // A scheduler that stops answering ends the call instead of holding a
         // worker (and the busy mark) for ever.
@@ -28,9 +27,9 @@ HttpPtr connectToCups(const CupsConnection& c, std::string& error)
     }
     // libcups reports every failed connect alike ("Host is down"), so the
     // text says what the user can act on.
-    error = "The print service at " + c.host.toStdString() +
-            (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port)) +
-            " is not running or cannot be reached";
+    error = "The print service at " + c.host.toStdString()
+        + (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port))
+        + " is not running or cannot be reached";
     return HttpPtr(nullptr, &httpClose);
 }
 

@@ -3,13 +3,13 @@
 #include <QByteArray>
 
 #include <cups/cups.h>
-
 #include <memory>
 #include <string>
 
 // Where the scheduler is, read once on the thread that built the service:
 // libcups keeps its settings per thread, and workers must all reach the same one.
-struct CupsConnection {
+struct CupsConnection
+{
     QByteArray host;
     int port = 631;
     http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;

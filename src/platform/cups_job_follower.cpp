@@ -22,8 +22,7 @@ QStringList keywords(ipp_t* response, const char* name)
 // `unknown` tells a scheduler that has no such job or printer from one that
 // could not be asked.
 std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const QByteArray& printerUrl, int jobId,
-                                               const char* stateName, const char* reasonsName,
-                                               bool* unknown = nullptr)
+                                               const char* stateName, const char* reasonsName, bool* unknown = nullptr)
 {
     ipp_t* request = ippNewRequest(op);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
@@ -139,7 +138,8 @@ void CupsJobFollower::look()
                                      "printer-state-reasons"))
                     found.printers.insert(url, *state);
         }
-        QMetaObject::invokeMethod(this, [this, found] { apply(found); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, found] { apply(found); }, Qt::QueuedConnection);
     });
 }
 
@@ -150,7 +150,8 @@ void CupsJobFollower::apply(const Look& found)
         setProblem(it.key(), printerProblemText(it->first, it->second));
 
     // Called once the list is settled: a callback may hand in the next job.
-    struct Due {
+    struct Due
+    {
         QPointer<QObject> context;
         PrintService::JobCallback followed;
         JobReport report;
@@ -166,8 +167,8 @@ void CupsJobFollower::apply(const Look& found)
             report.reason.clear();
         } else if (state != found.jobs.constEnd()) {
             report.state = JobState(state->first);
-            const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled ||
-                                report.state == JobState::Aborted;
+            const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled
+                || report.state == JobState::Aborted;
             report.reason = failed ? jobFailureText(state->first, state->second) : QString();
         }
         report.printerProblem = m_problems.value(job->printerUrl);

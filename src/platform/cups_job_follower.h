@@ -18,12 +18,14 @@
 // Get-Printer-Attributes) on a worker of its own. A job is followed until it
 // ends or for a bounded time; a printer for as long as a job on it is
 // followed or it has a problem, so that a problem that lasts is seen to clear.
-class CupsJobFollower final : public QObject {
+class CupsJobFollower final : public QObject
+{
     Q_OBJECT
 public:
-    struct Limits {
-        int pollMs = 500;                  // between two looks at the scheduler
-        int followMs = 10 * 60 * 1000;     // a job still waiting after this is left to CUPS
+    struct Limits
+    {
+        int pollMs = 500; // between two looks at the scheduler
+        int followMs = 10 * 60 * 1000; // a job still waiting after this is left to CUPS
     };
 
     CupsJobFollower(const CupsConnection& connection, Limits limits, QObject* parent = nullptr);
@@ -36,14 +38,16 @@ public:
     void watchPrinters(QObject* context, PrintService::ConditionCallback changed);
 
     // What one look at the scheduler found; absent entries could not be read.
-    struct Look {
-        QHash<int, std::pair<int, QStringList>> jobs;          // job id: state, reasons
-        QSet<int> unknownJobs;                                 // the scheduler said it has no such job
-        QHash<QString, std::pair<int, QStringList>> printers;  // url: state, reasons
+    struct Look
+    {
+        QHash<int, std::pair<int, QStringList>> jobs; // job id: state, reasons
+        QSet<int> unknownJobs; // the scheduler said it has no such job
+        QHash<QString, std::pair<int, QStringList>> printers; // url: state, reasons
     };
 
 private:
-    struct Followed {
+    struct Followed
+    {
         QString printerUrl;
         int jobId;
         QDeadlineTimer deadline;

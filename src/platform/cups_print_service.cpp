@@ -5,11 +5,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cups/cups.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +18,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // What the station needs of one queue, as the scheduler reports it.
-struct Queue {
+struct Queue
+{
     std::string name;
-    std::string uri;   // first printer-uri-supported value
+    std::string uri; // first printer-uri-supported value
     std::string info;
     std::string makeAndModel;
     std::string location;
@@ -32,8 +32,8 @@ struct Queue {
 
 bool wantsAuthentication(ipp_status_t status)
 {
-    return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
-           status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
+    return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED
+        || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
 }
 
 std::string text(ipp_attribute_t* attr)
@@ -47,12 +47,12 @@ std::string text(ipp_attribute_t* attr)
 bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
 {
     static const char* const attributes[] = {
-        "printer-name", "printer-uri-supported", "printer-info", "printer-make-and-model",
+        "printer-name",     "printer-uri-supported",     "printer-info",  "printer-make-and-model",
         "printer-location", "printer-is-accepting-jobs", "printer-state", "printer-state-reasons",
     };
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  int(std::size(attributes)), nullptr, attributes);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(attributes)),
+                  nullptr, attributes);
     ipp_t* response = cupsDoRequest(http, request, "/");
     const ipp_status_t status = cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
@@ -162,7 +162,8 @@ void addMedia(ipp_t* request, const PageFormat& format)
     ipp_t* media = ippNew();
     ippAddCollection(media, IPP_TAG_ZERO, "media-size", size);
     ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-left-margin", hundredthsOfMillimetre(format.marginLeft));
-    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin", hundredthsOfMillimetre(format.marginRight));
+    ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin",
+                  hundredthsOfMillimetre(format.marginRight));
     ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", hundredthsOfMillimetre(format.marginTop));
     ippAddInteger(media, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-bottom-margin",
                   hundredthsOfMillimetre(format.marginBottom));
@@ -199,7 +200,8 @@ PrintOutcome printOnWorker(const CupsConnection& c, const PrintJobRequest& job, 
     char scheme[32], user[256], host[256], path[1024];
     int port = 0;
     if (httpSeparateURI(HTTP_URI_CODING_ALL, url.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
-                        &port, path, sizeof path) >= HTTP_URI_STATUS_OK)
+                        &port, path, sizeof path)
+        >= HTTP_URI_STATUS_OK)
         resource = path;
     ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, url.c_str());
@@ -216,8 +218,8 @@ PrintOutcome printOnWorker(const CupsConnection& c, const PrintJobRequest& job, 
     const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
     ippDelete(response);
     if (jobId <= 0 && wantsAuthentication(cupsLastError()))
-        return failed("The print queue " + queue->name +
-                      " asks for a user name and password, which the station does not send");
+        return failed("The print queue " + queue->name
+                      + " asks for a user name and password, which the station does not send");
     if (jobId <= 0)
         return failed(cupsErrorText());
 

@@ -19,7 +19,8 @@
 // connection to the scheduler; answers come back on this object's thread.
 // Jobs wait in one line per printer and go to CUPS one after the other, in
 // the order they came in: cards must come out in the order they were asked for.
-class CupsPrintService final : public QObject, public PrintService {
+class CupsPrintService final : public QObject, public PrintService
+{
     Q_OBJECT
 public:
     // `server`: "host:port", "host" or a local socket path. Empty: the one
@@ -31,11 +32,10 @@ public:
     ~CupsPrintService() override;
 
     void listPrinters(QObject* context, ListCallback done) override;
-    void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                  PrintCallback done, JobCallback followed) override;
+    void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context, PrintCallback done,
+                  JobCallback followed) override;
     void watchPrinters(QObject* context, ConditionCallback changed) override;
-    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
-                   JobCallback followed) override;
+    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context, JobCallback followed) override;
     int interruptWaiting() override;
 
     // "host:port" or the socket path this service talks to.
@@ -45,24 +45,25 @@ private:
     CupsConnection connection() const;
     template <typename Result>
     void deliver(QObject* context, std::function<void(Result)> done, std::function<Result()> work);
-    template <typename Result>
-    void post(QPointer<QObject> guard, std::function<void(Result)> done, Result result);
+    template <typename Result> void post(QPointer<QObject> guard, std::function<void(Result)> done, Result result);
     // A job in a printer's line: `send` hands it to CUPS on a worker,
     // `interrupt` answers it on the spot when it will never be sent.
-    struct Task {
+    struct Task
+    {
         std::function<void()> send;
         std::function<void()> interrupt;
     };
     void enqueue(const QString& printerUrl, Task task);
     void runLine(const QString& printerUrl);
 
-    struct Line {
+    struct Line
+    {
         std::deque<Task> waiting;
         bool running = false;
     };
     std::mutex m_linesMutex;
     QHash<QString, Line> m_lines; // by printer URL
-    bool m_interrupted = false;   // guarded by m_linesMutex
+    bool m_interrupted = false; // guarded by m_linesMutex
 
     QByteArray m_host;
     int m_port = 631;

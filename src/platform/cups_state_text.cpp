@@ -43,8 +43,8 @@ QString printerProblemText(int printerState, const QStringList& reasons)
     for (const QString& reason : reasons) {
         const QString keyword = stoppingKeyword(reason);
         // CUPS notes its own housekeeping with these while the printer works.
-        if (keyword.isEmpty() || keyword == QLatin1String("connecting-to-device") ||
-            keyword.startsWith(QLatin1String("cups-")) || keyword == QLatin1String("moving-to-paused"))
+        if (keyword.isEmpty() || keyword == QLatin1String("connecting-to-device")
+            || keyword.startsWith(QLatin1String("cups-")) || keyword == QLatin1String("moving-to-paused"))
             continue;
         const QString text = wordsFor(keyword);
         if (!words.contains(text))

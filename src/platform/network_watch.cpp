@@ -8,7 +8,9 @@
 
 #include <utility>
 
-NetworkWatch::NetworkWatch(QObject* parent) : QObject(parent) {}
+NetworkWatch::NetworkWatch(QObject* parent)
+    : QObject(parent)
+{ }
 
 void NetworkWatch::start()
 {
@@ -16,7 +18,8 @@ void NetworkWatch::start()
         return;
     QTimer::singleShot(0, this, [this] {
         if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-            Diagnostics::line(lcNetwork(), QStringLiteral("the system reports no network changes; retries go on by time"));
+            Diagnostics::line(lcNetwork(),
+                              QStringLiteral("the system reports no network changes; retries go on by time"));
             return;
         }
         QNetworkInformation* info = QNetworkInformation::instance();

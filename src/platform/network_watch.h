@@ -6,7 +6,8 @@
 // Linux over NetworkManager or GLib's monitor), so that a station that lost
 // its connection tries again at once instead of waiting out a retry delay.
 // Where the system reports nothing, it says nothing; the retries still run.
-class NetworkWatch : public QObject {
+class NetworkWatch : public QObject
+{
     Q_OBJECT
 public:
     // What the system reports, in the order of QNetworkInformation's

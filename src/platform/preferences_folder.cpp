@@ -5,11 +5,16 @@ std::optional<QString> safeFolderName(const QString& name)
     QString out = name;
     for (QChar& c : out) {
         switch (c.unicode()) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
-            c = QLatin1Char('_');
-            break;
-        default:
-            break;
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*': c = QLatin1Char('_'); break;
+        default: break;
         }
     }
     qsizetype end = out.size();

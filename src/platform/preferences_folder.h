@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <optional>
 
 // Where the preferences file lives on Windows, as a pure function of what the
@@ -9,16 +10,18 @@
 // folder name, the product falling back to the program file's name and the
 // company level left out when there is no company name.
 
-struct WindowsFolderInputs {
-    std::optional<QString> roamingAppData;   // the known folder; absent when the lookup failed
-    std::optional<QString> companyName;      // version information "CompanyName"
-    std::optional<QString> productName;      // version information "ProductName"
-    QString executableFileName;              // e.g. "print-station.exe"
+struct WindowsFolderInputs
+{
+    std::optional<QString> roamingAppData; // the known folder; absent when the lookup failed
+    std::optional<QString> companyName; // version information "CompanyName"
+    std::optional<QString> productName; // version information "ProductName"
+    QString executableFileName; // e.g. "print-station.exe"
 };
 
-struct WindowsPreferencesFolder {
+struct WindowsPreferencesFolder
+{
     QString path;
-    bool mayCreate = false;   // Windows' classic path limit: create only up to 260 characters
+    bool mayCreate = false; // Windows' classic path limit: create only up to 260 characters
 };
 
 // Replaces < > : " / \ | ? * by "_", cuts trailing white space, then

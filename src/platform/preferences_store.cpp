@@ -1,8 +1,8 @@
 #include "platform/preferences_store.h"
 
 #include "core/diagnostics.h"
-#include "core/log_categories.h"
 #include "core/json_text.h"
+#include "core/log_categories.h"
 #include "core/utf8_text.h"
 #include "platform/preferences_folder.h"
 
@@ -16,9 +16,9 @@
 #include <QThreadPool>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 #pragma comment(lib, "version")
 #pragma comment(lib, "shell32")
 #pragma comment(lib, "ole32")
@@ -76,7 +76,8 @@ bool ensureFolder(const QString& folder, QString* error)
 
 } // namespace
 
-struct PreferencesStore::Impl {
+struct PreferencesStore::Impl
+{
     // Fixed once loaded: the writer reads them too.
     QString filePath;
     // Set when the file could not be read, or was damaged and could not be
@@ -99,7 +100,9 @@ struct PreferencesStore::Impl {
     bool save(const std::string& text, QString* error) const;
 };
 
-PreferencesStore::PreferencesStore(QString filePath, QObject* parent) : QObject(parent), d(new Impl)
+PreferencesStore::PreferencesStore(QString filePath, QObject* parent)
+    : QObject(parent)
+    , d(new Impl)
 {
     d->filePath = std::move(filePath);
     d->writer.setMaxThreadCount(1);
@@ -159,9 +162,9 @@ QString PreferencesStore::defaultFilePath()
 #ifdef Q_OS_WIN
     wchar_t exe[MAX_PATH];
     const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    const auto folder = windowsPreferencesFolder({roamingAppData(), versionString(L"CompanyName"),
-                                                  versionString(L"ProductName"),
-                                                  len > 0 ? QString::fromWCharArray(exe, int(len)) : QString()});
+    const auto folder =
+        windowsPreferencesFolder({roamingAppData(), versionString(L"CompanyName"), versionString(L"ProductName"),
+                                  len > 0 ? QString::fromWCharArray(exe, int(len)) : QString()});
     if (!folder)
         return {};
     return folder->path + QStringLiteral("\\preferences.json");
@@ -176,8 +179,14 @@ QString PreferencesStore::defaultFilePath()
 #endif
 }
 
-QString PreferencesStore::filePath() const { return d->filePath; }
-std::optional<QString> PreferencesStore::loadProblem() const { return d->loadProblem; }
+QString PreferencesStore::filePath() const
+{
+    return d->filePath;
+}
+std::optional<QString> PreferencesStore::loadProblem() const
+{
+    return d->loadProblem;
+}
 
 void PreferencesStore::Impl::load()
 {
@@ -198,7 +207,8 @@ void PreferencesStore::Impl::load()
         const QString reason = f.errorString();
         blockedWrites = QStringLiteral("the file %1 could not be read and is left as it is").arg(filePath);
         loadProblem = QStringLiteral("the preferences file cannot be read (%1)").arg(reason);
-        Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
+        Diagnostics::line(lcPreferences(),
+                          QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
                               .arg(reason, filePath));
         return;
     }
@@ -227,12 +237,16 @@ void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
         aside = filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     loadProblem = QStringLiteral("the preferences file was damaged (%1)").arg(why);
     if (QFile::rename(filePath, aside)) {
-        Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
+        Diagnostics::line(
+            lcPreferences(),
+            QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
         return;
     }
     blockedWrites = QStringLiteral("the damaged file %1 could not be kept aside").arg(filePath);
-    Diagnostics::line(lcPreferences(), QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
-                          .arg(why, filePath));
+    Diagnostics::line(
+        lcPreferences(),
+        QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
+            .arg(why, filePath));
 }
 
 bool PreferencesStore::Impl::save(const std::string& text, QString* error) const
@@ -308,7 +322,8 @@ void PreferencesStore::save(const QString& key)
         QString error;
         if (d->save(text, &error))
             return;
-        Diagnostics::line(lcPreferences(), d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
+        Diagnostics::line(lcPreferences(),
+                          d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
         {
             QMutexLocker lock(&d->failuresLock);
             d->failures.emplace_back(key, error);

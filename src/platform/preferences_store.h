@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+
 #include <optional>
 
 // The per-user persistent map from text keys to text values (auth_token,
@@ -13,7 +14,8 @@
 // else and survive every rewrite. It holds the bearer token, so it is only
 // ever readable by its owner (0600, folders 0700) and is replaced atomically,
 // on disk before it takes the old file's place.
-class PreferencesStore : public QObject {
+class PreferencesStore : public QObject
+{
     Q_OBJECT
 public:
     // `filePath`: the preferences file, read here and now (a file of a few
@@ -28,7 +30,7 @@ public:
     // when the system names no such folder.
     static QString defaultFilePath();
 
-    static const QString KeyPrefix;   // "station."
+    static const QString KeyPrefix; // "station."
 
     // Why the stored entries could not be loaded, for the user: the file
     // cannot be read (it is left untouched, and no write replaces it during

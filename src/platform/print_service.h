@@ -3,14 +3,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 // A page format in PDF points: the paper size and its four margins.
-struct PageFormat {
+struct PageFormat
+{
     double width = 0;
     double height = 0;
     double marginLeft = 0;
@@ -20,23 +21,26 @@ struct PageFormat {
 };
 
 // One job as the station hands it to the print service.
-struct PrintJobRequest {
+struct PrintJobRequest
+{
     QString printerUrl; // the printer's identity, as listed
-    QString name;       // job name the service shows
-    PageFormat format;  // the paper and margins asked of the printer
+    QString name; // job name the service shows
+    PageFormat format; // the paper and margins asked of the printer
 };
 
 // The answer to a listing: the printers as records ("url", "name", "model",
 // "location", "comment", "default", "available"), in the service's order, or
 // an error text. The records are checked by whoever reads them.
-struct PrinterListing {
+struct PrinterListing
+{
     std::optional<QString> error;
     std::vector<nlohmann::ordered_json> records;
 };
 
 // The answer to a print job: either an error text, or whether the service took
 // the whole document, and the number it gave the job.
-struct PrintOutcome {
+struct PrintOutcome
+{
     bool printed = false;
     std::optional<QString> error;
     int jobId = 0;
@@ -48,21 +52,32 @@ struct PrintOutcome {
 // A taken job's state, numbered as IPP numbers it. `Unknown`: the service
 // no longer knows the job (it forgot it, or was reset), so what became of it
 // cannot be told any more.
-enum class JobState { Unknown = 0, Pending = 3, Held = 4, Processing = 5, Stopped = 6, Canceled = 7, Aborted = 8, Completed = 9 };
+enum class JobState {
+    Unknown = 0,
+    Pending = 3,
+    Held = 4,
+    Processing = 5,
+    Stopped = 6,
+    Canceled = 7,
+    Aborted = 8,
+    Completed = 9
+};
 
 // What the service has seen of a job since it took it: sent whenever the
 // job's state or its printer's problem changes, `final` on the last one.
-struct JobReport {
+struct JobReport
+{
     JobState state = JobState::Pending;
-    QString reason;         // why a stopped, canceled or aborted job did not complete
+    QString reason; // why a stopped, canceled or aborted job did not complete
     QString printerProblem; // why the printer cannot print now; empty while it can
-    bool final = false;     // the job ended, or the service stopped following it
+    bool final = false; // the job ended, or the service stopped following it
 };
 
 // The operating system's print service. Answers always arrive later, on the
 // event loop of the thread that made the call, and never once `context` has
 // been destroyed. Jobs for one printer reach it in the order of the calls.
-class PrintService {
+class PrintService
+{
 public:
     virtual ~PrintService() = default;
 
@@ -76,8 +91,8 @@ public:
     using PrintCallback = std::function<void(PrintOutcome)>;
     // `followed` hears what becomes of a job the service took, for a bounded time.
     using JobCallback = std::function<void(const JobReport&)>;
-    virtual void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                          PrintCallback done, JobCallback followed) = 0;
+    virtual void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context, PrintCallback done,
+                          JobCallback followed) = 0;
 
     // Follows a job the service took before (in an earlier run of the
     // station) by its number, printing nothing: `followed` hears as it does

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <limits>
 
-QtTimers::QtTimers(QObject* parent) : QObject(parent) { m_clock.start(); }
+QtTimers::QtTimers(QObject* parent)
+    : QObject(parent)
+{
+    m_clock.start();
+}
 
 QtTimers::~QtTimers()
 {
@@ -52,4 +56,7 @@ void QtTimers::cancel(Id id)
     }
 }
 
-qint64 QtTimers::nowMs() const { return m_clock.elapsed(); }
+qint64 QtTimers::nowMs() const
+{
+    return m_clock.elapsed();
+}

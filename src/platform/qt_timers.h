@@ -3,13 +3,14 @@
 #include "core/timers.h"
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QHash>
+#include <QObject>
 
 class QTimer;
 
 // Production timers: one single-shot QTimer per pending callback.
-class QtTimers final : public QObject, public Timers {
+class QtTimers final : public QObject, public Timers
+{
     Q_OBJECT
 public:
     explicit QtTimers(QObject* parent = nullptr);

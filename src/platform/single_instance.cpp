@@ -13,7 +13,9 @@ const QByteArray Answer = "activated\n";
 } // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_lock(QDir(m_folder).filePath(QStringLiteral("instance.lock")))
+    : QObject(parent)
+    , m_folder(std::move(folder))
+    , m_lock(QDir(m_folder).filePath(QStringLiteral("instance.lock")))
 {
     // Only a process that no longer runs leaves a stale lock; a station that
     // has run for days still holds a live one.
@@ -26,8 +28,14 @@ SingleInstance::~SingleInstance()
         m_server->close();
 }
 
-QString SingleInstance::lockPath() const { return QDir(m_folder).filePath(QStringLiteral("instance.lock")); }
-QString SingleInstance::socketPath() const { return QDir(m_folder).filePath(QStringLiteral("instance.socket")); }
+QString SingleInstance::lockPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("instance.lock"));
+}
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("instance.socket"));
+}
 
 qint64 SingleInstance::holderPid() const
 {

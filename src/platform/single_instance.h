@@ -13,14 +13,15 @@ class QLocalServer;
 // window to the front, and gives way. A lock left by a station that crashed
 // or was killed names a process that no longer runs, so it never blocks a
 // start.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     enum class Claim {
-        First,        // this process is the station
-        HandedOver,   // a running station answered and came to the front
-        NoAnswer,     // a running station holds the lock but did not answer
-        Unavailable,  // the lock cannot be made at all (see `error()`)
+        First, // this process is the station
+        HandedOver, // a running station answered and came to the front
+        NoAnswer, // a running station holds the lock but did not answer
+        Unavailable, // the lock cannot be made at all (see `error()`)
     };
 
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
@@ -37,7 +38,7 @@ public:
 
     QString lockPath() const;
     QString socketPath() const;
-    qint64 holderPid() const;   // the process that holds the lock, 0 when unknown
+    qint64 holderPid() const; // the process that holds the lock, 0 when unknown
     QString error() const { return m_error; }
 
 Q_SIGNALS:

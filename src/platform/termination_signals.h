@@ -9,7 +9,8 @@ class QSocketNotifier;
 // and `received` is emitted from the loop, where anything may be done. At
 // most one exists at a time; while it lives the three signals no longer end
 // the process by themselves.
-class TerminationSignals : public QObject {
+class TerminationSignals : public QObject
+{
     Q_OBJECT
 public:
     explicit TerminationSignals(QObject* parent = nullptr);

@@ -34,11 +34,11 @@ Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& prin
     if (outcome.error)
         return Notice{NoticeColour::Red, QStringLiteral("Error printing: ") + *outcome.error};
     if (!outcome.printed)
-        return Notice{NoticeColour::Red,
-                      QStringLiteral("Error printing: The printer did not accept the document")};
+        return Notice{NoticeColour::Red, QStringLiteral("Error printing: The printer did not accept the document")};
     if (!outcome.waitsBecause.isEmpty())
-        return Notice{NoticeColour::Orange, QStringLiteral("Document queued on ") + printerName +
-                                                QStringLiteral(" but not printed yet: ") + outcome.waitsBecause};
+        return Notice{NoticeColour::Orange,
+                      QStringLiteral("Document queued on ") + printerName + QStringLiteral(" but not printed yet: ")
+                          + outcome.waitsBecause};
     return Notice{NoticeColour::Green,
                   QStringLiteral("Document printed successfully to ") + printerName + QStringLiteral("!")};
 }
@@ -46,15 +46,15 @@ Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& prin
 std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QString& printerName,
                                                const QString& gameName, Told& told)
 {
-    const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled ||
-                        report.state == JobState::Aborted;
+    const bool failed =
+        report.state == JobState::Stopped || report.state == JobState::Canceled || report.state == JobState::Aborted;
     if (failed) {
         if (told.failure)
             return std::nullopt;
         told.failure = true;
-        return Notice{NoticeColour::Red, QStringLiteral("Printing failed on ") + printerName +
-                                             QStringLiteral(" for ") + gameName + QStringLiteral(": ") +
-                                             report.reason};
+        return Notice{NoticeColour::Red,
+                      QStringLiteral("Printing failed on ") + printerName + QStringLiteral(" for ") + gameName
+                          + QStringLiteral(": ") + report.reason};
     }
     if (report.state == JobState::Completed || report.printerProblem == told.problem)
         return std::nullopt;
@@ -62,8 +62,9 @@ std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QS
     told.problem = report.printerProblem;
     if (report.printerProblem.isEmpty())
         return std::nullopt;
-    return Notice{NoticeColour::Red, gameName + QStringLiteral(" is waiting on ") + printerName +
-                                         QStringLiteral(": ") + report.printerProblem};
+    return Notice{NoticeColour::Red,
+                  gameName + QStringLiteral(" is waiting on ") + printerName + QStringLiteral(": ")
+                      + report.printerProblem};
 }
 
 PrintRecord::Outcome PrintPipeline::recordedOutcome(const PrintOutcome& outcome)

@@ -12,12 +12,12 @@
 
 // Turns a game into a job on a printer: the job's fixed values, the rendered
 // scorecard whenever the service asks for it, and the notice for the answer.
-class PrintPipeline {
+class PrintPipeline
+{
 public:
     explicit PrintPipeline(PrintService& service)
         : m_service(service)
-    {
-    }
+    { }
 
     // The job for `printer`: "Document", one 72 mm x 200 mm page, no margins.
     static PrintJobRequest jobFor(const PrinterInfo& printer);
@@ -34,15 +34,16 @@ public:
     static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName);
 
     // What the user has been told of one job so far.
-    struct Told {
+    struct Told
+    {
         QString problem; // the printer problem last named
         bool failure = false;
     };
     // The notice for a later report on the job of `gameName` on `printerName`,
     // when it is news: a job that will not complete, or a printer problem
     // that keeps the card waiting. A job that completes needs none.
-    static std::optional<Notice> noticeFor(const JobReport& report, const QString& printerName,
-                                           const QString& gameName, Told& told);
+    static std::optional<Notice> noticeFor(const JobReport& report, const QString& printerName, const QString& gameName,
+                                           Told& told);
 
     // How the history files the service's first answer.
     static PrintRecord::Outcome recordedOutcome(const PrintOutcome& outcome);

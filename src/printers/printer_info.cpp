@@ -66,12 +66,8 @@ PrinterInfo PrinterInfo::fromRecord(const Json& record)
 Json PrinterInfo::toRecord() const
 {
     return Json{
-        {"url", url.toStdString()},
-        {"name", name.toStdString()},
-        {"model", textOrNull(model)},
-        {"location", textOrNull(location)},
-        {"comment", textOrNull(comment)},
-        {"default", isDefault},
+        {"url", url.toStdString()},         {"name", name.toStdString()},     {"model", textOrNull(model)},
+        {"location", textOrNull(location)}, {"comment", textOrNull(comment)}, {"default", isDefault},
         {"available", isAvailable},
     };
 }

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
 // Thrown by PrinterInfo::fromRecord when a record breaks the listing's types.
-class PrinterRecordError : public std::runtime_error {
+class PrinterRecordError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // One local printer as the print service reports it. `url` is its identity
 // (stored, matched, printed to); `name` is what the user sees.
-struct PrinterInfo {
+struct PrinterInfo
+{
     QString url;
     QString name;
     std::optional<QString> model;

@@ -40,14 +40,10 @@ QVariant PrinterListModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:
-        return row.name;
-    case UrlRole:
-        return row.url;
-    case IsSelectedRole:
-        return isSelected(index.row());
-    default:
-        return {};
+    case NameRole: return row.name;
+    case UrlRole: return row.url;
+    case IsSelectedRole: return isSelected(index.row());
+    default: return {};
     }
 }
 

@@ -11,7 +11,8 @@
 // printer in the order listed, with its `name`, its `url` and whether it is
 // shown as selected. An entry is shown as selected when its name equals the
 // chosen printer's name, so two printers of one name are both marked.
-class PrinterListModel : public QAbstractListModel {
+class PrinterListModel : public QAbstractListModel
+{
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
@@ -35,7 +36,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    struct Row {
+    struct Row
+    {
         QString name;
         QString url;
     };

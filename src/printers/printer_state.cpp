@@ -6,9 +6,8 @@
 #include "printers/recorded_print.h"
 #include "printers/selected_printer_key.h"
 
-
-PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
-                           QObject* parent, PrintHistory* history)
+PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent,
+                           PrintHistory* history)
     : QObject(parent)
     , m_service(service)
     , m_preferences(preferences)
@@ -106,7 +105,8 @@ void PrinterState::endListing(const std::optional<QString>& failure)
 void PrinterState::openPrinterDialog()
 {
     if (m_printers.empty()) {
-        m_notices.raise(NoticeColour::Orange, QStringLiteral("No printers available. Please refresh the printer list."));
+        m_notices.raise(NoticeColour::Orange,
+                        QStringLiteral("No printers available. Please refresh the printer list."));
         return;
     }
     Q_EMIT printerSelectionDialogRequested();

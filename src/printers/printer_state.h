@@ -3,10 +3,10 @@
 #include "core/notice_queue.h"
 #include "history/print_record.h"
 #include "platform/print_service.h"
+#include "printers/print_pipeline.h"
 #include "printers/printer_info.h"
 #include "printers/printer_list_model.h"
 #include "scorecard/game.h"
-#include "printers/print_pipeline.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,7 +20,8 @@ class PrintHistory;
 
 // Where a print request came from, and the game as it arrived (compact
 // JSON); the history keeps both.
-struct PrintOrigin {
+struct PrintOrigin
+{
     PrintRecord::Source source = PrintRecord::Source::Whisper;
     QString received;
 };
@@ -29,7 +30,8 @@ struct PrintOrigin {
 // URL in the preferences), and the print pipeline's busy mark. Everything runs
 // on the event loop; once disposed, late answers change nothing and raise no
 // notice.
-class PrinterState : public QObject {
+class PrinterState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isLoadingPrinters READ isLoadingPrinters NOTIFY isLoadingPrintersChanged)
     // The listed printers, each marked when it is shown as selected.
@@ -45,8 +47,8 @@ class PrinterState : public QObject {
     Q_PROPERTY(QString printerProblem READ printerProblem NOTIFY printerProblemChanged)
 public:
     // `history` may be null: nothing is recorded.
-    PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
-                 QObject* parent = nullptr, PrintHistory* history = nullptr);
+    PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent = nullptr,
+                 PrintHistory* history = nullptr);
 
     bool isLoadingPrinters() const { return m_listingsUnderway > 0; }
     const std::vector<PrinterInfo>& printers() const { return m_printers; }

@@ -19,7 +19,8 @@ class PrintHistory;
 // the request before it is sent, the service's answer with the text of its
 // notice, then each state of the job. The home screen and the commands that
 // print go through it alike, so an entry reads the same whoever sent it.
-class RecordedPrint {
+class RecordedPrint
+{
 public:
     // The service's answer and the notice that reports it.
     using Answered = std::function<void(const PrintOutcome& outcome, const Notice& notice)>;

@@ -1,7 +1,7 @@
 #include "realtime/channel_auth.h"
 
-#include "realtime/realtime_url.h"
 #include "core/http_body.h"
+#include "realtime/realtime_url.h"
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 // The HTTP seam of the channel authorisation: one form POST.
-class ChannelAuthHttp {
+class ChannelAuthHttp
+{
 public:
-    struct Request {
+    struct Request
+    {
         QUrl url;
         // Sent in this order; the content type is among them, last.
         std::vector<std::pair<QByteArray, QByteArray>> headers;

@@ -12,17 +12,21 @@
 
 // The handle of one joined channel. Callbacks receive each event's decoded
 // data, in order of registration, after the client's own handling.
-class ChannelSubscription {
+class ChannelSubscription
+{
 public:
     using Callback = std::function<void(const Json& data)>;
     // A registration is known by its handle: registering the same handle twice
     // under one event name holds it once.
     using Handle = std::shared_ptr<const Callback>;
 
-    explicit ChannelSubscription(QString name) : m_name(std::move(name)) {}
+    explicit ChannelSubscription(QString name)
+        : m_name(std::move(name))
+    { }
 
     // Why the channel is not joined although the client tried to join it.
-    struct Trouble {
+    struct Trouble
+    {
         QString reason;
         // The HTTP status of a refused authorisation (401 and 403 mean the
         // sign-in itself was refused); 0 when there was none.

@@ -5,9 +5,9 @@
 #include <QNetworkRequest>
 
 NetworkChannelAuthHttp::NetworkChannelAuthHttp(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
-{
-}
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{ }
 
 NetworkChannelAuthHttp::~NetworkChannelAuthHttp() = default;
 

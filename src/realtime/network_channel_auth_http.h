@@ -9,7 +9,8 @@ class QNetworkAccessManager;
 // The production authorisation transport on QNetworkAccessManager: TLS with
 // ordinary verification, redirects not followed (a redirect is an answer
 // other than 200, and the bearer token never travels to another place).
-class NetworkChannelAuthHttp final : public QObject, public ChannelAuthHttp {
+class NetworkChannelAuthHttp final : public QObject, public ChannelAuthHttp
+{
     Q_OBJECT
 public:
     static constexpr int TransferTimeoutMs = 30000;

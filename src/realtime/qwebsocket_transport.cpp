@@ -5,7 +5,8 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
-QWebSocketTransport::QWebSocketTransport() : m_ws(new QWebSocket)
+QWebSocketTransport::QWebSocketTransport()
+    : m_ws(new QWebSocket)
 {
     m_ws->setMaxAllowedIncomingMessageSize(MaxIncomingMessageBytes);
 
@@ -82,8 +83,7 @@ void QWebSocketTransport::close()
         m_ws->close();
         return;
     case Phase::Closing:
-    case Phase::Done:
-        return;
+    case Phase::Done: return;
     }
 }
 
@@ -105,24 +105,19 @@ RealtimeError::Kind QWebSocketTransport::classify(QAbstractSocket::SocketError e
 {
     using K = RealtimeError::Kind;
     switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return K::HostNotFound;
+    case QAbstractSocket::HostNotFoundError: return K::HostNotFound;
     case QAbstractSocket::ConnectionRefusedError:
         // QWebSocket reports a refused upgrade (an HTTP answer other than
         // 101) and an unusable URL with this same code.
         if (m_tcpConnected)
             return K::UpgradeRefused;
         return m_ws->error() == QAbstractSocket::ConnectionRefusedError ? K::ConnectionRefused : K::Other;
-    case QAbstractSocket::RemoteHostClosedError:
-        return K::ConnectionReset;
-    case QAbstractSocket::NetworkError:
-        return K::NetworkUnreachable;
+    case QAbstractSocket::RemoteHostClosedError: return K::ConnectionReset;
+    case QAbstractSocket::NetworkError: return K::NetworkUnreachable;
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError:
-        return K::Tls;
-    default:
-        return K::Other;
+    case QAbstractSocket::SslInvalidUserDataError: return K::Tls;
+    default: return K::Other;
     }
 }
 

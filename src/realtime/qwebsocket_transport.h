@@ -20,7 +20,8 @@ class QWebSocket;
 // when this transport closes is the status 1000 with an empty reason. The
 // codes and reasons that the socket layer reports (1006 included) are never
 // sent.
-class QWebSocketTransport final : public SocketTransport {
+class QWebSocketTransport final : public SocketTransport
+{
 public:
     // Larger messages make QWebSocket close the connection (1009) instead of
     // buffering without bound.

@@ -10,16 +10,19 @@ namespace {
 
 const QString PresencePrefix = QStringLiteral("presence-");
 
-void diag(const QString& text) { Diagnostics::line(lcRealtime(), text); }
+void diag(const QString& text)
+{
+    Diagnostics::line(lcRealtime(), text);
+}
 
 } // namespace
 
 RealtimeClient::RealtimeClient(RealtimeOptions options, Services services)
-    : m_options(std::move(options)),
-      m_services(std::move(services)),
-      m_timers(*m_services.timers),
-      m_backoff(m_options.jitter),
-      m_self(std::make_shared<RealtimeClient*>(this))
+    : m_options(std::move(options))
+    , m_services(std::move(services))
+    , m_timers(*m_services.timers)
+    , m_backoff(m_options.jitter)
+    , m_self(std::make_shared<RealtimeClient*>(this))
 {
     connect();
 }
@@ -146,9 +149,9 @@ void RealtimeClient::onSocketFinished(RealtimeSocket* socket)
         if (!self || !*self)
             return;
         auto& sockets = (*self)->m_sockets;
-        sockets.erase(std::remove_if(sockets.begin(), sockets.end(),
-                                     [socket](const auto& s) { return s.get() == socket; }),
-                      sockets.end());
+        sockets.erase(
+            std::remove_if(sockets.begin(), sockets.end(), [socket](const auto& s) { return s.get() == socket; }),
+            sockets.end());
     });
 }
 
@@ -175,9 +178,7 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
             break;
         case RealtimeState::Kind::Connecting:
         case RealtimeState::Kind::Reconnecting:
-        case RealtimeState::Kind::Disconnecting:
-            m_connected = false;
-            break;
+        case RealtimeState::Kind::Disconnecting: m_connected = false; break;
         }
     }
     if (socket == m_latest) {
@@ -203,8 +204,7 @@ void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const Realtime
     if (!error.isTransportLevel())
         return;
     if (m_reconnectCount >= m_options.maxReconnectAttempts) {
-        diag(QStringLiteral("%1 reconnections in a row failed; waiting for the next connect()")
-                 .arg(m_reconnectCount));
+        diag(QStringLiteral("%1 reconnections in a row failed; waiting for the next connect()").arg(m_reconnectCount));
         return;
     }
     ++m_reconnectCount;
@@ -242,8 +242,7 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
     } else if (message.event == QLatin1String("pusher:pong")) {
         startKeepAlive();
     } else if (message.event == QLatin1String("pusher:error")) {
-        diag(QStringLiteral("the server reported an error: ")
-             + excerptForDiagnostics(compactJson(message.data)));
+        diag(QStringLiteral("the server reported an error: ") + excerptForDiagnostics(compactJson(message.data)));
         callErrorCallbacks(message.data);
     }
 
@@ -439,12 +438,13 @@ void RealtimeClient::attemptSubscription(ChannelSubscription& subscription, bool
     const quint64 attempt = m_nextAuthAttempt++;
     m_authAttempts[subscription.name()] = attempt;
     std::weak_ptr<RealtimeClient*> weak = m_self;
-    m_services.authHttp->post(request, [weak, channel = subscription.name(), socketId = *m_socketId,
-                                        attempt](const ChannelAuthHttpResponse& response) {
-        auto self = weak.lock();
-        if (self && *self)
-            (*self)->onAuthorisation(channel, socketId, attempt, response);
-    });
+    m_services.authHttp->post(request,
+                              [weak, channel = subscription.name(), socketId = *m_socketId,
+                               attempt](const ChannelAuthHttpResponse& response) {
+                                  auto self = weak.lock();
+                                  if (self && *self)
+                                      (*self)->onAuthorisation(channel, socketId, attempt, response);
+                              });
 }
 
 void RealtimeClient::onAuthorisation(const QString& channel, const QString& socketId, quint64 attempt,

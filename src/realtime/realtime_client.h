@@ -17,13 +17,15 @@
 // one RealtimeSocket at a time. Everything runs on the one event loop; the
 // callbacks may call connect() and disconnect(), but must not destroy the
 // client.
-class RealtimeClient {
+class RealtimeClient
+{
 public:
     using StateCallback = std::function<void(const RealtimeState&)>;
     using ErrorCallback = std::function<void(const Json&)>;
     using SubscriptionCallback = std::function<void(const ChannelSubscription&)>;
 
-    struct Services {
+    struct Services
+    {
         Timers* timers = nullptr;
         SocketTransportFactory transportFactory;
         ChannelAuthHttp* authHttp = nullptr;

@@ -7,7 +7,8 @@
 #include <optional>
 
 // One incoming protocol message, decoded.
-struct RealtimeMessage {
+struct RealtimeMessage
+{
     // With every "pusher_internal:" replaced by "pusher:".
     QString event;
     // The "data" member; text that holds JSON is replaced by the decoded value,

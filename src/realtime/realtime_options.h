@@ -10,7 +10,8 @@ using TextPairs = std::vector<std::pair<QString, QString>>;
 
 // Fixed when the client is created. The connection set-up supplies the
 // server, key and authorisation fields; the rest are the program's constants.
-struct RealtimeOptions {
+struct RealtimeOptions
+{
     QString appKey;
     // May also carry a scheme, a port and query parameters.
     QString host;

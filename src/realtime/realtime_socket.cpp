@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory,
-                               Listener listener, qint64 openingLimitMs, ReconnectBackoff* backoff)
-    : m_url(std::move(url)),
-      m_timers(timers),
-      m_transportFactory(std::move(transportFactory)),
-      m_listener(std::move(listener)),
-      m_openingLimitMs(openingLimitMs),
-      m_backoff(backoff ? *backoff : m_ownBackoff)
+RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, Listener listener,
+                               qint64 openingLimitMs, ReconnectBackoff* backoff)
+    : m_url(std::move(url))
+    , m_timers(timers)
+    , m_transportFactory(std::move(transportFactory))
+    , m_listener(std::move(listener))
+    , m_openingLimitMs(openingLimitMs)
+    , m_backoff(backoff ? *backoff : m_ownBackoff)
 {
     enqueue(m_current);
     openTransport();
@@ -20,8 +20,8 @@ RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory 
 
 RealtimeSocket::~RealtimeSocket()
 {
-    for (Timers::Id id : {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer,
-                          m_pingTimer, m_deadTimer})
+    for (Timers::Id id :
+         {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer, m_pingTimer, m_deadTimer})
         m_timers.cancel(id);
 }
 
@@ -155,7 +155,8 @@ void RealtimeSocket::checkLiveness()
         m_deadTimer = m_timers.start(DeadAfterMs - quietMs, [this] { checkLiveness(); });
         return;
     }
-    Diagnostics::line(lcRealtime(), QStringLiteral("%1 (%2); letting the connection go")
+    Diagnostics::line(lcRealtime(),
+                      QStringLiteral("%1 (%2); letting the connection go")
                           .arg(DeadRouteReason, m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     // A closing handshake would never complete on a dead route: end it here
     // and recover as from any connection that ended by itself.

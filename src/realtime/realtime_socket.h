@@ -17,7 +17,8 @@
 
 // One incoming frame as the socket hands it on: text, or a frame that cannot
 // be decoded as text (binary).
-struct IncomingFrame {
+struct IncomingFrame
+{
     bool isText = true;
     QString text;
 };
@@ -30,9 +31,11 @@ struct IncomingFrame {
 // to the one delivered just before is skipped. The listener may close the
 // socket from its callbacks, but must not destroy it there: `finished` says
 // when it may be released (from a later step).
-class RealtimeSocket {
+class RealtimeSocket
+{
 public:
-    struct Listener {
+    struct Listener
+    {
         std::function<void(const RealtimeState&)> state;
         std::function<void(const IncomingFrame&)> frame;
         // Called once, after the last state has been delivered.

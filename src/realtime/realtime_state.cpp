@@ -8,13 +8,11 @@ bool RealtimeError::isTransportLevel() const
     case Kind::HostNotFound:
     case Kind::ConnectionRefused:
     case Kind::ConnectionReset:
-    case Kind::NetworkUnreachable:
-        return true;
+    case Kind::NetworkUnreachable: return true;
     case Kind::Tls:
     case Kind::UpgradeRefused:
     case Kind::OpeningTimeout:
-    case Kind::Other:
-        return false;
+    case Kind::Other: return false;
     }
     return false;
 }

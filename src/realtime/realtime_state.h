@@ -8,7 +8,8 @@
 // Why an opening failed. Transport-level failures (the name does not resolve,
 // the connection is refused or reset, the network is unreachable) are the
 // ones worth reconnecting for; the others would fail the same way again.
-struct RealtimeError {
+struct RealtimeError
+{
     enum class Kind {
         HostNotFound,
         ConnectionRefused,
@@ -31,7 +32,8 @@ struct RealtimeError {
 QString realtimeErrorKindName(RealtimeError::Kind kind);
 
 // One report of a socket's condition.
-struct RealtimeState {
+struct RealtimeState
+{
     enum class Kind { Connecting, Connected, Reconnecting, Reconnected, Disconnecting, Disconnected };
 
     Kind kind = Kind::Connecting;
@@ -49,10 +51,7 @@ struct RealtimeState {
         return RealtimeState{Kind::Disconnected, code, std::move(reason), std::move(error)};
     }
 
-    bool isPlainDisconnected() const
-    {
-        return kind == Kind::Disconnected && !closeCode && !closeReason && !error;
-    }
+    bool isPlainDisconnected() const { return kind == Kind::Disconnected && !closeCode && !closeReason && !error; }
     bool isOpen() const { return kind == Kind::Connected || kind == Kind::Reconnected; }
 
     // Compact text for logs and test expectations, e.g. "disconnected(1006,\"connection timeout\")".

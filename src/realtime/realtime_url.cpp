@@ -51,8 +51,8 @@ QByteArray encodeQueryComponent(const QString& text)
     static const char hex[] = "0123456789ABCDEF";
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += char(c);
         } else if (c == ' ') {

@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-struct RealtimeUrl {
+struct RealtimeUrl
+{
     QString url;
     // The host setting could not be read as a URI; every part of the URL then
     // comes from its default.

@@ -11,7 +11,8 @@
 // station open connections faster by having it replaced: the waits only
 // start over once a connection has proved itself (it stayed open for a
 // while, or the account channel was joined on it).
-class ReconnectBackoff {
+class ReconnectBackoff
+{
 public:
     // What ended the previous try.
     enum class Cause {
@@ -31,12 +32,14 @@ public:
     // Spread by 0.8 to 1.2, so never more than 4.8 s.
     static constexpr qint64 OpeningFailedCapMs = 4000;
     static constexpr qint64 CapMs = 60000;
-    static constexpr qint64 BackOffFloorMs = 1000;   // 4100-4199
+    static constexpr qint64 BackOffFloorMs = 1000; // 4100-4199
     static constexpr qint64 DoNotRetryFirstMs = 2000; // 4000-4099, doubling to the cap
 
     // `jitter` gives a number in [0, 1) that spreads the waits of tries that
     // never opened by 0.8 to 1.2; without it they are not spread.
-    explicit ReconnectBackoff(std::function<double()> jitter = {}) : m_jitter(std::move(jitter)) {}
+    explicit ReconnectBackoff(std::function<double()> jitter = {})
+        : m_jitter(std::move(jitter))
+    { }
 
     // The wait before the next try; counts one more failure in a row.
     qint64 nextWaitMs(Cause cause, std::optional<int> closeCode = std::nullopt);

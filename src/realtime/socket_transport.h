@@ -29,9 +29,11 @@
 //  - nothing is reported after `closed` or `failed`, nor after destruction.
 // Reports may lead the listener to destroy the transport, so an implementation
 // must not touch itself after invoking one.
-class SocketTransport {
+class SocketTransport
+{
 public:
-    struct Listener {
+    struct Listener
+    {
         std::function<void()> opened;
         std::function<void(const QString&)> textReceived;
         std::function<void(const QByteArray&)> binaryReceived;

@@ -140,13 +140,10 @@ QString legsMember(const Json& object)
     if (!value)
         return QStringLiteral("0");
     switch (value->type()) {
-    case Json::value_t::string:
-        return QString::fromStdString(value->get_ref<const std::string&>());
-    case Json::value_t::number_float:
-        return QString::fromStdString(realNumberText(value->get<double>()));
+    case Json::value_t::string: return QString::fromStdString(value->get_ref<const std::string&>());
+    case Json::value_t::number_float: return QString::fromStdString(realNumberText(value->get<double>()));
     case Json::value_t::array:
-    case Json::value_t::object:
-        return compactJson(*value);
+    case Json::value_t::object: return compactJson(*value);
     default: // integers and booleans print as JSON writes them
         return compactJson(*value);
     }

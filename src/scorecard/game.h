@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
 // Thrown by Game::fromJson when a member holds a value of the wrong type.
-class GameTypeError : public std::runtime_error {
+class GameTypeError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // One darts game as the scorecard prints it. Plain data, never changed.
-struct Game {
+struct Game
+{
     QString name;
     std::optional<qint64> legsToPlay;
     QString tournamentName;

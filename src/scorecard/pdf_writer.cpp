@@ -1,8 +1,7 @@
 #include "scorecard/pdf_writer.h"
 
-#include <hpdf.h>
-
 #include <cstdio>
+#include <hpdf.h>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -14,7 +13,8 @@ constexpr double BoxLineWidth = 1.0;
 
 // libharu reports failures through a callback and carries on returning
 // error codes; the first one is kept and turned into an exception at the end.
-struct Failure {
+struct Failure
+{
     HPDF_STATUS error = HPDF_OK;
     HPDF_STATUS detail = HPDF_OK;
 };
@@ -28,7 +28,8 @@ void recordFailure(HPDF_STATUS error, HPDF_STATUS detail, void* data)
     }
 }
 
-struct DocDeleter {
+struct DocDeleter
+{
     void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
 };
 
@@ -104,8 +105,7 @@ QByteArray writeScorecardPdf(const ScorecardLayout& layout)
         HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
         bytes.resize(qsizetype(size));
     }
-    if (failure.error != HPDF_OK)
-    {
+    if (failure.error != HPDF_OK) {
         char message[80];
         std::snprintf(message, sizeof message, "the PDF writer failed (libharu error 0x%04X, detail %u)",
                       unsigned(failure.error), unsigned(failure.detail));

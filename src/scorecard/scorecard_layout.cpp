@@ -63,13 +63,15 @@ bool isShowable(char32_t cp)
     return winAnsiByte(cp) != 0;
 }
 
-struct Glyph {
-    double x;     // from the start of the line
-    char32_t cp;  // white space already turned into a plain space
+struct Glyph
+{
+    double x; // from the start of the line
+    char32_t cp; // white space already turned into a plain space
     bool box;
 };
 
-struct Line {
+struct Line
+{
     std::vector<Glyph> glyphs;
     double width = 0; // to the end of the last word; trailing white space not counted
 };
@@ -164,9 +166,12 @@ double blockHeight(const Block& block, double size)
     return double(block.size()) * LineHeightPerSize * size;
 }
 
-class PageBuilder {
+class PageBuilder
+{
 public:
-    explicit PageBuilder(ScorecardLayout& layout) : m_layout(layout) {}
+    explicit PageBuilder(ScorecardLayout& layout)
+        : m_layout(layout)
+    { }
 
     void gap(double height)
     {
@@ -186,7 +191,8 @@ public:
 
     void playersRow(const QString& left, const QString& right)
     {
-        struct Cell {
+        struct Cell
+        {
             const QString& text;
             Face face;
             double x;
@@ -247,8 +253,8 @@ private:
             for (const Glyph& glyph : line.glyphs) {
                 if (glyph.box) {
                     // Centred in the line's height so that it stays clear of the lines around it.
-                    m_layout.boxes.push_back({origin + glyph.x, lineTop + (lineHeight - size) / 2,
-                                              BoxWidthPerSize * size, size});
+                    m_layout.boxes.push_back(
+                        {origin + glyph.x, lineTop + (lineHeight - size) / 2, BoxWidthPerSize * size, size});
                     run = nullptr;
                     pendingSpaces = 0;
                 } else if (glyph.cp == U' ') {

@@ -12,12 +12,12 @@
 // y growing downwards.
 namespace scorecard {
 
-inline constexpr double PageWidth = 204.0944881889764;  // 72 mm
+inline constexpr double PageWidth = 204.0944881889764; // 72 mm
 inline constexpr double PageHeight = 566.9291338582677; // 200 mm
 
 inline constexpr double BaseSize = 11.0;
-inline constexpr double AdvancePerSize = 0.6;   // Courier: every glyph, spaces included
-inline constexpr double BoxWidthPerSize = 0.5;  // the stand-in for a glyph the faces lack
+inline constexpr double AdvancePerSize = 0.6; // Courier: every glyph, spaces included
+inline constexpr double BoxWidthPerSize = 0.5; // the stand-in for a glyph the faces lack
 inline constexpr double LineHeightPerSize = 1.13;
 inline constexpr double AscentPerSize = 0.91;
 inline constexpr double DescentPerSize = 0.22;
@@ -31,7 +31,8 @@ enum class Face { Regular, Bold };
 // one byte per character in the faces' WinAnsi encoding: a Latin-1
 // character's own code point, or the byte WinAnsi gives a typographic mark
 // such as ’ or €.
-struct TextRun {
+struct TextRun
+{
     double x;
     double baseline;
     double size;
@@ -40,7 +41,8 @@ struct TextRun {
 };
 
 // A character the faces cannot show: a box outlined with both diagonals.
-struct CrossedBox {
+struct CrossedBox
+{
     double x;
     double top;
     double width;
@@ -67,18 +69,20 @@ enum class ItemKind {
 
 const char* itemKindName(ItemKind kind);
 
-struct PlacedItem {
+struct PlacedItem
+{
     ItemKind kind;
     double top;
     double height;
 };
 
-struct ScorecardLayout {
+struct ScorecardLayout
+{
     std::vector<TextRun> runs;
     std::vector<CrossedBox> boxes;
-    std::vector<PlacedItem> placed;   // top to bottom, empty texts included
-    std::vector<ItemKind> leftOff;    // the items that did not fit, in order
-    double contentHeight = 0;         // bottom of the last placed item
+    std::vector<PlacedItem> placed; // top to bottom, empty texts included
+    std::vector<ItemKind> leftOff; // the items that did not fit, in order
+    double contentHeight = 0; // bottom of the last placed item
 };
 
 ScorecardLayout layOutScorecard(const Game& game);

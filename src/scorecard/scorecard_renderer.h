@@ -6,9 +6,10 @@
 #include <QByteArray>
 
 // Turns a game into the bytes of its one-page 72 mm x 200 mm scorecard PDF.
-class ScorecardRenderer {
+class ScorecardRenderer
+{
 public:
-    static constexpr double PageWidth = scorecard::PageWidth;   // 72 mm in points
+    static constexpr double PageWidth = scorecard::PageWidth; // 72 mm in points
     static constexpr double PageHeight = scorecard::PageHeight; // 200 mm in points
 
     // Never fails for a Game that Game::fromJson or Game::sample() produced;

@@ -23,7 +23,8 @@ bool isRedirect(int status)
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host()
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 // Whether Qt's error only classifies the HTTP status of a response that
@@ -39,10 +40,8 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
     case E::ProxyTimeoutError:
     case E::UnknownProxyError:
     case E::ProtocolUnknownError:
-    case E::ProtocolFailure:
-        return false;
-    default:
-        return int(e) == 0 || int(e) >= 100;
+    case E::ProtocolFailure: return false;
+    default: return int(e) == 0 || int(e) >= 100;
     }
 }
 
@@ -60,8 +59,9 @@ std::optional<ApiResult> checkUrl(const QString& text, QUrl* url)
         if (url->scheme().isEmpty())
             return ApiResult::fromFailure(ApiResult::Failure::Exchange,
                                           QStringLiteral("No host specified in URL \"%1\"").arg(text));
-        return ApiResult::fromFailure(ApiResult::Failure::Exchange,
-                                      QStringLiteral("Unsupported scheme \"%1\" in URL \"%2\"").arg(url->scheme(), text));
+        return ApiResult::fromFailure(
+            ApiResult::Failure::Exchange,
+            QStringLiteral("Unsupported scheme \"%1\" in URL \"%2\"").arg(url->scheme(), text));
     }
     if (url->host().isEmpty())
         return ApiResult::fromFailure(ApiResult::Failure::Exchange,
@@ -71,10 +71,13 @@ std::optional<ApiResult> checkUrl(const QString& text, QUrl* url)
 
 // One exchange, with its redirects. Lives until it has called back (or its
 // context is gone) and then deletes itself with its network manager.
-class Exchange : public QObject {
+class Exchange : public QObject
+{
 public:
     Exchange(QObject* context, int timeLimitMs, ApiClient::Callback done)
-        : m_context(context), m_timeLimitMs(timeLimitMs), m_done(std::move(done))
+        : m_context(context)
+        , m_timeLimitMs(timeLimitMs)
+        , m_done(std::move(done))
     {
         m_nam = new QNetworkAccessManager(this);
         m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -130,12 +133,13 @@ private:
         }
         const int status = statusAttr.toInt();
         const QByteArray location = reply->rawHeader("Location");
-        const bool follow = isRedirect(status) && !location.isEmpty()
-            && (m_method == "GET" || (m_postFollowsOnly303 && status == 303));
+        const bool follow =
+            isRedirect(status) && !location.isEmpty() && (m_method == "GET" || (m_postFollowsOnly303 && status == 303));
         if (follow) {
             if (++m_redirects > ApiClient::MaxRedirects) {
-                finish(ApiResult::fromFailure(ApiResult::Failure::Exchange,
-                                              QStringLiteral("Too many redirects (more than %1)").arg(ApiClient::MaxRedirects)));
+                finish(ApiResult::fromFailure(
+                    ApiResult::Failure::Exchange,
+                    QStringLiteral("Too many redirects (more than %1)").arg(ApiClient::MaxRedirects)));
                 return;
             }
             const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
@@ -174,8 +178,9 @@ private:
             reply->disconnect(this);
             reply->abort();
         }
-        finish(ApiResult::fromFailure(ApiResult::Failure::TimedOut,
-                                      QStringLiteral("The service did not answer within %1").arg(durationText(m_timeLimitMs))));
+        finish(ApiResult::fromFailure(
+            ApiResult::Failure::TimedOut,
+            QStringLiteral("The service did not answer within %1").arg(durationText(m_timeLimitMs))));
     }
 
     static QString durationText(int ms)
@@ -227,10 +232,13 @@ private:
 
 } // namespace
 
-ApiClient::ApiClient(QString baseUrl, QObject* parent) : ApiClient(std::move(baseUrl), DefaultTimeLimitMs, parent) {}
+ApiClient::ApiClient(QString baseUrl, QObject* parent)
+    : ApiClient(std::move(baseUrl), DefaultTimeLimitMs, parent)
+{ }
 
 ApiClient::ApiClient(QString baseUrl, int timeLimitMs, QObject* parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl))
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
 {
     setTimeLimitMs(timeLimitMs);
 }
@@ -242,8 +250,14 @@ void ApiClient::setTimeLimitMs(int ms)
     m_timeLimitMs = qMax(1, ms);
 }
 
-QString ApiClient::loginUrl() const { return m_baseUrl + QStringLiteral("/api/login"); }
-QString ApiClient::userUrl() const { return m_baseUrl + QStringLiteral("/api/user"); }
+QString ApiClient::loginUrl() const
+{
+    return m_baseUrl + QStringLiteral("/api/login");
+}
+QString ApiClient::userUrl() const
+{
+    return m_baseUrl + QStringLiteral("/api/user");
+}
 
 QByteArray ApiClient::userAgent()
 {
@@ -270,6 +284,6 @@ void ApiClient::postLogin(const QString& email, const QString& password, QObject
 void ApiClient::getCurrentUser(const QString& token, QObject* context, Callback done)
 {
     auto* exchange = new Exchange(context, m_timeLimitMs, std::move(done));
-    exchange->start(userUrl(), "GET",
-                    {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}}, {}, false);
+    exchange->start(userUrl(), "GET", {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}},
+                    {}, false);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+
 #include <functional>
 
 // The client for the service's JSON API: POST /api/login and GET /api/user
@@ -19,7 +20,8 @@
 // Every exchange, redirects included, ends within the time limit: a service
 // that accepts the connection and never answers (a black hole, a stalled
 // proxy) would otherwise leave the caller spinning for ever.
-class ApiClient : public QObject {
+class ApiClient : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int DefaultTimeLimitMs = 30000;

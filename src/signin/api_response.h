@@ -4,14 +4,16 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <optional>
 
 // What one exchange with the service yields: any status, 4xx and 5xx
 // included, is an ordinary response.
-struct ApiResponse {
-    int status = 0;                                // of the final response, after redirects
-    std::optional<QByteArray> contentTypeHeader;   // absent when the server sent none
-    QByteArray bodyData;                           // after any transfer decoding
+struct ApiResponse
+{
+    int status = 0; // of the final response, after redirects
+    std::optional<QByteArray> contentTypeHeader; // absent when the server sent none
+    QByteArray bodyData; // after any transfer decoding
 
     // The body as text by its content type; fails (nullopt, `error` set)
     // when the content type cannot be parsed or the bytes are not valid in
@@ -24,12 +26,13 @@ struct ApiResponse {
 };
 
 // The outcome of an exchange: a response, or a failure with its text.
-struct ApiResult {
+struct ApiResult
+{
     enum class Failure {
         None,
-        InvalidUrl,   // the endpoint text does not form a URL at all
-        Exchange,     // no host, wrong scheme, DNS, connection, TLS, redirects
-        TimedOut,     // no whole answer within the client's time limit
+        InvalidUrl, // the endpoint text does not form a URL at all
+        Exchange, // no host, wrong scheme, DNS, connection, TLS, redirects
+        TimedOut, // no whole answer within the client's time limit
     };
 
     std::optional<ApiResponse> response;

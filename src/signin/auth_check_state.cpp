@@ -6,12 +6,17 @@
 #include "signin/api_client.h"
 
 AuthCheckState::AuthCheckState(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_api(api), m_timers(timers)
-{
-}
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_api(api)
+    , m_timers(timers)
+{ }
 
 // The timers outlive the page, and their callbacks hold this state.
-AuthCheckState::~AuthCheckState() { cancelTimers(); }
+AuthCheckState::~AuthCheckState()
+{
+    cancelTimers();
+}
 
 QString AuthCheckState::status() const
 {
@@ -102,7 +107,8 @@ void AuthCheckState::retryLater(const QString& reason)
     const qint64 wait = retryWaitMs(m_failures);
     m_retryDueMs = m_timers->nowMs() + wait;
     m_retryTimer = m_timers->start(wait, [this] { ask(); });
-    Diagnostics::line(lcSignIn(), QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
+    Diagnostics::line(lcSignIn(),
+                      QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
                           .arg(reason)
                           .arg((wait + 999) / 1000));
     if (reason != m_reason) {

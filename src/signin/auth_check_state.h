@@ -21,7 +21,8 @@ struct ApiResult;
 // started with the session before the Wi-Fi is up must not lose its sign-in
 // to that. It keeps the sign-in, says it is offline and why, and tries again
 // after growing waits until the service answers.
-class AuthCheckState : public QObject {
+class AuthCheckState : public QObject
+{
     Q_OBJECT
     // True from the first try that failed without a verdict on the token
     // until the gate is left.

@@ -1,17 +1,18 @@
 #include "signin/login_state.h"
 
 #include "core/diagnostics.h"
-#include "core/log_categories.h"
-#include "signin/api_client.h"
 #include "core/json_text.h"
+#include "core/log_categories.h"
 #include "platform/preferences_store.h"
+#include "signin/api_client.h"
 
 using json = nlohmann::ordered_json;
 
 LoginState::LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_api(api)
-{
-}
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_api(api)
+{ }
 
 QString LoginState::storedSignInProblem() const
 {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+
 #include <optional>
 
 class ApiClient;
@@ -14,7 +15,8 @@ struct ApiResult;
 // the message of the last failed attempt. The page binds to it and forwards
 // the button; `signIn` signs in, stores the token and the user object, and
 // asks for the home screen.
-class LoginState : public QObject {
+class LoginState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString emailField READ emailField WRITE setEmailField NOTIFY emailFieldChanged)
     Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY passwordFieldChanged)

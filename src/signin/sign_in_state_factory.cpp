@@ -6,7 +6,10 @@
 #include <QQmlEngine>
 
 SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_api(api), m_timers(timers)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_api(api)
+    , m_timers(timers)
 {
     qRegisterMetaType<User>();
 }
@@ -14,8 +17,7 @@ SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, ApiClient*
 namespace {
 
 // The page (its parent), not the JavaScript collector, ends the state.
-template <typename T>
-T* ownedByPage(T* state)
+template <typename T> T* ownedByPage(T* state)
 {
     QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
     return state;

@@ -11,7 +11,8 @@ class Timers;
 // Hands the sign-in pages their state objects, built on the services that
 // `Station` wired once. Each state is owned by the page that asked for it, so it
 // ends (and abandons whatever it was waiting for) with that page.
-class SignInStateFactory : public QObject {
+class SignInStateFactory : public QObject
+{
     Q_OBJECT
 public:
     SignInStateFactory(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent = nullptr);

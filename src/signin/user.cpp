@@ -48,14 +48,16 @@ QString text(const json& object, const char* name)
 User User::fromJson(const json& object)
 {
     if (!object.is_object())
-        throw UserTypeError(std::string("type error: the user must be a JSON object, but it is ") + withArticle(object.type_name()));
+        throw UserTypeError(std::string("type error: the user must be a JSON object, but it is ")
+                            + withArticle(object.type_name()));
     User user;
     const json* id = member(object, "id");
     // nlohmann keeps non-negative integers as unsigned; those above the
     // signed range do not fit.
     if (id && id->is_number_integer() && !id->is_number_unsigned())
         user.id = id->get<std::int64_t>();
-    else if (id && id->is_number_unsigned() && id->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+    else if (id && id->is_number_unsigned()
+             && id->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
         user.id = std::int64_t(id->get<std::uint64_t>());
     else
         typeError("id", "an integer", id);

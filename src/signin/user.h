@@ -3,11 +3,13 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 // The signed-in account as the service describes it.
-struct User {
+struct User
+{
     Q_GADGET
     Q_PROPERTY(qint64 id MEMBER id CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
@@ -30,7 +32,8 @@ public:
 
 Q_DECLARE_METATYPE(User)
 
-class UserTypeError : public std::runtime_error {
+class UserTypeError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

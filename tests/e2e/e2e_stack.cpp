@@ -5,7 +5,10 @@
 
 namespace {
 
-QString peersDir() { return QStringLiteral(STATION_PEERS_DIR); }
+QString peersDir()
+{
+    return QStringLiteral(STATION_PEERS_DIR);
+}
 
 } // namespace
 
@@ -68,10 +71,14 @@ QString E2eStack::writeEnv() const
 QString E2eStack::startMember(NodePeer& member) const
 {
     const QStringList args{QStringLiteral("realtime/member.mjs"),
-                           QStringLiteral("--port"), QString::number(m_soketiPort),
-                           QStringLiteral("--channel"), QStringLiteral("presence-user.%1").arg(account().userId),
-                           QStringLiteral("--auth-url"), m_service->baseUrl() + QStringLiteral("/api/broadcasting/auth"),
-                           QStringLiteral("--token"), account().token};
+                           QStringLiteral("--port"),
+                           QString::number(m_soketiPort),
+                           QStringLiteral("--channel"),
+                           QStringLiteral("presence-user.%1").arg(account().userId),
+                           QStringLiteral("--auth-url"),
+                           m_service->baseUrl() + QStringLiteral("/api/broadcasting/auth"),
+                           QStringLiteral("--token"),
+                           account().token};
     if (!member.start(args, peersDir()))
         return QStringLiteral("cannot start the pusher-js member");
     if (!member.waitForLine(QRegularExpression(QStringLiteral("^member ready "))).hasMatch())

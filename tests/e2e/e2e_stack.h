@@ -13,7 +13,8 @@
 // account, soketi (client events on), and a private cupsd with one cups-pdf
 // queue; plus a settings file that points the station at them and a place
 // for its preferences file.
-class E2eStack {
+class E2eStack
+{
 public:
     static ServiceDouble::Options account();
     static inline const QString Queue = QStringLiteral("BrindlecotRoll");

@@ -3,20 +3,17 @@
 // account's channel to a real CUPS queue, across a restart of the real-time
 // server and past requests it must drop. Screenshots of the screens go to
 // <build>/artifacts/e2e for people to look at.
-#include "diagnostic_capture.h"
-#include "e2e_stack.h"
-
 #include "app/station.h"
-#include "history/history_database.h"
-#include "history/print_history.h"
-#include "window_driver.h"
-#include "platform/cups_print_service.h"
 #include "app/theme.h"
 #include "core/notice_queue.h"
+#include "diagnostic_capture.h"
+#include "e2e_stack.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
+#include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "printers/printer_state.h"
-
-#include <gtest/gtest.h>
+#include "window_driver.h"
 
 #include <QDir>
 #include <QImage>
@@ -28,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -53,7 +51,8 @@ QString pdfText(const QString& file)
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
-struct GameCase {
+struct GameCase
+{
     const char* json;
     QStringList printed; // what its scorecard must show
     QString name;
@@ -70,13 +69,13 @@ const GameCase SemiFinal{
     R"("board":"Board 2","player1":"Ingrid Hale","player2":"Tobias Wren","writer":"Olu Ade"})",
     {"Harbour Cup", "Singles", "Semi-final 1", "Ingrid Hale", "Tobias Wren", "Olu Ade", "Best of 7 legs"},
     "Semi-final 1"};
-const GameCase Final{
-    R"({"name":"Final","legs_to_play":9,"tournament_name":"Harbour Cup","event_name":"Singles",)"
-    R"("player1":"Ingrid Hale","player2":"Keld Amsel","writer":"Olu Ade","track_high_checkout":true})",
-    {"Harbour Cup", "Final", "Ingrid Hale", "Keld Amsel", "Play 9 legs", "High Checkouts"},
-    "Final"};
+const GameCase Final{R"({"name":"Final","legs_to_play":9,"tournament_name":"Harbour Cup","event_name":"Singles",)"
+                     R"("player1":"Ingrid Hale","player2":"Keld Amsel","writer":"Olu Ade","track_high_checkout":true})",
+                     {"Harbour Cup", "Final", "Ingrid Hale", "Keld Amsel", "Play 9 legs", "High Checkouts"},
+                     "Final"};
 
-class StationE2eTest : public ::testing::Test {
+class StationE2eTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
@@ -188,7 +187,8 @@ protected:
     void expectPrinted(int count, const GameCase& game)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(E2eStack::Queue).size() >= count; }, 60000))
-            << "no PDF from the queue\n" << diagnostics.lines.join('\n').toStdString() << "\n"
+            << "no PDF from the queue\n"
+            << diagnostics.lines.join('\n').toStdString() << "\n"
             << stack.cups().logTail().toStdString();
         ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, count, 30000)) << stack.cups().error().toStdString();
         const QStringList outputs = stack.cups().outputs(E2eStack::Queue);
@@ -224,7 +224,8 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     QQuickItem* selectedLine = item(home, "selectedLine");
     ASSERT_TRUE(statusLabel && reconnectNow && selectedLine);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("Connected"); }, 30000))
-        << status().toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+        << status().toStdString() << "\n"
+        << diagnostics.lines.join('\n').toStdString();
     EXPECT_EQ(statusLabel->property("text").toString(), QStringLiteral("Connected"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return linesStartingWith(QStringLiteral("Users: ")) == 1; }, 20000))
         << diagnostics.lines.join('\n').toStdString();
@@ -241,10 +242,12 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     ASSERT_TRUE(entry);
     screenshot(QStringLiteral("printer-dialog"));
     click(entry);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return station->preferences().readText(QStringLiteral("selected_printer_url")).has_value()
-            && !dialog->property("visible").toBool();
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return station->preferences().readText(QStringLiteral("selected_printer_url")).has_value()
+                && !dialog->property("visible").toBool();
+        },
+        10000));
 
     // The title bar is drawn in the scheme's inverse primary.
     const QImage connectedShot = screenshot(QStringLiteral("home-connected"));
@@ -264,13 +267,15 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     ASSERT_EQ(stack.startMember(member), QString());
     whisper(member, QString::fromUtf8(QuarterFinal.json));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains("Printing game: " + QuarterFinal.name); }, 20000))
-        << notices.join('\n').toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+        << notices.join('\n').toStdString() << "\n"
+        << diagnostics.lines.join('\n').toStdString();
     EXPECT_TRUE(station->notices().isVisible());
     screenshot(QStringLiteral("notice"));
     expectPrinted(1, QuarterFinal);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return notices.filter(QRegularExpression("^Document printed successfully to .+!$")).size() == 1;
-    }, 20000)) << notices.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return notices.filter(QRegularExpression("^Document printed successfully to .+!$")).size() == 1; },
+        20000))
+        << notices.join('\n').toStdString();
 
     // The real-time server dies and comes back on the same port.
     stack.killSoketi();
@@ -279,8 +284,8 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     screenshot(QStringLiteral("home-disconnected"));
     EXPECT_NE(status(), QStringLiteral("Connected"));
     ASSERT_EQ(stack.startSoketi(stack.soketiPort()), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(); }, 60000))
-        << status().toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(); }, 60000)) << status().toStdString() << "\n"
+                                                                     << diagnostics.lines.join('\n').toStdString();
     EXPECT_TRUE(status() == QLatin1String("Connected") || status() == QLatin1String("Reconnected"))
         << status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return linesStartingWith(QStringLiteral("Users: ")) == 2; }, 30000))
@@ -374,9 +379,9 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     auto* printers = qobject_cast<PrinterState*>(
         home->property("home").value<QObject*>()->property("printerState").value<QObject*>());
     ASSERT_TRUE(printers);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !printers->isLoadingPrinters() && printers->printers().size() == 2;
-    }, 30000)) << diagnostics.lines.join('\n').toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !printers->isLoadingPrinters() && printers->printers().size() == 2; }, 30000))
+        << diagnostics.lines.join('\n').toStdString();
     int spareIndex = -1;
     for (size_t i = 0; i < printers->printers().size(); ++i)
         if (printers->printers()[i].name == spareName)
@@ -387,9 +392,8 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     QQuickItem* entry = openDialogAt(home, spareIndex);
     ASSERT_TRUE(entry);
     click(entry);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return station->preferences().readText(QStringLiteral("selected_printer_url")) == spareUrl;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return station->preferences().readText(QStringLiteral("selected_printer_url")) == spareUrl; }, 10000));
 
     // Restart: the stored sign-in leads straight home, with the spare chosen.
     openStation();
@@ -398,9 +402,7 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     QQuickItem* selectedLine = item(home, "selectedLine");
     QQuickItem* sample = item(home, "printSample");
     ASSERT_TRUE(selectedLine && sample);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return selectedLine->isVisible() && sample->isEnabled();
-    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedLine->isVisible() && sample->isEnabled(); }, 30000));
     EXPECT_EQ(selectedLine->property("text").toString(), QStringLiteral("Selected: ") + spareName);
 
     click(sample);
@@ -408,20 +410,27 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
         << diagnostics.lines.join('\n').toStdString() << stack.cups().logTail().toStdString();
     ASSERT_TRUE(stack.cups().waitForOutputs(spare, 1, 30000)) << stack.cups().error().toStdString();
     const QString text = pdfText(stack.cups().outputs(spare).first());
-    for (const char* expected : {"World Championship", "Championship Final", "Teodor", "Ashcombe", "Dunmere", "Play 3 legs"})
+    for (const char* expected :
+         {"World Championship", "Championship Final", "Teodor", "Ashcombe", "Dunmere", "Play 3 legs"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " not in: " << text.toStdString();
     EXPECT_TRUE(stack.cups().outputs(E2eStack::Queue).isEmpty()) << "printed on the other queue";
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return notices.contains(QStringLiteral("Document printed successfully to ") + spareName + QStringLiteral("!"));
-    }, 10000)) << notices.join('\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return notices.contains(QStringLiteral("Document printed successfully to ") + spareName
+                                    + QStringLiteral("!"));
+        },
+        10000))
+        << notices.join('\n').toStdString();
 
     // The history screen lists the sample; "Reprint" prints the same card again.
     click(item(home, "showHistory"));
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        row = WindowDriver::itemInTree(window->contentItem(), QStringLiteral("historyEntry0"));
-        return row && row->isVisible();
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            row = WindowDriver::itemInTree(window->contentItem(), QStringLiteral("historyEntry0"));
+            return row && row->isVisible();
+        },
+        10000));
     QQuickItem* reprint = WindowDriver::itemInTree(row, QStringLiteral("reprint"));
     ASSERT_TRUE(reprint);
     QTest::qWait(300); // the screen's opening transition
@@ -431,12 +440,14 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     ASSERT_TRUE(stack.cups().waitForOutputs(spare, 2, 30000)) << stack.cups().error().toStdString();
     EXPECT_EQ(pdfText(stack.cups().outputs(spare).last()), text);
     QList<PrintRecord> recorded;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        station->history()->flush();
-        HistoryDatabase peek(PrintHistory::pathBeside(stack.preferencesFile()));
-        recorded = peek.open() ? peek.list(0) : QList<PrintRecord>();
-        return recorded.size() == 2 && recorded.first().outcome == PrintRecord::Outcome::Printed;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            station->history()->flush();
+            HistoryDatabase peek(PrintHistory::pathBeside(stack.preferencesFile()));
+            recorded = peek.open() ? peek.list(0) : QList<PrintRecord>();
+            return recorded.size() == 2 && recorded.first().outcome == PrintRecord::Outcome::Printed;
+        },
+        10000));
     EXPECT_EQ(recorded.first().source, PrintRecord::Source::Reprint);
     EXPECT_EQ(recorded.last().source, PrintRecord::Source::Sample);
 }

@@ -2,16 +2,15 @@
 // sign-in typed into the window (the password goes out, the token comes back
 // and is stored) and a whispered print (the channel is authorised with the
 // token). Every line is in the log with its time; no secret is.
-#include "diagnostic_capture.h"
-#include "e2e_stack.h"
-#include "window_driver.h"
-
 #include "app/station.h"
 #include "core/diagnostics.h"
 #include "core/diagnostics_log.h"
 #include "core/notice_queue.h"
 #include "core/rotating_log.h"
+#include "diagnostic_capture.h"
+#include "e2e_stack.h"
 #include "platform/cups_print_service.h"
+#include "window_driver.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -19,6 +18,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +34,8 @@ TEST(StationLog, HoldsEveryLineAndNoSecretAfterASignInAndAPrint)
     RotatingLog log(state.filePath(QStringLiteral("brindlecot-print-station")));
     ASSERT_TRUE(log.open()) << log.error().toStdString();
     DiagnosticCapture diagnostics;
-    struct Attached {
+    struct Attached
+    {
         RotatingLog* previous;
         ~Attached() { Diagnostics::attachLog(previous); }
     } attached{Diagnostics::attachLog(&log)};
@@ -71,9 +72,9 @@ TEST(StationLog, HoldsEveryLineAndNoSecretAfterASignInAndAPrint)
         member.write(QStringLiteral(R"(whisper {"name":"Log Final","player1":"Ada","player2":"Bo"})"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(E2eStack::Queue).size() == 1; }, 60000))
             << diagnostics.lines.join('\n').toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return notices.filter(QStringLiteral("Document printed successfully to ")).size() == 1;
-        }, 20000)) << notices.join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return notices.filter(QStringLiteral("Document printed successfully to ")).size() == 1; }, 20000))
+            << notices.join('\n').toStdString();
     }
 
     QFile file(log.path());

@@ -3,14 +3,13 @@
 // whispers and prints them on a private cupsd's cups-pdf queue; it is then
 // killed (SIGKILL), or ended (SIGTERM), at the awkward moments, and started
 // again on the same files.
-#include "e2e_stack.h"
-#include "peer_process.h"
-#include "window_driver.h"
-
 #include "app/station.h"
+#include "e2e_stack.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
+#include "peer_process.h"
 #include "platform/cups_print_service.h"
+#include "window_driver.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +21,10 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,11 +41,13 @@ QString pdfText(const QString& file)
 
 QString gameJson(const QString& name)
 {
-    return QStringLiteral(R"({"name":"%1","legs_to_play":3,"tournament_name":"Harbour Cup","player1":"Ann","player2":"Bob"})")
+    return QStringLiteral(
+               R"({"name":"%1","legs_to_play":3,"tournament_name":"Harbour Cup","player1":"Ann","player2":"Bob"})")
         .arg(name);
 }
 
-class StationRestart : public ::testing::Test {
+class StationRestart : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,8 +58,9 @@ protected:
         QDir().mkpath(QFileInfo(preferencesFile()).absolutePath());
         QFile prefs(preferencesFile());
         ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-        prefs.write(R"({"station.auth_token":")" + E2eStack::account().token.toUtf8()
-                    + R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"scorer@brindlecot.test\"}"})");
+        prefs.write(
+            R"({"station.auth_token":")" + E2eStack::account().token.toUtf8()
+            + R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"scorer@brindlecot.test\"}"})");
         prefs.close();
         QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
         QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
@@ -104,11 +106,14 @@ protected:
         for (int attempt = 0; attempt < 20; ++attempt) {
             whisper(member, gameJson(QStringLiteral("Warm-up")));
             bool answered = false;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                const QList<PrintRecord> r = records();
-                answered = !r.isEmpty() && r.last().outcome != PrintRecord::Outcome::Pending;
-                return answered;
-            }, 20000)) << station.output().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QList<PrintRecord> r = records();
+                    answered = !r.isEmpty() && r.last().outcome != PrintRecord::Outcome::Pending;
+                    return answered;
+                },
+                20000))
+                << station.output().toStdString();
             if (records().last().outcome == PrintRecord::Outcome::Printed)
                 break;
             QTest::qWait(250);
@@ -142,10 +147,7 @@ protected:
         return std::nullopt;
     }
 
-    bool freezeCups(bool frozen)
-    {
-        return ::kill(pid_t(stack.cups().pid()), frozen ? SIGSTOP : SIGCONT) == 0;
-    }
+    bool freezeCups(bool frozen) { return ::kill(pid_t(stack.cups().pid()), frozen ? SIGSTOP : SIGCONT) == 0; }
 
     QTemporaryDir dir;
     E2eStack stack;
@@ -224,10 +226,13 @@ TEST_F(StationRestart, AJobTakenByAPausedQueueEndsPrintedAfterTheRestart)
         startReceiving(station, member);
         ASSERT_TRUE(stack.cups().runTool(QStringLiteral("cupsdisable"), {E2eStack::Queue}));
         whisper(member, gameJson(paused));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto r = named(paused);
-            return r && r->outcome == PrintRecord::Outcome::Queued;
-        }, 30000)) << station.output().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto r = named(paused);
+                return r && r->outcome == PrintRecord::Outcome::Queued;
+            },
+            30000))
+            << station.output().toStdString();
         EXPECT_GT(named(paused)->cupsJobId, 0);
         ASSERT_EQ(::kill(pid_t(station.pid()), SIGKILL), 0);
         EXPECT_EQ(station.waitForExit(), -1);
@@ -242,10 +247,13 @@ TEST_F(StationRestart, AJobTakenByAPausedQueueEndsPrintedAfterTheRestart)
     startStation(again);
     ASSERT_TRUE(QTest::qWaitFor([&] { return named(paused)->jobState == QLatin1String("completed"); }, 30000))
         << again.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QList<PrintRecord> all = records();
-        return std::all_of(all.begin(), all.end(), [](const PrintRecord& r) { return r.stateWord() == "Printed"; });
-    }, 30000)) << again.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<PrintRecord> all = records();
+            return std::all_of(all.begin(), all.end(), [](const PrintRecord& r) { return r.stateWord() == "Printed"; });
+        },
+        30000))
+        << again.output().toStdString();
     EXPECT_EQ(stack.cups().outputs(E2eStack::Queue).size(), 2);
 }
 
@@ -266,7 +274,8 @@ TEST_F(StationRestart, SigtermDuringABurstLeavesEveryRequestInCupsOrInterrupted)
     for (int i = 1; i <= Burst; ++i)
         whisper(member, gameJson(QStringLiteral("Burst %1").arg(i, 2, 10, QLatin1Char('0'))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return records().size() == before + Burst; }, 30000))
-        << records().size() << "\n" << station.output().toStdString();
+        << records().size() << "\n"
+        << station.output().toStdString();
     ASSERT_EQ(::kill(pid_t(station.pid()), SIGTERM), 0);
     ASSERT_TRUE(station.waitForLine(QRegularExpression(QStringLiteral("^Received SIGTERM; ending$"))).hasMatch())
         << station.output().toStdString();
@@ -289,8 +298,8 @@ TEST_F(StationRestart, SigtermDuringABurstLeavesEveryRequestInCupsOrInterrupted)
         }
     }
     EXPECT_GE(interrupted, 1);
-    const QString ended = QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
-                              .arg(interrupted);
+    const QString ended =
+        QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted").arg(interrupted);
     EXPECT_TRUE(station.output().contains(ended)) << station.output().toStdString();
     // What CUPS took comes out of the queue; nothing else does.
     ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 1 + taken, 60000)) << stack.cups().error().toStdString();

@@ -37,7 +37,8 @@ int freeLoopbackPort()
 void sweepStaleBackendConfigs()
 {
     static const QRegularExpression own(QStringLiteral("^cups-pdf-stationtest-(\\d+)-.*\\.conf$"));
-    const QStringList names = QDir(BackendConfigDir).entryList({QStringLiteral("cups-pdf-stationtest-*.conf")}, QDir::Files);
+    const QStringList names =
+        QDir(BackendConfigDir).entryList({QStringLiteral("cups-pdf-stationtest-*.conf")}, QDir::Files);
     for (const QString& name : names) {
         const auto m = own.match(name);
         if (m.hasMatch() && !QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1)))
@@ -66,34 +67,51 @@ bool CupsServer::writeConfig()
         if (!QDir(root).mkpath(QString::fromLatin1(sub)))
             return false;
     // cupsd hands spool files to filters that run as "lp"; they must reach them.
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                    QFileDevice::ExeOther);
+    QFile::setPermissions(root,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
 
     const QByteArray r = root.toUtf8();
-    const QByteArray files = "ServerRoot " + r + "\n"
-                             "RequestRoot " + r + "/spool\n"
-                             "TempDir " + r + "/spool/tmp\n"
-                             "CacheDir " + r + "/cache\n"
-                             "StateDir " + r + "/state\n"
-                             "ErrorLog " + r + "/log/error_log\n"
-                             "AccessLog " + r + "/log/access_log\n"
-                             "PageLog " + r + "/log/page_log\n"
-                             "User lp\nGroup lp\nSystemGroup root\nFileDevice No\n";
-    const QByteArray conf = "Listen 127.0.0.1:" + QByteArray::number(m_port) + "\n"
-                            "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                            "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-                            "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
-                            "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
-                            "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-                            // For queues that ask who prints: a user name and password.
-                            "<Policy authenticated>\n"
-                            "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
-                            "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
-                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    return writeFile(root + QStringLiteral("/cups-files.conf"), files) &&
-           writeFile(root + QStringLiteral("/cupsd.conf"), conf);
+    const QByteArray files = "ServerRoot " + r
+        + "\n"
+          "RequestRoot "
+        + r
+        + "/spool\n"
+          "TempDir "
+        + r
+        + "/spool/tmp\n"
+          "CacheDir "
+        + r
+        + "/cache\n"
+          "StateDir "
+        + r
+        + "/state\n"
+          "ErrorLog "
+        + r
+        + "/log/error_log\n"
+          "AccessLog "
+        + r
+        + "/log/access_log\n"
+          "PageLog "
+        + r
+        + "/log/page_log\n"
+          "User lp\nGroup lp\nSystemGroup root\nFileDevice No\n";
+    const QByteArray conf = "Listen 127.0.0.1:" + QByteArray::number(m_port)
+        + "\n"
+          "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+          "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+          "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
+          "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+          "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+          "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+          // For queues that ask who prints: a user name and password.
+          "<Policy authenticated>\n"
+          "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
+          "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n  </Limit>\n"
+          "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    return writeFile(root + QStringLiteral("/cups-files.conf"), files)
+        && writeFile(root + QStringLiteral("/cupsd.conf"), conf);
 }
 
 bool CupsServer::start()
@@ -122,8 +140,9 @@ bool CupsServer::start()
         m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
         // The scheduler must not outlive a test process that crashes.
         m_cupsd->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_cupsd->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), m_root->filePath(QStringLiteral("cupsd.conf")),
-                               QStringLiteral("-s"), m_root->filePath(QStringLiteral("cups-files.conf"))});
+        m_cupsd->start(cupsd,
+                       {QStringLiteral("-f"), QStringLiteral("-c"), m_root->filePath(QStringLiteral("cupsd.conf")),
+                        QStringLiteral("-s"), m_root->filePath(QStringLiteral("cups-files.conf"))});
         if (m_cupsd->waitForStarted(10000) && waitUntilListening(15000)) {
             qputenv("CUPS_SERVER", address().toUtf8());
             return true;
@@ -173,10 +192,11 @@ QString CupsServer::outputDir(const QString& queue) const
 
 QString CupsServer::backendConfig(const QString& queue) const
 {
-    return BackendConfigDir + QStringLiteral("/cups-pdf-stationtest-%1-%2-%3.conf")
-                                  .arg(::getpid())
-                                  .arg(QFileInfo(m_root->path()).fileName())
-                                  .arg(queue);
+    return BackendConfigDir
+        + QStringLiteral("/cups-pdf-stationtest-%1-%2-%3.conf")
+              .arg(::getpid())
+              .arg(QFileInfo(m_root->path()).fileName())
+              .arg(queue);
 }
 
 bool CupsServer::runTool(const QString& tool, const QStringList& args)
@@ -185,8 +205,8 @@ bool CupsServer::runTool(const QString& tool, const QStringList& args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool, QStringList{QStringLiteral("-h"), address()} + args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = tool + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(": ") +
-                  QString::fromUtf8(p.readAll());
+        m_error = tool + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(": ")
+            + QString::fromUtf8(p.readAll());
         return false;
     }
     return true;
@@ -209,11 +229,18 @@ bool CupsServer::addFailingQueue(const QString& name, const QString& info)
 
 bool CupsServer::addQueue(const QString& name, const QString& info, const QString& out, const QStringList& options)
 {
-    const QByteArray conf = "Out " + out.toUtf8() + "\n"
-                            "AnonDirName " + out.toUtf8() + "\n"
-                            "Spool " + m_root->filePath(QStringLiteral("pdf-spool")).toUtf8() + "\n"
-                            "Log " + m_root->filePath(QStringLiteral("log")).toUtf8() + "\n"
-                            "Label 2\n";
+    const QByteArray conf = "Out " + out.toUtf8()
+        + "\n"
+          "AnonDirName "
+        + out.toUtf8()
+        + "\n"
+          "Spool "
+        + m_root->filePath(QStringLiteral("pdf-spool")).toUtf8()
+        + "\n"
+          "Log "
+        + m_root->filePath(QStringLiteral("log")).toUtf8()
+        + "\n"
+          "Label 2\n";
     const QString config = backendConfig(name);
     if (!writeFile(config, conf)) {
         m_error = QStringLiteral("cannot write ") + config;
@@ -221,9 +248,9 @@ bool CupsServer::addQueue(const QString& name, const QString& info, const QStrin
     }
     m_queues << name;
     // The device URI's path names the backend configuration cups-pdf reads.
-    const QString device = QStringLiteral("cups-pdf:/") +
-                           QFileInfo(config).completeBaseName().mid(int(qstrlen("cups-pdf-")));
-    QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), device,
+    const QString device =
+        QStringLiteral("cups-pdf:/") + QFileInfo(config).completeBaseName().mid(int(qstrlen("cups-pdf-")));
+    QStringList args{QStringLiteral("-p"), name,  QStringLiteral("-E"), QStringLiteral("-v"), device,
                      QStringLiteral("-P"), PdfPpd};
     if (!info.isEmpty())
         args << QStringLiteral("-D") << info;

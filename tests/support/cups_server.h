@@ -16,7 +16,8 @@
 // cups-pdf reads its settings only from /etc/cups; each queue here gets a
 // configuration file there under a name unique to this process, removed again
 // on stop (and swept on the next start if a crashed run left it behind).
-class CupsServer {
+class CupsServer
+{
 public:
     CupsServer();
     ~CupsServer();

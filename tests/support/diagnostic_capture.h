@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Collects the diagnostic lines written while it is alive.
-class DiagnosticCapture {
+class DiagnosticCapture
+{
 public:
     DiagnosticCapture()
     {

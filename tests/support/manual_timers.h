@@ -8,7 +8,8 @@
 // Virtual-time timers for tests. Nothing runs until the test advances the
 // clock; callbacks then run in due order (ties in order of start), and
 // callbacks that start new timers inside the advanced window run too.
-class ManualTimers final : public Timers {
+class ManualTimers final : public Timers
+{
 public:
     Id start(qint64 ms, std::function<void()> callback) override;
     void cancel(Id id) override;

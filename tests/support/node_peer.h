@@ -14,7 +14,8 @@
 // the test's own event loop keeps running: waiting for a line processes
 // events, so the station under test goes on working meanwhile. Each line the
 // peer prints is seen by at most one wait, in order; `onLine` sees them all.
-class NodePeer {
+class NodePeer
+{
 public:
     NodePeer() = default;
     ~NodePeer() { stop(); }

@@ -4,8 +4,8 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
-bool PeerProcess::start(const QString& program, const QStringList& args,
-                        const QProcessEnvironment& env, const QString& workingDir)
+bool PeerProcess::start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                        const QString& workingDir)
 {
     stop();
     m_process = new QProcess;

@@ -9,7 +9,8 @@
 // A real peer (node script, cupsd, soketi...) started by a test and stopped
 // when the object goes away. Its standard output is kept, and a test can wait
 // for a line that says it is ready, reading values (such as a port) from it.
-class PeerProcess {
+class PeerProcess
+{
 public:
     PeerProcess() = default;
     ~PeerProcess() { stop(); }
@@ -34,7 +35,7 @@ public:
     bool isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
 
-    QString output() const { return QString::fromUtf8(m_out); }   // stdout and stderr merged
+    QString output() const { return QString::fromUtf8(m_out); } // stdout and stderr merged
     QString error() const { return m_error; }
 
 private:

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "manual_timers.h"
+#include "platform/preferences_store.h"
 #include "printers/printer_state.h"
 #include "recording_print_service.h"
-#include "platform/preferences_store.h"
 
 #include <QTemporaryDir>
 
@@ -11,7 +11,8 @@
 
 // A PrinterState on the recording print service, with real preferences in a
 // folder of its own and notices on a manual clock.
-struct PrinterStateOnFake {
+struct PrinterStateOnFake
+{
     PrinterStateOnFake() { reset(); }
 
     // A fresh store and state over the same preferences file (a restart).

@@ -8,13 +8,16 @@
 
 // A print service that records every call and answers only when the test
 // says so, so that order, overlap and late answers can be staged.
-class RecordingPrintService final : public PrintService {
+class RecordingPrintService final : public PrintService
+{
 public:
-    struct Listing {
+    struct Listing
+    {
         QPointer<QObject> context;
         ListCallback done;
     };
-    struct Job {
+    struct Job
+    {
         PrintJobRequest request;
         DocumentProvider document;
         QPointer<QObject> context;
@@ -22,12 +25,14 @@ public:
         JobCallback followed;
         bool answered = false;
     };
-    struct Watcher {
+    struct Watcher
+    {
         QPointer<QObject> context;
         ConditionCallback changed;
     };
     // A job followed by its id, without printing.
-    struct Follow {
+    struct Follow
+    {
         QString printerUrl;
         int jobId = 0;
         qint64 forMs = 0;
@@ -35,12 +40,9 @@ public:
         JobCallback followed;
     };
 
-    void listPrinters(QObject* context, ListCallback done) override
-    {
-        listings.push_back({context, std::move(done)});
-    }
-    void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context,
-                  PrintCallback done, JobCallback followed) override
+    void listPrinters(QObject* context, ListCallback done) override { listings.push_back({context, std::move(done)}); }
+    void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context, PrintCallback done,
+                  JobCallback followed) override
     {
         jobs.push_back({job, std::move(document), context, std::move(done), std::move(followed)});
         if (interrupted)
@@ -50,8 +52,7 @@ public:
     {
         watchers.push_back({context, std::move(changed)});
     }
-    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
-                   JobCallback followed) override
+    void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context, JobCallback followed) override
     {
         follows.push_back({printerUrl, jobId, forMs, context, std::move(followed)});
     }

@@ -7,11 +7,15 @@
 
 // The authorisation endpoint played by the test: requests are kept, and the
 // test answers each one, delivered from a posted step.
-class ScriptedAuthHttp final : public ChannelAuthHttp {
+class ScriptedAuthHttp final : public ChannelAuthHttp
+{
 public:
-    explicit ScriptedAuthHttp(Timers& timers) : m_timers(timers) {}
+    explicit ScriptedAuthHttp(Timers& timers)
+        : m_timers(timers)
+    { }
 
-    struct Pending {
+    struct Pending
+    {
         Request request;
         std::function<void(const ChannelAuthHttpResponse&)> done;
         bool answered = false;

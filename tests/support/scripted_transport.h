@@ -15,13 +15,14 @@
 // real transport's would.
 class ScriptedTransport;
 
-struct ScriptedConnection {
+struct ScriptedConnection
+{
     QUrl url;
     QStringList sent;
     bool closeCalled = false;
     bool abandoned = false; // closed while still opening
-    bool aborted = false;   // ended at once, without a closing handshake
-    int pings = 0;          // WebSocket pings the socket sent on it
+    bool aborted = false; // ended at once, without a closing handshake
+    int pings = 0; // WebSocket pings the socket sent on it
     ScriptedTransport* transport = nullptr; // none once the socket released it
 
     void accept();
@@ -31,9 +32,12 @@ struct ScriptedConnection {
     void serverClose(std::optional<int> code, const QString& reason);
 };
 
-class ScriptedNetwork {
+class ScriptedNetwork
+{
 public:
-    explicit ScriptedNetwork(Timers& timers) : m_timers(timers) {}
+    explicit ScriptedNetwork(Timers& timers)
+        : m_timers(timers)
+    { }
 
     SocketTransportFactory factory();
 
@@ -57,12 +61,15 @@ private:
     std::vector<std::shared_ptr<ScriptedConnection>> m_connections;
 };
 
-class ScriptedTransport final : public SocketTransport {
+class ScriptedTransport final : public SocketTransport
+{
 public:
     enum class Phase { Idle, Opening, Open, Closing, Done };
 
     ScriptedTransport(ScriptedNetwork& network, std::shared_ptr<ScriptedConnection> record)
-        : m_network(network), m_record(std::move(record)), m_alive(std::make_shared<bool>(true))
+        : m_network(network)
+        , m_record(std::move(record))
+        , m_alive(std::make_shared<bool>(true))
     {
         m_record->transport = this;
     }

@@ -5,14 +5,20 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 
-ServiceDouble::ServiceDouble(Options options) : m_options(std::move(options))
+ServiceDouble::ServiceDouble(Options options)
+    : m_options(std::move(options))
 {
     QStringList args{QStringLiteral(STATION_PEERS_DIR "/service/server.mjs"),
-                     QStringLiteral("--email"), m_options.email,
-                     QStringLiteral("--password"), m_options.password,
-                     QStringLiteral("--token"), m_options.token,
-                     QStringLiteral("--user-id"), QString::number(m_options.userId),
-                     QStringLiteral("--user-name"), m_options.userName};
+                     QStringLiteral("--email"),
+                     m_options.email,
+                     QStringLiteral("--password"),
+                     m_options.password,
+                     QStringLiteral("--token"),
+                     m_options.token,
+                     QStringLiteral("--user-id"),
+                     QString::number(m_options.userId),
+                     QStringLiteral("--user-name"),
+                     m_options.userName};
     if (m_options.https)
         args << QStringLiteral("--https");
     if (m_options.port != 0)
@@ -57,7 +63,10 @@ void ServiceDouble::override(const QString& route, nlohmann::ordered_json answer
     control("POST", QStringLiteral("/__control/override"), QByteArray::fromStdString(answer.dump()));
 }
 
-void ServiceDouble::reset() { control("POST", QStringLiteral("/__control/reset")); }
+void ServiceDouble::reset()
+{
+    control("POST", QStringLiteral("/__control/reset"));
+}
 
 QList<ServiceDouble::Request> ServiceDouble::requests()
 {

@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
+
 #include <gtest/gtest.h>
 
 // The station's QML module, linked in statically as in the executable.

@@ -14,11 +14,13 @@ namespace WindowDriver {
 inline QQuickItem* waitForPage(QQuickWindow* window, const char* objectName, int timeoutMs = 20000)
 {
     QQuickItem* page = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        auto* stack = window->findChild<QQuickItem*>(QStringLiteral("stack"));
-        page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-        return page && page->objectName() == QLatin1String(objectName) && !stack->property("busy").toBool();
-    }, timeoutMs);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            auto* stack = window->findChild<QQuickItem*>(QStringLiteral("stack"));
+            page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+            return page && page->objectName() == QLatin1String(objectName) && !stack->property("busy").toBool();
+        },
+        timeoutMs);
     return shown ? page : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Outcome {
+struct Outcome
+{
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -32,7 +34,8 @@ Outcome runSettings(const QStringList& args, const QProcessEnvironment& env = QP
     return r;
 }
 
-class SettingsCommand : public ::testing::Test {
+class SettingsCommand : public ::testing::Test
+{
 protected:
     QString write(const QByteArray& text)
     {
@@ -78,8 +81,9 @@ TEST_F(SettingsCommand, PrintsPairsAndEffectiveValues)
 
 TEST_F(SettingsCommand, TlsAndPortAsTheReadersTakeThem)
 {
-    const Outcome r = runSettings({"settings", "--env", write("NUXT_PUBLIC_PUSHER_SCHEME=https\n"
-                                                          "NUXT_PUBLIC_PUSHER_PORT=443\n")});
+    const Outcome r = runSettings({"settings", "--env",
+                                   write("NUXT_PUBLIC_PUSHER_SCHEME=https\n"
+                                         "NUXT_PUBLIC_PUSHER_PORT=443\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Json effective = Json::parse(r.out)["effective"];
     EXPECT_EQ(effective["NUXT_PUBLIC_PUSHER_PORT"], 443);
@@ -162,7 +166,8 @@ TEST_F(SettingsCommand, HelpAndExtraArguments)
 TEST_F(SettingsCommand, EveryWayInParsesTheSameSyntax)
 {
     const QString env = write("API_BASE_URL=https://after.example\n");
-    const struct {
+    const struct
+    {
         QStringList args;
         int exitCode;
         std::string outStart;
@@ -184,7 +189,10 @@ TEST_F(SettingsCommand, EveryWayInParsesTheSameSyntax)
         {{"print", "--help"}, 0, "usage: print-station print", ""},
         {{"print", "--sample"}, 2, "", "print-station print: a game and a printer are needed"},
         {{"print", "--sample", "--printer"}, 2, "", "print-station print: --printer needs a printer URL"},
-        {{"print", "a.json", "b.json", "--printer", "ipp://x"}, 2, "", "print-station print: unexpected argument 'b.json'"},
+        {{"print", "a.json", "b.json", "--printer", "ipp://x"},
+         2,
+         "",
+         "print-station print: unexpected argument 'b.json'"},
         {{"--env", env, "settings"}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
         {{"settings", "--env", env}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},
         {{"--env=" + env, "settings"}, 0, "\"pairs\":[[\"API_BASE_URL\",\"https://after.example\"]]", ""},

@@ -8,28 +8,32 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
-const QString HandedOver = QStringLiteral("Brindlecot Printing Tool is already running; its window was brought to the front.");
+const QString HandedOver =
+    QStringLiteral("Brindlecot Printing Tool is already running; its window was brought to the front.");
 const QRegularExpression Started(QStringLiteral("^Print station \\S+ started; settings from "));
 const QRegularExpression Activated(QStringLiteral("^Another start of the station: brought the window to the front$"));
 
-class OneStationPerSession : public ::testing::Test {
+class OneStationPerSession : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.started()) << service.startError().toStdString();
-        writeFile(envFile(), "API_BASE_URL=" + service.baseUrl().toUtf8() +
-                                 "\nNUXT_PUBLIC_PUSHER_APP_KEY=app-key\nNUXT_PUBLIC_PUSHER_PORT=9\n");
+        writeFile(envFile(),
+                  "API_BASE_URL=" + service.baseUrl().toUtf8()
+                      + "\nNUXT_PUBLIC_PUSHER_APP_KEY=app-key\nNUXT_PUBLIC_PUSHER_PORT=9\n");
         // A stored sign-in: the station checks it with the service and goes
         // to the home screen, as a station left running all day does.
-        writeFile(dir.filePath("data/Brindlecot/Brindlecot Printing Tool/preferences.json"),
-                  R"({"station.auth_token":")" + service.options().token.toUtf8() +
-                      R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\"}"})");
+        writeFile(
+            dir.filePath("data/Brindlecot/Brindlecot Printing Tool/preferences.json"),
+            R"({"station.auth_token":")" + service.options().token.toUtf8()
+                + R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\"}"})");
         QDir().mkpath(runtimeDir());
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -63,7 +67,8 @@ protected:
         ASSERT_TRUE(station.waitForLine(Started).hasMatch()) << station.output().toStdString();
     }
 
-    struct Outcome {
+    struct Outcome
+    {
         int exitCode = -1;
         QString out;
     };
@@ -120,7 +125,8 @@ TEST_F(OneStationPerSession, ASecondStartBringsTheFirstForwardAndExits)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logFile().toStdString();
     const QString text = QString::fromUtf8(log.readAll());
     const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.filter(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+(Z|[+-]\\d\\d:\\d\\d) \\S")).size(), lines.size())
+    EXPECT_EQ(lines.filter(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT[\\d:.]+(Z|[+-]\\d\\d:\\d\\d) \\S")).size(),
+              lines.size())
         << text.toStdString();
     EXPECT_EQ(lines.filter("Print station ").size(), 1) << "a start that handed over logs nothing";
     EXPECT_EQ(lines.filter("Another start of the station").size(), 2);

@@ -1,14 +1,13 @@
 #include "app/theme_scheme.h"
-
 #include "peer_process.h"
 
 #include <QProcess>
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -70,9 +69,8 @@ void expectMatchesReference(ThemeScheme::Argb seed)
     for (const ThemeScheme::Role& role : ours.roles) {
         ASSERT_TRUE(reference.contains(role.name)) << role.name;
         const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
-        EXPECT_TRUE(closeEnough(role.argb, want))
-            << "seed " << hex(seed) << " role " << role.name << ": ours " << hex(role.argb) << ", reference "
-            << hex(want);
+        EXPECT_TRUE(closeEnough(role.argb, want)) << "seed " << hex(seed) << " role " << role.name << ": ours "
+                                                  << hex(role.argb) << ", reference " << hex(want);
     }
 }
 
@@ -83,8 +81,8 @@ TEST(ThemeReference, StationSchemeMatches)
     // The roles the station's controls lean on, exactly.
     const nlohmann::json reference = referenceScheme(QStringLiteral("#673AB7"));
     const ThemeScheme::Scheme ours = ThemeScheme::lightTonalSpot(ThemeScheme::StationSeed);
-    for (const char* role : {"primary", "onPrimary", "primaryContainer", "inversePrimary", "surface",
-                             "onSurface", "outline"})
+    for (const char* role :
+         {"primary", "onPrimary", "primaryContainer", "inversePrimary", "surface", "onSurface", "outline"})
         EXPECT_EQ(hex(ours.role(role)), reference[role].get<std::string>()) << role;
 }
 
@@ -92,8 +90,8 @@ TEST(ThemeReference, StationSchemeMatches)
 // give way: this is where a wrong gamut search shows.
 TEST(ThemeReference, OtherSeedsMatch)
 {
-    for (ThemeScheme::Argb seed : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu,
-                                   0xFF4285F4u, 0xFF808080u, 0xFFB3261Eu})
+    for (ThemeScheme::Argb seed :
+         {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFF4285F4u, 0xFF808080u, 0xFFB3261Eu})
         expectMatchesReference(seed);
 }
 
@@ -110,7 +108,8 @@ void expectCustomColoursMatchReference(ThemeScheme::Argb seed)
     for (const ThemeScheme::NamedColour& c : ThemeScheme::StationCustomColours)
         args << QString::fromStdString(std::string(c.name) + "=" + rrggbb(c.value));
     args << QStringLiteral("--neutral")
-         << QString::fromStdString(std::string(ThemeScheme::StationGrey.name) + "=" + rrggbb(ThemeScheme::StationGrey.value));
+         << QString::fromStdString(std::string(ThemeScheme::StationGrey.name) + "="
+                                   + rrggbb(ThemeScheme::StationGrey.value));
     const nlohmann::json reference = runReference("custom_colours.mjs", args);
     ASSERT_FALSE(reference.is_null());
 
@@ -119,9 +118,8 @@ void expectCustomColoursMatchReference(ThemeScheme::Argb seed)
     for (const ThemeScheme::Role& role : ours.custom) {
         ASSERT_TRUE(reference.contains(role.name)) << role.name;
         const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
-        EXPECT_TRUE(closeEnough(role.argb, want))
-            << "seed " << hex(seed) << " role " << role.name << ": ours " << hex(role.argb) << ", reference "
-            << hex(want);
+        EXPECT_TRUE(closeEnough(role.argb, want)) << "seed " << hex(seed) << " role " << role.name << ": ours "
+                                                  << hex(role.argb) << ", reference " << hex(want);
     }
 }
 
@@ -130,8 +128,8 @@ void expectCustomColoursMatchReference(ThemeScheme::Argb seed)
 // colours' hues, a grey seed (no hue to turn to) and the station's own.
 TEST(ThemeReference, NamedColoursMatchTheReferenceCustomColours)
 {
-    for (ThemeScheme::Argb seed : {ThemeScheme::StationSeed, 0xFF4285F4u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u,
-                                   0xFF808080u})
+    for (ThemeScheme::Argb seed :
+         {ThemeScheme::StationSeed, 0xFF4285F4u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFF808080u})
         expectCustomColoursMatchReference(seed);
 }
 

@@ -1,7 +1,7 @@
 #include "app/station.h"
 #include "app/theme.h"
-#include "signin/api_client.h"
 #include "platform/preferences_store.h"
+#include "signin/api_client.h"
 #include "signin/sign_in_state_factory.h"
 
 #include <QFile>
@@ -16,8 +16,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -29,7 +29,8 @@ int channelDistance(QColor a, QColor b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-class Window : public ::testing::Test {
+class Window : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 

@@ -1,19 +1,20 @@
-#include "event_wait.h"
-#include "node_peer.h"
-#include "recording_print_service.h"
 #include "core/diagnostics.h"
 #include "core/notice_queue.h"
 #include "core/settings.h"
+#include "event_wait.h"
 #include "home/home_state.h"
+#include "node_peer.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
+#include "recording_print_service.h"
 #include "signin/user.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // The home screen's live connection against the real peers: soketi, the
@@ -27,7 +28,10 @@ const QString Token = QStringLiteral("7|live-connection-token");
 const QRegularExpression SoketiReady(QStringLiteral("^soketi ready (\\d+)$"));
 const QRegularExpression MemberReady(QStringLiteral("^member ready (\\S+)$"));
 
-QString peersDir() { return QStringLiteral(STATION_PEERS_DIR); }
+QString peersDir()
+{
+    return QStringLiteral(STATION_PEERS_DIR);
+}
 
 QByteArray httpCall(const QString& method, const QString& url, const QByteArray& body = {})
 {
@@ -41,7 +45,8 @@ QByteArray httpCall(const QString& method, const QString& url, const QByteArray&
     return answer;
 }
 
-struct LiveStation : ::testing::Test {
+struct LiveStation : ::testing::Test
+{
     NodePeer service, soketi, whisperer;
     QString serviceUrl;
     int port = 0;
@@ -62,7 +67,8 @@ struct LiveStation : ::testing::Test {
         if (QStandardPaths::findExecutable("node").isEmpty())
             GTEST_FAIL() << "node is needed for the real peers";
         previous = Diagnostics::setListener([this](const QString& l) { lines << l; });
-        ASSERT_TRUE(service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
+        ASSERT_TRUE(
+            service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
         auto m = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
         ASSERT_TRUE(m.hasMatch()) << service.output().toStdString();
         serviceUrl = m.captured(1);
@@ -75,7 +81,8 @@ struct LiveStation : ::testing::Test {
 
     void startSoketi(int onPort, const QString& appKey = QStringLiteral("app-key"))
     {
-        ASSERT_TRUE(soketi.start({"realtime/soketi.mjs", "--port", QString::number(onPort), "--app-key", appKey}, peersDir()));
+        ASSERT_TRUE(
+            soketi.start({"realtime/soketi.mjs", "--port", QString::number(onPort), "--app-key", appKey}, peersDir()));
         auto m = soketi.waitForLine(SoketiReady, 30000);
         ASSERT_TRUE(m.hasMatch()) << soketi.output().toStdString();
         port = m.captured(1).toInt();
@@ -86,11 +93,11 @@ struct LiveStation : ::testing::Test {
         prefs = std::make_unique<PreferencesStore>(dir.filePath("preferences.json"));
         prefs->writeText("auth_token", Token);
         settings = std::make_unique<Settings>(Settings::Pairs{{"API_BASE_URL", serviceUrl},
-                                                             {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
-                                                             {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
-                                                             {"NUXT_PUBLIC_PUSHER_PORT", QString::number(port)},
-                                                             {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
-                                                             {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
+                                                              {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
+                                                              {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
+                                                              {"NUXT_PUBLIC_PUSHER_PORT", QString::number(port)},
+                                                              {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
+                                                              {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
         HomeServices s;
         s.timers = &timers;
         s.preferences = prefs.get();
@@ -120,10 +127,10 @@ struct LiveStation : ::testing::Test {
 
     void startWhisperer()
     {
-        ASSERT_TRUE(whisperer.start({"realtime/member.mjs", "--port", QString::number(port), "--channel",
-                                     "presence-user.7", "--auth-url", serviceUrl + "/api/broadcasting/auth", "--token",
-                                     Token},
-                                    peersDir()));
+        ASSERT_TRUE(
+            whisperer.start({"realtime/member.mjs", "--port", QString::number(port), "--channel", "presence-user.7",
+                             "--auth-url", serviceUrl + "/api/broadcasting/auth", "--token", Token},
+                            peersDir()));
         ASSERT_TRUE(whisperer.waitForLine(MemberReady).hasMatch()) << whisperer.output().toStdString();
     }
 
@@ -253,7 +260,8 @@ TEST_F(LiveStation, AHalfOpenRouteTurnsRedWithinSecondsAndHealsWithinSecondsOfIt
     ASSERT_TRUE(relay.waitForLine(QRegularExpression(QStringLiteral("^stalled \\d+$"))).hasMatch());
     // At most 10 s without a pong; a little slack for a loaded machine.
     ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }, 12000))
-        << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
+        << statuses.join('\n').toStdString() << "\n"
+        << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.filter("no answer from the server for 10 s").isEmpty()) << lines.join('\n').toStdString();
 
     // Down for a while: tries are made meanwhile and hang or fail.

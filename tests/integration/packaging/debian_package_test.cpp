@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
 
-struct Ran {
+struct Ran
+{
     int exitCode = -1;
-    QString out;   // standard output
+    QString out; // standard output
     QString err;
 };
 
@@ -39,7 +39,8 @@ Ran run(const QString& program, const QStringList& args, const QString& workingD
 
 const QString AppId = QStringLiteral("com.brindlecot.PrintStation");
 
-class DebianPackage : public ::testing::Test {
+class DebianPackage : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -78,18 +79,19 @@ TEST_F(DebianPackage, ControlFieldsNameVersionAndRunTimeDependencies)
         << deb.toStdString();
 
     const QString info = run(QStringLiteral("dpkg-deb"), {"--info", deb}).out;
-    EXPECT_TRUE(info.contains(QRegularExpression("^ Maintainer: .+ <[^@ ]+@[^@ ]+>$", QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("^ Maintainer: .+ <[^@ ]+@[^@ ]+>$", QRegularExpression::MultilineOption)))
         << info.toStdString();
 
     QStringList depends;
     for (const QString& d : field("Depends").split(',', Qt::SkipEmptyParts))
         depends << d.trimmed().section(' ', 0, 0);
     // From the shared libraries (shlibdeps), and what only the QML loads at run time.
-    for (const char* wanted : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6quick6", "libqt6network6",
-                               "libqt6websockets6", "libcups2", "libhpdf-2.3.0", "qml6-module-qtquick",
-                               "qml6-module-qtquick-controls", "qml6-module-qtquick-templates",
-                               "qml6-module-qtquick-layouts", "qml6-module-qtquick-window",
-                               "qml6-module-qtqml-workerscript"})
+    for (const char* wanted :
+         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6quick6", "libqt6network6", "libqt6websockets6",
+          "libcups2", "libhpdf-2.3.0", "qml6-module-qtquick", "qml6-module-qtquick-controls",
+          "qml6-module-qtquick-templates", "qml6-module-qtquick-layouts", "qml6-module-qtquick-window",
+          "qml6-module-qtqml-workerscript"})
         EXPECT_TRUE(depends.contains(QLatin1String(wanted))) << wanted << " not in " << field("Depends").toStdString();
     // shlibdeps gives versioned dependencies; a hand-written list would not.
     EXPECT_TRUE(field("Depends").contains(QRegularExpression("libqt6core6 \\(>= [0-9.]+")));
@@ -98,13 +100,14 @@ TEST_F(DebianPackage, ControlFieldsNameVersionAndRunTimeDependencies)
 TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFiles)
 {
     const QString contents = run(QStringLiteral("dpkg-deb"), {"--contents", deb}).out;
-    QMap<QString, QString> modeOf;   // path -> "-rwxr-xr-x root/root"
+    QMap<QString, QString> modeOf; // path -> "-rwxr-xr-x root/root"
     for (const QString& line : contents.split('\n', Qt::SkipEmptyParts)) {
         const QStringList cols = line.simplified().split(' ');
         if (cols.size() >= 6)
             modeOf[cols.last()] = cols[0] + ' ' + cols[1];
     }
-    const struct {
+    const struct
+    {
         QString path;
         QString mode;
     } files[] = {
@@ -147,8 +150,9 @@ TEST_F(DebianPackage, DesktopEntryAndMetainfoAreValidAndPointAtWhatIsInstalled)
     EXPECT_EQ(entry.exitCode, 0) << entry.out.toStdString() << entry.err.toStdString();
     EXPECT_EQ(entry.out.trimmed(), "") << "desktop-file-validate has remarks";
 
-    const Ran meta = run(QStringLiteral("appstreamcli"),
-                         {"validate", "--no-net", "--pedantic", installed("usr/share/metainfo/" + AppId + ".metainfo.xml")});
+    const Ran meta =
+        run(QStringLiteral("appstreamcli"),
+            {"validate", "--no-net", "--pedantic", installed("usr/share/metainfo/" + AppId + ".metainfo.xml")});
     EXPECT_EQ(meta.exitCode, 0) << meta.out.toStdString() << meta.err.toStdString();
 
     QFile f(desktop);
@@ -158,7 +162,8 @@ TEST_F(DebianPackage, DesktopEntryAndMetainfoAreValidAndPointAtWhatIsInstalled)
         return QRegularExpression("^" + name + "=(.*)$", QRegularExpression::MultilineOption).match(text).captured(1);
     };
     EXPECT_EQ(key("Name"), "Brindlecot Printing Tool");
-    EXPECT_TRUE(QFileInfo(installed("usr/bin/" + key("Exec").section(' ', 0, 0))).isExecutable()) << key("Exec").toStdString();
+    EXPECT_TRUE(QFileInfo(installed("usr/bin/" + key("Exec").section(' ', 0, 0))).isExecutable())
+        << key("Exec").toStdString();
     EXPECT_TRUE(QFileInfo::exists(installed("usr/share/icons/hicolor/scalable/apps/" + key("Icon") + ".svg")));
 }
 

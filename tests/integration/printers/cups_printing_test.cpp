@@ -1,13 +1,12 @@
-#include "history/history_database.h"
-#include "history/print_history.h"
-#include "platform/cups_print_service.h"
-#include "printers/printer_state.h"
-
 #include "cups_server.h"
 #include "diagnostic_capture.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
 #include "manual_timers.h"
-#include "shown_notices.h"
+#include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
+#include "printers/printer_state.h"
+#include "shown_notices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,17 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cups/cups.h>
-
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
 namespace {
 
 // The event loop keeps turning while CUPS works: a timer ticks throughout.
-class LoopWatch {
+class LoopWatch
+{
 public:
     LoopWatch()
     {
@@ -42,8 +41,8 @@ private:
     QTimer m_timer;
 };
 
-QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
-            const QByteArray& input = {}, QString* errors = nullptr)
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr, const QByteArray& input = {},
+            QString* errors = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,13 +61,13 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 }
 
 // One station (printer state, preferences, notices) on a CUPS service.
-struct Station {
+struct Station
+{
     explicit Station(const QString& server)
         : service(server)
         , prefs(dir.filePath("preferences.json"))
         , state(service, prefs, notices)
-    {
-    }
+    { }
 
     void load()
     {
@@ -110,7 +109,8 @@ struct Station {
     PrinterState state;
 };
 
-class CupsPrinting : public ::testing::Test {
+class CupsPrinting : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -185,7 +185,7 @@ TEST_F(CupsPrinting, ListsTheQueuesWithTheirUrlsNamesAndStates)
     const PrinterInfo& pb = station->state.printers()[size_t(b)];
     EXPECT_TRUE(pa.url.startsWith("ipp://")) << qPrintable(pa.url);
     EXPECT_EQ(pa.name, "Roll Printer A");
-    EXPECT_EQ(pb.name, "station_b");   // no description: the queue's name
+    EXPECT_EQ(pb.name, "station_b"); // no description: the queue's name
     EXPECT_TRUE(pa.model && pa.model->contains("CUPS-PDF")) << qPrintable(pa.model.value_or("(none)"));
     EXPECT_TRUE(pa.isAvailable);
     EXPECT_FALSE(pa.isDefault);
@@ -288,7 +288,8 @@ TEST_F(CupsPrinting, TheJobAsksForTheCardPaperWithNoMarginsAndNoScaling)
     // Still the one card page, from edge to edge.
     ASSERT_TRUE(cups->waitForOutputs("station_b", before + 1)) << qPrintable(cups->error());
     const QString info = run("pdfinfo", {cups->outputs("station_b").last()});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+204(\\.\\d+)? x 566(\\.\\d+)? pts"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+204(\\.\\d+)? x 566(\\.\\d+)? pts")))
+        << qPrintable(info);
 }
 
 TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
@@ -306,11 +307,12 @@ TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
     for (const QString& wrong : {url + "_gone", url.toUpper()}) {
         run(STATION_BINARY_DIR "/print-station", {"print", "--sample", "--printer", wrong}, &status, {}, &errors);
         EXPECT_NE(status, 0);
-        EXPECT_TRUE(errors.contains("Error printing: The printer " + wrong + " is no longer known to the print service"))
+        EXPECT_TRUE(
+            errors.contains("Error printing: The printer " + wrong + " is no longer known to the print service"))
             << qPrintable(errors);
     }
     run(STATION_BINARY_DIR "/print-station", {"print", "-", "--printer", url}, &status, "[1,2]", &errors);
-    EXPECT_EQ(status, 2);   // a bad game, as for `render`
+    EXPECT_EQ(status, 2); // a bad game, as for `render`
     EXPECT_TRUE(errors.contains("standard input holds a JSON array, not an object")) << qPrintable(errors);
     EXPECT_EQ(cups->outputs("station_b").size(), before + 1);
 }
@@ -373,7 +375,8 @@ TEST_F(CupsPrinting, AQueueStoppedWhileTheCardWaitsGivesTheRedNoticeAndStaysOnTh
 
     ASSERT_TRUE(cups->runTool("cupsdisable", {"station_held"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return station->notices.isVisible(); }, 10000));
-    EXPECT_EQ(station->drainNotices(), QStringList{"red: Championship Final is waiting on Held: the printer is paused"});
+    EXPECT_EQ(station->drainNotices(),
+              QStringList{"red: Championship Final is waiting on Held: the printer is paused"});
     EXPECT_EQ(station->state.printerProblem(), "the printer is paused");
 
     // Canceled where it waits: it will not print, and the station says so.
@@ -425,7 +428,8 @@ TEST_F(CupsPrinting, AJobIsFollowedAgainByItsIdWithoutPrintingItAgain)
     EXPECT_EQ(waiting.back().state, JobState::Completed);
     ASSERT_TRUE(cups->waitForOutputs("station_resume", 1)) << qPrintable(cups->error());
 
-    const struct {
+    const struct
+    {
         const char* what;
         int jobId;
         JobState state;
@@ -529,7 +533,8 @@ TEST(CupsDown, ASchedulerThatNeverAnswersDoesNotFreezeTheLoop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 60000));
     EXPECT_FALSE(station.state.isLoadingPrinters());
     ASSERT_EQ(diagnostics.lines.size(), 1);
-    EXPECT_TRUE(diagnostics.lines[0].startsWith("Failed to load printers: The print service closed the connection without answering"))
+    EXPECT_TRUE(diagnostics.lines[0].startsWith(
+        "Failed to load printers: The print service closed the connection without answering"))
         << qPrintable(diagnostics.lines[0]);
 }
 
@@ -550,7 +555,8 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
         PrintHistory history(historyFile);
         PrinterState recording(station->service, station->prefs, station->notices, nullptr, &history);
         recording.loadPrinters();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !recording.isLoadingPrinters() && !recording.printers().empty(); }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !recording.isLoadingPrinters() && !recording.printers().empty(); }, 30000));
         recording.choosePrinter(station->indexOf("station_a"));
         Game game = Game::sample();
         game.name = QStringLiteral("History final");
@@ -560,17 +566,20 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
         ASSERT_TRUE(cups->waitForOutputs("station_a", beforeA + 1)) << qPrintable(cups->error());
         // The follower reports the completed job a moment after cups-pdf ends.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            history.flush();
-            HistoryDatabase peek(historyFile);
-            return peek.open() && !peek.list(1).isEmpty() && peek.list(1).first().jobState == "completed";
-        }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                history.flush();
+                HistoryDatabase peek(historyFile);
+                return peek.open() && !peek.list(1).isEmpty() && peek.list(1).first().jobState == "completed";
+            },
+            30000));
     } // the station ends
 
     int status = -1;
     QString errors;
     const auto listed = nlohmann::ordered_json::parse(
-        run(STATION_BINARY_DIR "/print-station", {"history", "--json"}, &status, {}, &errors).toStdString(), nullptr, false);
+        run(STATION_BINARY_DIR "/print-station", {"history", "--json"}, &status, {}, &errors).toStdString(), nullptr,
+        false);
     ASSERT_EQ(status, 0) << qPrintable(errors);
     ASSERT_TRUE(listed.is_array() && listed.size() == 1) << listed.dump();
     const auto& entry = listed[0];
@@ -585,7 +594,8 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
 
     const QString urlB = station->state.printers()[size_t(station->indexOf("station_b"))].url;
     const QString id = QString::number(entry["id"].get<qint64>());
-    const QString out = run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlB}, &status, {}, &errors);
+    const QString out =
+        run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlB}, &status, {}, &errors);
     ASSERT_EQ(status, 0) << qPrintable(errors);
     EXPECT_EQ(out.trimmed(), "Document printed successfully to " + urlB + "!");
     ASSERT_TRUE(cups->waitForOutputs("station_b", beforeB + 1)) << qPrintable(cups->error());
@@ -603,13 +613,15 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
     ASSERT_TRUE(cups->addFailingQueue("station_failing", "Failing"));
     station->load();
     const QString urlFailing = station->state.printers()[size_t(station->indexOf("station_failing"))].url;
-    const QString failedOut = run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlFailing}, &status, {}, &errors);
+    const QString failedOut =
+        run(STATION_BINARY_DIR "/print-station", {"reprint", id, "--printer", urlFailing}, &status, {}, &errors);
     EXPECT_EQ(status, 1) << qPrintable(failedOut);
     EXPECT_TRUE(failedOut.isEmpty()) << qPrintable(failedOut);
     EXPECT_TRUE(errors.contains("print-station reprint: Printing failed on " + urlFailing + " for History final: "))
         << qPrintable(errors);
     const QString failedTable = run(STATION_BINARY_DIR "/print-station", {"history", "--limit", "1"}, &status);
-    EXPECT_TRUE(failedTable.contains(QRegularExpression("\\n3 +\\S+ \\S+ +(Aborted|Canceled) +reprint +\\S+ +History final")))
+    EXPECT_TRUE(
+        failedTable.contains(QRegularExpression("\\n3 +\\S+ \\S+ +(Aborted|Canceled) +reprint +\\S+ +History final")))
         << qPrintable(failedTable);
     ASSERT_TRUE(cups->deleteQueue("station_failing"));
 

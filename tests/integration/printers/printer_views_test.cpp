@@ -1,9 +1,8 @@
 #include "app/qml_singletons.h"
 #include "app/theme.h"
-#include "printers/printer_state.h"
 #include "platform/preferences_store.h"
-
 #include "printer_state_on_fake.h"
+#include "printers/printer_state.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -11,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -35,7 +34,8 @@ ApplicationWindow {
 }
 )";
 
-class PrinterViews : public ::testing::Test, protected PrinterStateOnFake {
+class PrinterViews : public ::testing::Test, protected PrinterStateOnFake
+{
 protected:
     void SetUp() override
     {

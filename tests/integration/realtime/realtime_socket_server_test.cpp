@@ -3,8 +3,6 @@
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_socket.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -17,10 +15,13 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 // A RealtimeSocket on QWebSocket with real timers, recording what it delivers.
-struct LiveSocket {
+struct LiveSocket
+{
     QtTimers timers;
     QStringList states;
     QStringList frames;
@@ -41,7 +42,8 @@ struct LiveSocket {
 };
 
 // A WebSocket server in this process; each accepted connection is kept.
-struct Server {
+struct Server
+{
     QList<QWebSocket*> connections;
     QList<int> closeCodesSeen;
     QStringList closeReasonsSeen;
@@ -73,16 +75,19 @@ struct Server {
 
 TEST(RealtimeSocketOnARealServer, CloseCodesAndReasonsReachTheStates)
 {
-    struct Case {
+    struct Case
+    {
         int code;
         QString reason;
         QString expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {4001, QStringLiteral("maintenance"), QStringLiteral("disconnected(4001,\"maintenance\")")},
         {1000, QString(), QStringLiteral("disconnected(1000,\"\")")},
         {4200, QStringLiteral("Zoë says bye"), QStringLiteral("disconnected(4200,\"Zoë says bye\")")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Server server;
         ASSERT_TRUE(server.listen());
@@ -186,8 +191,9 @@ TEST(RealtimeSocketOnARealServer, ASelfSignedCertificateFailsVerification)
     ASSERT_TRUE(dir.isValid());
     const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                              "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     ASSERT_TRUE(openssl.waitForFinished(60000));
     ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
 

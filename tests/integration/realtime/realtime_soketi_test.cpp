@@ -6,10 +6,10 @@
 #include "realtime/qwebsocket_transport.h"
 #include "realtime/realtime_client.h"
 
-#include <gtest/gtest.h>
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,10 @@ const QString Token = QStringLiteral("7|station-test-token");
 const QRegularExpression SoketiReady(QStringLiteral("^soketi ready (\\d+)$"));
 const QRegularExpression MemberReady(QStringLiteral("^member ready (\\S+)$"));
 
-QString peersDir() { return QStringLiteral(STATION_PEERS_DIR); }
+QString peersDir()
+{
+    return QStringLiteral(STATION_PEERS_DIR);
+}
 
 // The authorisation requests the service double received, oldest first.
 std::vector<Json> authRequests(const QString& serviceUrl)
@@ -35,7 +38,8 @@ std::vector<Json> authRequests(const QString& serviceUrl)
     return found;
 }
 
-struct SoketiFixture : ::testing::Test {
+struct SoketiFixture : ::testing::Test
+{
     NodePeer service, soketi, whisperer;
     QString serviceUrl;
     int port = 0;
@@ -44,7 +48,8 @@ struct SoketiFixture : ::testing::Test {
     {
         if (QStandardPaths::findExecutable("node").isEmpty())
             GTEST_FAIL() << "node is needed for the real peers";
-        ASSERT_TRUE(service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
+        ASSERT_TRUE(
+            service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
         auto m = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
         ASSERT_TRUE(m.hasMatch()) << service.output().toStdString();
         serviceUrl = m.captured(1);
@@ -73,7 +78,8 @@ struct SoketiFixture : ::testing::Test {
 
     QStringList memberArgs(const QStringList& extra) const
     {
-        return QStringList{"realtime/member.mjs", "--port", QString::number(port), "--channel", "presence-user.7"} + extra;
+        return QStringList{"realtime/member.mjs", "--port", QString::number(port), "--channel", "presence-user.7"}
+        + extra;
     }
 };
 
@@ -149,8 +155,8 @@ TEST_F(SoketiFixture, JoinsThePresenceChannelReceivesWhispersAndComesBackAfterAR
     soketi.kill();
     ASSERT_TRUE(waitUntil([&] { return states.contains("reconnecting"); }));
     startSoketi(port);
-    ASSERT_TRUE(waitUntil([&] { return succeeded == 2; }, 30000))
-        << states.join(", ").toStdString() << "\n" << diagnostics.lines.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return succeeded == 2; }, 30000)) << states.join(", ").toStdString() << "\n"
+                                                                  << diagnostics.lines.join('\n').toStdString();
     EXPECT_EQ(states.mid(0, 2), QStringList({"disconnected(1006,\"\")", "reconnecting"}));
     EXPECT_EQ(states.last(), "reconnected");
     const QString secondSocketId = client.socketId().value_or(QString());

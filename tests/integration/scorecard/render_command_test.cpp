@@ -2,23 +2,24 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-
-#include <algorithm>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Outcome {
+struct Outcome
+{
     int exitCode;
     QString out;
     QString err;
 };
 
-class RenderCommand : public ::testing::Test {
+class RenderCommand : public ::testing::Test
+{
 protected:
     Outcome render(const QStringList& args, const QByteArray& stdinBytes = {})
     {
@@ -73,7 +74,8 @@ TEST_F(RenderCommand, WritesThePdfOfTheSampleAFileOrStandardInput)
     const QByteArray game = R"({"name": "Semi", "player1": "Åsa", "player2": "Bo", "legs": 5})";
     put(QStringLiteral("game.json"), game);
 
-    const struct {
+    const struct
+    {
         QStringList args;
         QByteArray stdinBytes;
     } cases[] = {
@@ -116,7 +118,8 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
     put(QStringLiteral("typed.json"), R"({"legs": 3, "name": 12})");
     put(QStringLiteral("flag.json"), R"({"track_180": "yes"})");
 
-    const struct {
+    const struct
+    {
         QString input;
         QByteArray stdinBytes;
         QString message;
@@ -124,20 +127,27 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
         {QStringLiteral("missing.json"), {}, QStringLiteral("cannot read missing.json: No such file or directory")},
         {QStringLiteral("not-json.json"), {}, QStringLiteral("not-json.json is not valid JSON: ")},
         {QStringLiteral("array.json"), {}, QStringLiteral("array.json holds a JSON array, not an object")},
-        {QStringLiteral("typed.json"), {},
+        {QStringLiteral("typed.json"),
+         {},
          QStringLiteral(R"(typed.json is not a game: "name" must be a string or null, got number 12)")},
-        {QStringLiteral("flag.json"), {},
+        {QStringLiteral("flag.json"),
+         {},
          QStringLiteral(R"(flag.json is not a game: "track_180" must be true, false or null, got string "yes")")},
         {QStringLiteral("-"), "", QStringLiteral("standard input is not valid JSON: ")},
         {QStringLiteral("-"), "\"text\"", QStringLiteral("standard input holds a JSON string, not an object")},
         // Games that once aborted the command or overflowed its stack.
-        {QStringLiteral("-"), R"({"name":"x","legs":1e999})", QStringLiteral("standard input is not valid JSON: a number too large to represent")},
-        {QStringLiteral("-"), "{\"legs\":" + QByteArray(400, '9') + "}", QStringLiteral("standard input is not valid JSON: a number too large to represent")},
+        {QStringLiteral("-"), R"({"name":"x","legs":1e999})",
+         QStringLiteral("standard input is not valid JSON: a number too large to represent")},
+        {QStringLiteral("-"), "{\"legs\":" + QByteArray(400, '9') + "}",
+         QStringLiteral("standard input is not valid JSON: a number too large to represent")},
         {QStringLiteral("-"), "{\"legs\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
          QStringLiteral("standard input is not valid JSON: nested deeper than 256 levels")},
-        {QStringLiteral("-"), R"({"name":"\ud800"})", QStringLiteral("standard input is not valid JSON: syntax error at byte")},
-        {QStringLiteral("-"), QByteArray("{\"name\":\"a\0\"}", 13), QStringLiteral("standard input is not valid JSON: syntax error at byte")},
-        {QStringLiteral("-"), "{\"name\":\"\xE9t\xE9\"}", QStringLiteral("standard input is not valid JSON: syntax error at byte")},
+        {QStringLiteral("-"), R"({"name":"\ud800"})",
+         QStringLiteral("standard input is not valid JSON: syntax error at byte")},
+        {QStringLiteral("-"), QByteArray("{\"name\":\"a\0\"}", 13),
+         QStringLiteral("standard input is not valid JSON: syntax error at byte")},
+        {QStringLiteral("-"), "{\"name\":\"\xE9t\xE9\"}",
+         QStringLiteral("standard input is not valid JSON: syntax error at byte")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -149,7 +159,8 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
 
             const Outcome outcome = render({c.input, QStringLiteral("-o"), QStringLiteral("out.pdf")}, c.stdinBytes);
             EXPECT_EQ(outcome.exitCode, 2);
-            EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message)) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message))
+                << outcome.err.toStdString();
             EXPECT_EQ(outcome.err.count(QLatin1Char('\n')), 1) << outcome.err.toStdString();
             EXPECT_TRUE(outcome.err.endsWith(QLatin1Char('\n')));
             EXPECT_EQ(files(), before);
@@ -160,7 +171,8 @@ TEST_F(RenderCommand, BadInputLeavesTheOutputAlone)
 
 TEST_F(RenderCommand, LargeAndOddButValidGamesRender)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray game;
     } cases[] = {
@@ -185,11 +197,12 @@ TEST_F(RenderCommand, PrintReadsGamesLikeRender)
     put(QStringLiteral("array.json"), "[1]");
     put(QStringLiteral("typed.json"), R"({"name": 12})");
     put(QStringLiteral("huge.json"), R"({"legs": 1e999})");
-    for (const QString& input : {QStringLiteral("missing.json"), QStringLiteral("array.json"), QStringLiteral("typed.json"),
-                                 QStringLiteral("huge.json")}) {
+    for (const QString& input : {QStringLiteral("missing.json"), QStringLiteral("array.json"),
+                                 QStringLiteral("typed.json"), QStringLiteral("huge.json")}) {
         SCOPED_TRACE(input.toStdString());
         const Outcome rendered = render({input, QStringLiteral("-o"), QStringLiteral("out.pdf")});
-        const Outcome printed = run({QStringLiteral("print"), input, QStringLiteral("--printer"), QStringLiteral("ipp://127.0.0.1:9/none")});
+        const Outcome printed = run(
+            {QStringLiteral("print"), input, QStringLiteral("--printer"), QStringLiteral("ipp://127.0.0.1:9/none")});
         EXPECT_EQ(rendered.exitCode, 2);
         EXPECT_EQ(printed.exitCode, rendered.exitCode);
         EXPECT_EQ(printed.err.section(QStringLiteral(": "), 1), rendered.err.section(QStringLiteral(": "), 1));
@@ -200,7 +213,8 @@ TEST_F(RenderCommand, PrintReadsGamesLikeRender)
 TEST_F(RenderCommand, WrongArgumentsPrintTheUsage)
 {
     put(QStringLiteral("game.json"), "{}");
-    const struct {
+    const struct
+    {
         QStringList args;
         QString message;
     } cases[] = {
@@ -209,16 +223,20 @@ TEST_F(RenderCommand, WrongArgumentsPrintTheUsage)
         {{QStringLiteral("--sample"), QStringLiteral("-o")}, QStringLiteral("-o needs a file name")},
         {{QStringLiteral("--sample"), QStringLiteral("game.json"), QStringLiteral("-o"), QStringLiteral("out.pdf")},
          QStringLiteral("only one game can be rendered at a time")},
-        {{QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("a.pdf"), QStringLiteral("-o"), QStringLiteral("b.pdf")},
+        {{QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("a.pdf"), QStringLiteral("-o"),
+          QStringLiteral("b.pdf")},
          QStringLiteral("only one output file can be given")},
-        {{QStringLiteral("--sampel"), QStringLiteral("-o"), QStringLiteral("out.pdf")}, QStringLiteral("unknown option '--sampel'")},
+        {{QStringLiteral("--sampel"), QStringLiteral("-o"), QStringLiteral("out.pdf")},
+         QStringLiteral("unknown option '--sampel'")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const Outcome outcome = render(c.args);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message)) << outcome.err.toStdString();
-        EXPECT_TRUE(outcome.err.contains(QStringLiteral("Usage: print-station render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]")));
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: ") + c.message))
+            << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(
+            QStringLiteral("Usage: print-station render (--sample | GAME.json | -) [-o OUT.pdf] [--png OUT.png]")));
         EXPECT_EQ(files(), QStringList{QStringLiteral("game.json")});
     }
 
@@ -229,7 +247,8 @@ TEST_F(RenderCommand, WrongArgumentsPrintTheUsage)
 
 TEST_F(RenderCommand, AnUnwritableOutputIsReportedAndNothingIsLeftBehind)
 {
-    const Outcome outcome = render({QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("no-such-folder/out.pdf")});
+    const Outcome outcome =
+        render({QStringLiteral("--sample"), QStringLiteral("-o"), QStringLiteral("no-such-folder/out.pdf")});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("print-station render: cannot write no-such-folder/out.pdf: ")))
         << outcome.err.toStdString();
@@ -240,7 +259,8 @@ TEST_F(RenderCommand, AnUnwritableOutputIsReportedAndNothingIsLeftBehind)
 // within antialiasing: the same size, and nearly every pixel the same shade.
 TEST_F(RenderCommand, ThePictureMatchesTheCardPopplerDrawsFromThePdf)
 {
-    put("game.json", R"({"name":"Se\u00e1n O\u2019Brien \u2013 Final","board":"2","player1":"Se\u00e1n","player2":"Zo\u00eb","legs":"5","track_180":true})");
+    put("game.json",
+        R"({"name":"Se\u00e1n O\u2019Brien \u2013 Final","board":"2","player1":"Se\u00e1n","player2":"Zo\u00eb","legs":"5","track_180":true})");
     const Outcome made = render({"game.json", "-o", "card.pdf", "--png", "card.png"});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QImage ours(path("card.png"));
@@ -248,8 +268,9 @@ TEST_F(RenderCommand, ThePictureMatchesTheCardPopplerDrawsFromThePdf)
     EXPECT_EQ(ours.width(), 408);
 
     QProcess poppler;
-    poppler.start("pdftoppm", {"-png", "-singlefile", "-scale-to-x", "408", "-scale-to-y", QString::number(ours.height()),
-                               path("card.pdf"), path("poppler")});
+    poppler.start("pdftoppm",
+                  {"-png", "-singlefile", "-scale-to-x", "408", "-scale-to-y", QString::number(ours.height()),
+                   path("card.pdf"), path("poppler")});
     ASSERT_TRUE(poppler.waitForFinished(30000));
     const QImage theirs(path("poppler.png"));
     ASSERT_EQ(theirs.size(), ours.size());

@@ -14,7 +14,8 @@ using namespace scorecard;
 
 namespace {
 
-struct Word {
+struct Word
+{
     QString text;
     double x;
     double baseline;
@@ -30,7 +31,8 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class ScorecardPdf : public ::testing::Test {
+class ScorecardPdf : public ::testing::Test
+{
 protected:
     QString write(const Game& game)
     {
@@ -100,8 +102,8 @@ void expectTextWhereLaidOut(const Game& game, const QString& path)
     EXPECT_EQ(actual.size(), expected.size());
     for (const Word& want : expected) {
         const auto found = std::find_if(actual.begin(), actual.end(), [&](const Word& got) {
-            return got.text == want.text && std::abs(got.x - want.x) < 0.01 && std::abs(got.baseline - want.baseline) < 0.01
-                && std::abs(got.size - want.size) < 0.01;
+            return got.text == want.text && std::abs(got.x - want.x) < 0.01
+                && std::abs(got.baseline - want.baseline) < 0.01 && std::abs(got.size - want.size) < 0.01;
         });
         if (found == actual.end()) {
             ADD_FAILURE() << "not in the PDF: \"" << want.text.toStdString() << "\" at x " << want.x << ", baseline "
@@ -121,12 +123,14 @@ TEST_F(ScorecardPdf, OnePageOfTheCardSize)
     ASSERT_TRUE(size.hasMatch()) << info.toStdString();
     EXPECT_NEAR(size.captured(1).toDouble(), 204.0944881889764, 1e-3);
     EXPECT_NEAR(size.captured(2).toDouble(), 566.9291338582677, 1e-3);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Page rot:\\s+0$"), QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("^Page rot:\\s+0$"), QRegularExpression::MultilineOption)));
 }
 
 TEST_F(ScorecardPdf, UsesTheTwoCourierFacesNotEmbeddedInWinAnsi)
 {
-    const QStringList lines = run(QStringLiteral("pdffonts"), {write(Game::sample())}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        run(QStringLiteral("pdffonts"), {write(Game::sample())}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     QStringList faces;
     for (const QString& line : lines.mid(2)) {

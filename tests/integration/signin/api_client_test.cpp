@@ -1,9 +1,10 @@
+#include "signin/api_client.h"
+
 #include "service_double.h"
 #include "signin_wait.h"
 
-#include "signin/api_client.h"
-
 #include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,8 @@ QList<QByteArray> givenHeaders(const ServiceDouble::Request& r)
     return out;
 }
 
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(service.started()) << service.startError().toStdString(); }
 
@@ -53,9 +55,11 @@ TEST_F(ApiClientTest, LoginSendsHeadersInOrderAndTheBodyExactlyAsTyped)
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.url, "/api/login");
-    EXPECT_EQ(r.body, QByteArray("{\"email\":\"  ada@example.org \",\"password\":\"p\\\"w\\\\d\\n\\u0001 "
-                                 "\xC3\xA9\xE2\x82\xAC/<>\"}"));
-    EXPECT_EQ(givenHeaders(r), (QList<QByteArray>{"Content-Type", "Accept"})) << r.headerNames().join(", ").toStdString();
+    EXPECT_EQ(r.body,
+              QByteArray("{\"email\":\"  ada@example.org \",\"password\":\"p\\\"w\\\\d\\n\\u0001 "
+                         "\xC3\xA9\xE2\x82\xAC/<>\"}"));
+    EXPECT_EQ(givenHeaders(r), (QList<QByteArray>{"Content-Type", "Accept"}))
+        << r.headerNames().join(", ").toStdString();
     EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.header("Accept"), "application/json");
     EXPECT_EQ(r.header("Content-Length"), QByteArray::number(r.body.size()));
@@ -79,7 +83,8 @@ TEST_F(ApiClientTest, UserRequestCarriesTheBearerTokenThenAccept)
     const auto r = service.requests().value(0);
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.url, "/api/user");
-    EXPECT_EQ(givenHeaders(r), (QList<QByteArray>{"Authorization", "Accept"})) << r.headerNames().join(", ").toStdString();
+    EXPECT_EQ(givenHeaders(r), (QList<QByteArray>{"Authorization", "Accept"}))
+        << r.headerNames().join(", ").toStdString();
     EXPECT_EQ(r.header("Authorization"), "Bearer " + service.options().token.toUtf8());
     EXPECT_TRUE(r.body.isEmpty());
     EXPECT_EQ(r.header("Content-Type"), QByteArray());
@@ -97,7 +102,8 @@ TEST_F(ApiClientTest, BaseUrlIsJoinedAsPlainText)
     EXPECT_EQ(result->response->status, 200);
 }
 
-struct StatusCase {
+struct StatusCase
+{
     const char* name;
     json answer;
     int status;
@@ -107,6 +113,7 @@ struct StatusCase {
 
 TEST_F(ApiClientTest, EveryStatusIsAnOrdinaryResponse)
 {
+    // clang-format off
     const StatusCase cases[] = {
         {"html 500", {{"status", 500}, {"contentType", "text/html"}, {"body", "<h1>Server Error</h1>"}},
          500, QByteArray("text/html"), "<h1>Server Error</h1>"},
@@ -117,6 +124,7 @@ TEST_F(ApiClientTest, EveryStatusIsAnOrdinaryResponse)
         {"404", {{"status", 404}, {"contentType", "application/json"}, {"body", "{}"}}, 404, QByteArray("application/json"), "{}"},
         {"418", {{"status", 418}, {"body", "teapot"}}, 418, std::nullopt, "teapot"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.override(QStringLiteral("GET /api/user"), c.answer);
@@ -131,7 +139,12 @@ TEST_F(ApiClientTest, EveryStatusIsAnOrdinaryResponse)
 TEST_F(ApiClientTest, BodyTextDecodesByTheAnswersCharset)
 {
     const QByteArray utf8 = "caf\xC3\xA9";
-    struct Case { const char* contentType; std::optional<QString> text; };
+    struct Case
+    {
+        const char* contentType;
+        std::optional<QString> text;
+    };
+    // clang-format off
     const Case cases[] = {
         {"application/json", QString::fromUtf8(utf8)},
         {"text/html", QString::fromLatin1(utf8)},
@@ -139,10 +152,12 @@ TEST_F(ApiClientTest, BodyTextDecodesByTheAnswersCharset)
         {"text/plain; charset=us-ascii", std::nullopt},
         {"text/html;;charset", std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contentType);
-        service.override(QStringLiteral("GET /api/user"),
-                         {{"status", 200}, {"contentType", c.contentType}, {"bodyBase64", utf8.toBase64().toStdString()}});
+        service.override(
+            QStringLiteral("GET /api/user"),
+            {{"status", 200}, {"contentType", c.contentType}, {"bodyBase64", utf8.toBase64().toStdString()}});
         const auto result = user(QStringLiteral("t"));
         ASSERT_TRUE(result && result->ok());
         QString error;
@@ -152,14 +167,16 @@ TEST_F(ApiClientTest, BodyTextDecodesByTheAnswersCharset)
 
 TEST_F(ApiClientTest, RedirectsFollowOurOwnRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* route;
         int redirectStatus;
         int count;
-        std::optional<int> finalStatus;   // nullopt: the exchange fails
+        std::optional<int> finalStatus; // nullopt: the exchange fails
         int requestsSeen;
     };
+    // clang-format off
     const Case cases[] = {
         {"GET 301", "GET /api/user", 301, 1, 200, 2},
         {"GET 302", "GET /api/user", 302, 1, 200, 2},
@@ -174,12 +191,15 @@ TEST_F(ApiClientTest, RedirectsFollowOurOwnRules)
         {"POST 307 not followed", "POST /api/login", 307, 1, 307, 1},
         {"POST 308 not followed", "POST /api/login", 308, 1, 308, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.reset();
         service.override(QString::fromLatin1(c.route),
-                         {{"redirects", {{"count", c.count}, {"status", c.redirectStatus},
-                                         {"then", {{"status", 200}, {"json", {{"token", "t"}}}}}}}});
+                         {{"redirects",
+                           {{"count", c.count},
+                            {"status", c.redirectStatus},
+                            {"then", {{"status", 200}, {"json", {{"token", "t"}}}}}}}});
         const bool isGet = QByteArray(c.route).startsWith("GET");
         const auto result = isGet ? user(service.options().token) : login(QStringLiteral("a@b"), QStringLiteral("pw"));
         ASSERT_TRUE(result.has_value());
@@ -189,7 +209,8 @@ TEST_F(ApiClientTest, RedirectsFollowOurOwnRules)
         } else {
             EXPECT_FALSE(result->ok());
             EXPECT_EQ(result->failure, ApiResult::Failure::Exchange);
-            EXPECT_TRUE(result->error.contains(QLatin1String("redirect"), Qt::CaseInsensitive)) << result->error.toStdString();
+            EXPECT_TRUE(result->error.contains(QLatin1String("redirect"), Qt::CaseInsensitive))
+                << result->error.toStdString();
         }
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), c.requestsSeen);
@@ -227,7 +248,13 @@ TEST_F(ApiClientTest, FailuresCompleteWithATextAndNoResponse)
     const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
 
-    struct Case { const char* name; QString base; ApiResult::Failure failure; };
+    struct Case
+    {
+        const char* name;
+        QString base;
+        ApiResult::Failure failure;
+    };
+    // clang-format off
     const Case cases[] = {
         {"empty base", QString(""), ApiResult::Failure::Exchange},
         {"relative base", QStringLiteral("/service"), ApiResult::Failure::Exchange},
@@ -235,10 +262,12 @@ TEST_F(ApiClientTest, FailuresCompleteWithATextAndNoResponse)
         {"port not a number", QStringLiteral("http://127.0.0.1:port"), ApiResult::Failure::InvalidUrl},
         {"connection refused", refused, ApiResult::Failure::Exchange},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool isLogin : {true, false}) {
-            const auto result = isLogin ? login(QStringLiteral("a"), QStringLiteral("b"), c.base) : user(QStringLiteral("t"), c.base);
+            const auto result =
+                isLogin ? login(QStringLiteral("a"), QStringLiteral("b"), c.base) : user(QStringLiteral("t"), c.base);
             ASSERT_TRUE(result.has_value());
             EXPECT_FALSE(result->ok());
             EXPECT_EQ(result->failure, c.failure);
@@ -259,13 +288,15 @@ TEST_F(ApiClientTest, ConnectionDroppedBeforeAnAnswerFails)
 // whole exchange, redirects included, ends within the client's limit.
 TEST_F(ApiClientTest, AnExchangeEndsWithinTheTimeLimit)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* route;
         json answer;
         int limitMs;
-        const char* timedOut;   // the failure's text; null: the answer arrives
+        const char* timedOut; // the failure's text; null: the answer arrives
     };
+    // clang-format off
     const Case cases[] = {
         {"slow, within the limit", "GET /api/user", {{"delayMs", 200}, {"status", 200}, {"json", {{"id", 1}}}}, 5000, nullptr},
         {"never answers", "GET /api/user", {{"hang", true}}, 300, "The service did not answer within 300 ms"},
@@ -275,6 +306,7 @@ TEST_F(ApiClientTest, AnExchangeEndsWithinTheTimeLimit)
          500, "The service did not answer within 500 ms"},
         {"login never answers", "POST /api/login", {{"hang", true}}, 300, "The service did not answer within 300 ms"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.reset();
@@ -282,7 +314,10 @@ TEST_F(ApiClientTest, AnExchangeEndsWithinTheTimeLimit)
         ApiClient client(service.baseUrl(), c.limitMs);
         int calls = 0;
         const auto result = awaitExchange([&](auto cb) {
-            auto counted = [&calls, cb](const ApiResult& r) { ++calls; cb(r); };
+            auto counted = [&calls, cb](const ApiResult& r) {
+                ++calls;
+                cb(r);
+            };
             if (QByteArray(c.route).startsWith("POST"))
                 client.postLogin(QStringLiteral("a@x"), QStringLiteral("p"), nullptr, counted);
             else

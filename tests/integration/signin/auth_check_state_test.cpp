@@ -1,18 +1,18 @@
-#include "signin_fixture.h"
-
-#include "manual_timers.h"
 #include "signin/auth_check_state.h"
 
+#include "manual_timers.h"
+#include "signin_fixture.h"
+
 #include <QSignalSpy>
-#include <QTest>
 #include <QTcpServer>
+#include <QTest>
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
 constexpr char Printer[] = "ipp://localhost/printers/roll";
-constexpr char EarlierUser[] = R"({"id":7})";   // what the last run stored
+constexpr char EarlierUser[] = R"({"id":7})"; // what the last run stored
 const QString Offline = QStringLiteral("Offline — retrying");
 
 json jsonBody(const std::string& body)
@@ -32,11 +32,11 @@ quint16 closedPort()
 }
 
 // The gate on virtual-time timers, with its two exits watched.
-struct Gate {
+struct Gate
+{
     Gate(PreferencesStore& store, ApiClient& api, Timers& timers)
         : state(&store, &api, &timers)
-    {
-    }
+    { }
 
     int exits() const { return int(home.size() + login.size()); }
 
@@ -52,7 +52,8 @@ struct Gate {
     QSignalSpy login{&state, &AuthCheckState::showLogin};
 };
 
-class AuthCheckStateTest : public SignInFixture {
+class AuthCheckStateTest : public SignInFixture
+{
 protected:
     void seedSignedIn(const QString& token)
     {
@@ -63,7 +64,7 @@ protected:
     // The start ended with one exit, and stays ended.
     static void expectOneExit(Gate& gate)
     {
-        QTest::qWait(50);   // a second exit would show here
+        QTest::qWait(50); // a second exit would show here
         EXPECT_EQ(gate.exits(), 1);
     }
 
@@ -98,17 +99,19 @@ TEST_F(AuthCheckStateTest, WithoutATokenGoesToLoginAndAsksNothing)
 TEST_F(AuthCheckStateTest, OnlyARefusalErasesTheSignInEverythingElseIsTriedAgain)
 {
     enum class Outcome { Home, Login, KeptAndRetried };
-    struct Case {
+    struct Case
+    {
         const char* name;
-        json answer;                 // override of GET /api/user; null: the service's own answer
+        json answer; // override of GET /api/user; null: the service's own answer
         Outcome outcome;
-        std::optional<std::string> userStored = std::nullopt;   // what "user" holds on the way home
+        std::optional<std::string> userStored = std::nullopt; // what "user" holds on the way home
         const char* reasonMentions = "";
         int timeLimitMs = ApiClient::DefaultTimeLimitMs;
     };
     const std::string token = service->options().token.toStdString();
     const std::string ada =
         R"({"id":7,"name":"Ada Lovelace","email":"demo@brindlecot.test","email_verified_at":null,"created_at":"2024-01-01T00:00:00.000000Z"})";
+    // clang-format off
     const Case cases[] = {
         {"accepted", nullptr, Outcome::Home, ada},
         {"accepted with white space and extra members",
@@ -162,6 +165,7 @@ TEST_F(AuthCheckStateTest, OnlyARefusalErasesTheSignInEverythingElseIsTriedAgain
         {"raw NUL", jsonBody(std::string(R"({"id":7,"name":"a)") + '\0' + R"(","email":"e"})"), Outcome::KeptAndRetried,
          std::nullopt, "JSON"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service->reset();
@@ -170,7 +174,7 @@ TEST_F(AuthCheckStateTest, OnlyARefusalErasesTheSignInEverythingElseIsTriedAgain
         seedSignedIn(service->options().token);
 
         DiagnosticCapture diagnostics;
-        Gate gate(restart(), api(QString(), c.timeLimitMs), timers);   // each start reads the file anew
+        Gate gate(restart(), api(QString(), c.timeLimitMs), timers); // each start reads the file anew
         gate.state.checkStoredSignIn();
         ASSERT_TRUE(gate.awaitTryEnd());
 
@@ -193,7 +197,7 @@ TEST_F(AuthCheckStateTest, OnlyARefusalErasesTheSignInEverythingElseIsTriedAgain
                     EXPECT_GE(failed.size(), 3);
                     for (const auto& r : failed)
                         EXPECT_EQ(r.header("Authorization"), "Bearer " + service->options().token.toUtf8());
-                    service->reset();   // the service is itself again
+                    service->reset(); // the service is itself again
                 }
                 timers.advance(1);
                 EXPECT_EQ(gate.state.secondsUntilRetry(), 0);
@@ -280,7 +284,7 @@ TEST_F(AuthCheckStateTest, ARefusalAfterFailedTriesStillErasesTheSignIn)
     ASSERT_EQ(gate.exits(), 0);
     expectSignInKept(QStringLiteral("revoked-token"));
 
-    service->reset();   // its own answer to a token it does not know: 401
+    service->reset(); // its own answer to a token it does not know: 401
     timers.advance(2000);
     ASSERT_TRUE(gate.awaitTryEnd());
     expectOneExit(gate);
@@ -330,11 +334,17 @@ TEST_F(AuthCheckStateTest, TlsAndNameFailuresKeepTheSignIn)
     options.https = true;
     ServiceDouble secure(options);
     ASSERT_TRUE(secure.started()) << secure.startError().toStdString();
-    struct Case { const char* name; QString base; };
+    struct Case
+    {
+        const char* name;
+        QString base;
+    };
+    // clang-format off
     const Case cases[] = {
         {"self-signed certificate", secure.baseUrl()},
         {"name that does not resolve", QStringLiteral("http://station-check.invalid")},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         seedSignedIn(QStringLiteral("tok"));

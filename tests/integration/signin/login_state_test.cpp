@@ -1,6 +1,6 @@
-#include "signin_fixture.h"
-
 #include "signin/login_state.h"
+
+#include "signin_fixture.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -10,10 +10,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class LoginStateTest : public SignInFixture {
+class LoginStateTest : public SignInFixture
+{
 protected:
-    struct Outcome {
-        std::optional<QString> message;   // absent: the home screen was asked for
+    struct Outcome
+    {
+        std::optional<QString> message; // absent: the home screen was asked for
         std::optional<User> user;
         QStringList diagnostics;
     };
@@ -57,7 +59,8 @@ TEST_F(LoginStateTest, SignsInStoresTokenAndUserAndAsksForHome)
     const auto out = signIn();
     ASSERT_FALSE(out.message) << out.message->toStdString();
     EXPECT_EQ(*out.user, (User{7, QStringLiteral("Ada Lovelace"), QStringLiteral("demo@brindlecot.test")}));
-    EXPECT_EQ(out.diagnostics, QStringList{QStringLiteral("Attempting to connect to: ") + service->baseUrl() + "/api/login"});
+    EXPECT_EQ(out.diagnostics,
+              QStringList{QStringLiteral("Attempting to connect to: ") + service->baseUrl() + "/api/login"});
 
     const auto requests = service->requests();
     ASSERT_EQ(requests.size(), 2);
@@ -72,20 +75,22 @@ TEST_F(LoginStateTest, SignsInStoresTokenAndUserAndAsksForHome)
               R"(\"email_verified_at\":null,\"created_at\":\"2024-01-01T00:00:00.000000Z\"}"})");
 }
 
-struct LoginCase {
+struct LoginCase
+{
     const char* name;
-    json loginAnswer;               // null: the service's own answer
-    json userAnswer;                // null: the service's own answer
-    QString message;                // the whole message, or its start when `prefixOnly`
+    json loginAnswer; // null: the service's own answer
+    json userAnswer; // null: the service's own answer
+    QString message; // the whole message, or its start when `prefixOnly`
     bool prefixOnly;
     bool tokenStored;
     std::optional<std::string> userStored;
-    QString diagnosticStart;        // a second diagnostic line, if any
+    QString diagnosticStart; // a second diagnostic line, if any
 };
 
 TEST_F(LoginStateTest, EveryFailureEndsWithItsMessage)
 {
     const json ok = {{"status", 200}, {"json", {{"token", "42|station-test-token"}}}};
+    // clang-format off
     const LoginCase cases[] = {
         {"wrong password", nullptr, nullptr, "Invalid email or password", false, false, std::nullopt, {}},
         {"403 not JSON", {{"status", 403}, {"contentType", "text/html"}, {"body", "<b>no</b>"}}, nullptr,
@@ -152,6 +157,7 @@ TEST_F(LoginStateTest, EveryFailureEndsWithItsMessage)
         {"six redirects after 303", {{"redirects", {{"count", 6}, {"status", 303}, {"then", ok}}}}, nullptr,
          "An error occurred: Too many redirects", true, false, std::nullopt, "General error: "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service->reset();
@@ -168,7 +174,8 @@ TEST_F(LoginStateTest, EveryFailureEndsWithItsMessage)
             EXPECT_TRUE(out.message->startsWith(c.message)) << out.message->toStdString();
         else
             EXPECT_EQ(*out.message, c.message);
-        EXPECT_EQ(stored("auth_token"), c.tokenStored ? std::optional<std::string>("42|station-test-token") : std::nullopt);
+        EXPECT_EQ(stored("auth_token"),
+                  c.tokenStored ? std::optional<std::string>("42|station-test-token") : std::nullopt);
         if (c.userStored || !c.tokenStored) {
             EXPECT_EQ(stored("user"), c.userStored);
         }
@@ -201,7 +208,10 @@ TEST_F(LoginStateTest, FieldsGoOutExactlyAsTyped)
 TEST_F(LoginStateTest, SeeOtherAfterThePostContinuesAsAGet)
 {
     service->override(QStringLiteral("POST /api/login"),
-                      {{"redirects", {{"count", 1}, {"status", 303}, {"then", {{"status", 200}, {"json", {{"token", "42|station-test-token"}}}}}}}});
+                      {{"redirects",
+                        {{"count", 1},
+                         {"status", 303},
+                         {"then", {{"status", 200}, {"json", {{"token", "42|station-test-token"}}}}}}}});
     const auto out = signIn();
     EXPECT_FALSE(out.message);
     const auto requests = service->requests();
@@ -221,19 +231,27 @@ TEST_F(LoginStateTest, ExchangeFailuresSayWhatWentWrong)
     ServiceDouble secure(secureOptions);
     ASSERT_TRUE(secure.started());
 
-    struct Case { const char* name; QString base; const char* mentions; };
+    struct Case
+    {
+        const char* name;
+        QString base;
+        const char* mentions;
+    };
+    // clang-format off
     const Case cases[] = {
         {"refused", refused, "refused"},
         {"no host", QString(""), "No host"},
         {"not a URL", QStringLiteral("http://127.0.0.1:port"), "Invalid URL"},
         {"self-signed certificate", secure.baseUrl(), "SSL"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto out = attempt(api(c.base), QStringLiteral("a@x"), QStringLiteral("pass-phrase-9"));
         ASSERT_TRUE(out.message);
         EXPECT_TRUE(out.message->startsWith(QLatin1String("An error occurred: "))) << out.message->toStdString();
-        EXPECT_TRUE(out.message->contains(QLatin1String(c.mentions), Qt::CaseInsensitive)) << out.message->toStdString();
+        EXPECT_TRUE(out.message->contains(QLatin1String(c.mentions), Qt::CaseInsensitive))
+            << out.message->toStdString();
         EXPECT_EQ(stored("auth_token"), std::nullopt);
     }
     EXPECT_TRUE(secure.requests().isEmpty());
@@ -246,8 +264,8 @@ TEST_F(LoginStateTest, OneAttemptAtATimeWithTheTextsItStartedWith)
     screen.setEmailField(QStringLiteral("first@x"));
     QSignalSpy finished(&screen, &LoginState::loginFinished);
     screen.signIn();
-    screen.setEmailField(QStringLiteral("edited@x"));   // the field stays editable
-    screen.signIn();                                     // ignored while busy
+    screen.setEmailField(QStringLiteral("edited@x")); // the field stays editable
+    screen.signIn(); // ignored while busy
     ASSERT_TRUE(finished.wait(5000));
     QTest::qWait(100);
     EXPECT_EQ(finished.size(), 1);

@@ -1,10 +1,9 @@
-#include "signin_fixture.h"
-
 #include "app/station.h"
 #include "app/theme.h"
-#include "window_driver.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/user.h"
+#include "signin_fixture.h"
+#include "window_driver.h"
 
 #include <QFontMetricsF>
 #include <QQmlApplicationEngine>
@@ -17,7 +16,8 @@
 namespace {
 
 // The real window, as the station builds it, on the sign-in services.
-class Window {
+class Window
+{
 public:
     Window(PreferencesStore* preferences, ApiClient* api)
         : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}, {}}, overrides(preferences, api))
@@ -50,7 +50,8 @@ private:
     QQuickWindow* m_window = nullptr;
 };
 
-class LoginWindowTest : public SignInFixture {
+class LoginWindowTest : public SignInFixture
+{
 protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 };

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "diagnostic_capture.h"
-#include "service_double.h"
-
-#include "signin/api_client.h"
 #include "platform/preferences_store.h"
+#include "service_double.h"
+#include "signin/api_client.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <memory>
 
 // A preferences file in a private folder, the service double, and the
 // services the sign-in screens are built on, all real.
-class SignInFixture : public ::testing::Test {
+class SignInFixture : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(service->started()) << service->startError().toStdString(); }
 

@@ -3,11 +3,11 @@
 #include "signin/api_client.h"
 
 #include <QTest>
+
 #include <optional>
 
 // Runs the event loop until an API exchange started by `start` completes.
-template <typename Start>
-std::optional<ApiResult> awaitExchange(Start start, int timeoutMs = 20000)
+template <typename Start> std::optional<ApiResult> awaitExchange(Start start, int timeoutMs = 20000)
 {
     std::optional<ApiResult> result;
     start([&result](const ApiResult& r) { result = r; });

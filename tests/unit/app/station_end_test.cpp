@@ -2,11 +2,11 @@
 #include "history/history_database.h"
 #include "home/home_state_factory.h"
 #include "printers/printer_state.h"
-
 #include "recording_print_service.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {

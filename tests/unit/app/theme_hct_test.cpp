@@ -1,10 +1,10 @@
 #include "app/theme_hct.h"
+
 #include "app/theme.h"
 #include "app/theme_scheme.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-struct DecodeCase {
+struct DecodeCase
+{
     const char* name;
     std::optional<QByteArray> contentType;
     QByteArray body;
@@ -17,6 +18,7 @@ const QByteArray EAcuteUtf8("\xC3\xA9", 2);
 const QString EAcute = QString(QChar(0xE9));
 const QString EAcuteAsLatin1 = QString(QChar(0xC3)) + QChar(0xA9);
 
+// clang-format off
 const DecodeCase DecodeCases[] = {
     {"NoContentTypeIsOctetStreamLatin1", std::nullopt, EAcuteUtf8, EAcuteAsLatin1},
     {"JsonWithoutCharsetIsUtf8", QByteArray("application/json"), EAcuteUtf8, EAcute},
@@ -63,8 +65,10 @@ const DecodeCase DecodeCases[] = {
     {"SpaceAroundEqualsFails", QByteArray("text/plain; charset = utf-8"), QByteArray("x"), std::nullopt},
     {"GarbageAfterTypeFails", QByteArray("text/plain garbage"), QByteArray("x"), std::nullopt},
 };
+// clang-format on
 
-class DecodeHttpBody : public ::testing::TestWithParam<DecodeCase> {};
+class DecodeHttpBody : public ::testing::TestWithParam<DecodeCase>
+{ };
 
 TEST_P(DecodeHttpBody, DecodesByContentType)
 {

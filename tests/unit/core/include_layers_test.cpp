@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 
@@ -34,13 +33,15 @@ const std::map<QString, std::set<QString>>& mayInclude()
 }
 
 // Headers of Qt's GUI and QML modules: the pure layers draw nothing.
-const QRegularExpression GuiHeader(QStringLiteral(R"(^<Q(Gui|Painter|Image|Color|Font|Pdf|Qml|Quick|Window|Icon|Pixmap))"));
+const QRegularExpression
+    GuiHeader(QStringLiteral(R"(^<Q(Gui|Painter|Image|Color|Font|Pdf|Qml|Quick|Window|Icon|Pixmap))"));
 const std::set<QString> PureLayers = {"core", "scorecard"};
 
-struct Include {
+struct Include
+{
     QString file;
     int line;
-    QString target;  // as written, with its quotes or angle brackets
+    QString target; // as written, with its quotes or angle brackets
 };
 
 std::vector<Include> includesOf(const QString& path)
@@ -74,7 +75,8 @@ QStringList violations(const QString& root)
             continue;
         }
         for (const Include& include : includesOf(path)) {
-            const QString where = QStringLiteral("%1:%2 includes %3").arg(include.file).arg(include.line).arg(include.target);
+            const QString where =
+                QStringLiteral("%1:%2 includes %3").arg(include.file).arg(include.line).arg(include.target);
             if (include.target.startsWith('<')) {
                 if (PureLayers.count(layer) && GuiHeader.match(include.target).hasMatch())
                     found << where + QStringLiteral(" (a GUI header in a pure layer)");
@@ -129,11 +131,12 @@ TEST(IncludeLayers, ReportsEachKindOfFaultInAPlantedTree)
     for (QString& line : found)
         line = QDir(root).relativeFilePath(line.section(' ', 0, 0)) + ' ' + line.section(' ', 1);
     found.sort();
-    EXPECT_EQ(found, QStringList({
-                         "printers/up.h:2 includes \"home/home_state.h\" (printers may not use home)",
-                         "realtime/side.cpp:1 includes \"signin/user.h\" (realtime may not use signin)",
-                         "scorecard/gui.cpp:1 includes <QPainter> (a GUI header in a pure layer)",
-                         "signin/rel.cpp:1 includes \"../app/station.h\" (a relative path)",
-                         "widgets/stray.cpp: not in a known layer",
-                     }));
+    EXPECT_EQ(found,
+              QStringList({
+                  "printers/up.h:2 includes \"home/home_state.h\" (printers may not use home)",
+                  "realtime/side.cpp:1 includes \"signin/user.h\" (realtime may not use signin)",
+                  "scorecard/gui.cpp:1 includes <QPainter> (a GUI header in a pure layer)",
+                  "signin/rel.cpp:1 includes \"../app/station.h\" (a relative path)",
+                  "widgets/stray.cpp: not in a known layer",
+              }));
 }

@@ -84,9 +84,10 @@ TEST(NoticeQueue, ABurstKeepsEveryFailureButOnlyTheNewestFewInformationalNotices
         seen << shown(queue);
         timers.advance(queue.current().durationMs);
     }
-    EXPECT_EQ(seen, QStringList({"blue: Printing game: G1", "red: Error printing: jam",
-                                 "orange: Please select a printer first", "blue: Printing game: G19",
-                                 "blue: Printing game: G20", "green: Document printed successfully to A!"}));
+    EXPECT_EQ(seen,
+              QStringList({"blue: Printing game: G1", "red: Error printing: jam",
+                           "orange: Please select a printer first", "blue: Printing game: G19",
+                           "blue: Printing game: G20", "green: Document printed successfully to A!"}));
 }
 
 TEST(NoticeQueue, ClearForgetsTheNoticeOnShowAndEveryWaitingOne)

@@ -1,21 +1,25 @@
+#include "core/rotating_log.h"
+
 #include "core/diagnostics.h"
 #include "core/diagnostics_log.h"
 #include "core/log_categories.h"
 #include "core/log_redaction.h"
-#include "core/rotating_log.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -77,7 +81,7 @@ TEST(RotatingLog, AFolderThatCannotBeMadeIsReportedNotFatal)
     RotatingLog log(dir.filePath("file/below"));
     EXPECT_FALSE(log.open());
     EXPECT_FALSE(log.error().isEmpty());
-    log.append("goes nowhere");   // and does not crash
+    log.append("goes nowhere"); // and does not crash
 }
 
 TEST(DiagnosticsLog, EveryLineIsLoggedWithATimestampAndNoSecret)
@@ -93,8 +97,7 @@ TEST(DiagnosticsLog, EveryLineIsLoggedWithATimestampAndNoSecret)
 
     const QStringList lines = linesOf(log.path());
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    const QRegularExpression stamped(
-        R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)) (.*)$)");
+    const QRegularExpression stamped(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d)) (.*)$)");
     const auto first = stamped.match(lines[0]);
     ASSERT_TRUE(first.hasMatch()) << lines[0].toStdString();
     EXPECT_EQ(first.captured(3), "Attempting to connect to: ws://127.0.0.1:6001/app/app-key?protocol=7");
@@ -103,17 +106,20 @@ TEST(DiagnosticsLog, EveryLineIsLoggedWithATimestampAndNoSecret)
 
 TEST(LogRedaction, HidesSecretValuesAndKeepsTheRest)
 {
-    const struct {
+    const struct
+    {
         const char* line;
         const char* want;
     } cases[] = {
         {"Authorization: Bearer 42|abc", "Authorization: [hidden]"},
-        {"headers {\"authorization\": \"Bearer 42|abc\", \"accept\": \"json\"}", "headers {\"authorization\": [hidden]"},
+        {"headers {\"authorization\": \"Bearer 42|abc\", \"accept\": \"json\"}",
+         "headers {\"authorization\": [hidden]"},
         {"retrying with bearer 42|abc now", "retrying with bearer [hidden] now"},
         {R"(Login body: {"email":"ada@example.test","password":"correct horse"})",
          R"(Login body: {"email":"ada@example.test","password":"[hidden]"})"},
         {R"(stored {"auth_token": "42|a\"bc", "user": 7})", R"(stored {"auth_token": "[hidden]", "user": 7})"},
-        {"form socket_id=1.2&channel_name=presence-user.7&token=xyz", "form socket_id=1.2&channel_name=presence-user.7&token=[hidden]"},
+        {"form socket_id=1.2&channel_name=presence-user.7&token=xyz",
+         "form socket_id=1.2&channel_name=presence-user.7&token=[hidden]"},
         {"password=hunter2&email=a@b", "password=[hidden]&email=a@b"},
         // Lines without secrets stay exactly as they are.
         {"Document printed successfully to Roll!", "Document printed successfully to Roll!"},
@@ -126,9 +132,11 @@ TEST(LogRedaction, HidesSecretValuesAndKeepsTheRest)
 }
 
 // Standard output, caught in a file for as long as the capture lives.
-class ConsoleCapture {
+class ConsoleCapture
+{
 public:
-    explicit ConsoleCapture(const QString& path) : m_path(path)
+    explicit ConsoleCapture(const QString& path)
+        : m_path(path)
     {
         std::fflush(stdout);
         m_saved = dup(STDOUT_FILENO);
@@ -227,7 +235,8 @@ TEST(DiagnosticsLog, CategoriesGiveTheirPrefixAndLoggingRulesQuietThem)
 {
     QStringList lines;
     Diagnostics::Listener previous = Diagnostics::setListener([&](const QString& l) { lines << l; });
-    const struct {
+    const struct
+    {
         const QLoggingCategory& category;
         const char* text;
         const char* shown;

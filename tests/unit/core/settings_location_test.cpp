@@ -1,9 +1,13 @@
 #include "core/settings_location.h"
 
 #include <QSet>
+
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -22,25 +26,40 @@ SettingsLocationInputs inputs(std::optional<QString> explicitFile = std::nullopt
 
 TEST(SettingsLocation, FirstExistingFileInLookupOrder)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         SettingsLocationInputs in;
         QSet<QString> existing;
         std::optional<SettingsLocation> want;
     } cases[] = {
-        {"--env wins over every other file", inputs(QStringLiteral("/tmp/t.env")),
-         {"/tmp/t.env", Beside, XdgFile, SystemFile}, SettingsLocation{"/tmp/t.env", SettingsSource::CommandLine}},
-        {"--env is read even when missing, never falling back", inputs(QStringLiteral("/tmp/missing.env")),
-         {Beside, XdgFile, SystemFile}, SettingsLocation{"/tmp/missing.env", SettingsSource::CommandLine}},
-        {"a build folder's .env beside the executable", inputs(), {Beside, XdgFile, SystemFile},
+        {"--env wins over every other file",
+         inputs(QStringLiteral("/tmp/t.env")),
+         {"/tmp/t.env", Beside, XdgFile, SystemFile},
+         SettingsLocation{"/tmp/t.env", SettingsSource::CommandLine}},
+        {"--env is read even when missing, never falling back",
+         inputs(QStringLiteral("/tmp/missing.env")),
+         {Beside, XdgFile, SystemFile},
+         SettingsLocation{"/tmp/missing.env", SettingsSource::CommandLine}},
+        {"a build folder's .env beside the executable",
+         inputs(),
+         {Beside, XdgFile, SystemFile},
          SettingsLocation{Beside, SettingsSource::BesideExecutable}},
-        {"the user's file before the machine's", inputs(), {XdgFile, SystemFile},
+        {"the user's file before the machine's",
+         inputs(),
+         {XdgFile, SystemFile},
          SettingsLocation{XdgFile, SettingsSource::UserConfig}},
-        {"unset XDG_CONFIG_HOME means ~/.config", inputs(std::nullopt, QString()), {HomeFile, XdgFile, SystemFile},
+        {"unset XDG_CONFIG_HOME means ~/.config",
+         inputs(std::nullopt, QString()),
+         {HomeFile, XdgFile, SystemFile},
          SettingsLocation{HomeFile, SettingsSource::UserConfig}},
-        {"a relative XDG_CONFIG_HOME is ignored", inputs(std::nullopt, QStringLiteral("xdg/config")),
-         {HomeFile, SystemFile}, SettingsLocation{HomeFile, SettingsSource::UserConfig}},
-        {"only the machine's file", inputs(), {SystemFile, HomeFile},
+        {"a relative XDG_CONFIG_HOME is ignored",
+         inputs(std::nullopt, QStringLiteral("xdg/config")),
+         {HomeFile, SystemFile},
+         SettingsLocation{HomeFile, SettingsSource::UserConfig}},
+        {"only the machine's file",
+         inputs(),
+         {SystemFile, HomeFile},
          SettingsLocation{SystemFile, SettingsSource::System}},
         {"no file anywhere", inputs(), {}, std::nullopt},
     };

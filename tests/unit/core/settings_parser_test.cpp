@@ -1,34 +1,47 @@
 #include "core/settings_parser.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 // Readable failures for pairs of QStrings.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
 using Pair = SettingsParser::Pair;
 using Pairs = SettingsParser::Pairs;
 
-struct LineCase {
+struct LineCase
+{
     const char* name;
     QString line;
     Pairs earlier;
     std::optional<Pair> expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LineCase& c)
+{
+    return os << c.name;
+}
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
-Pair p(const QString& k, const QString& v) { return {k, v}; }
+QString u(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+Pair p(const QString& k, const QString& v)
+{
+    return {k, v};
+}
 
 const Pairs EarlierA = {{"A", "one"}};
 
+// clang-format off
 const LineCase LineCases[] = {
     // Shape of a line
     {"plain", "KEY=value", {}, p("KEY", "value")},
@@ -104,8 +117,10 @@ const LineCase LineCases[] = {
     {"Unicode white space trimmed", u(u"\u00A0KEY\u3000=\u2003value\u0085"), {}, p("KEY", "value")},
     {"byte-order mark alone", u(u"\uFEFF"), {}, std::nullopt},
 };
+// clang-format on
 
-class ParseLine : public ::testing::TestWithParam<LineCase> {};
+class ParseLine : public ::testing::TestWithParam<LineCase>
+{ };
 
 TEST_P(ParseLine, GivesTheExpectedPair)
 {
@@ -136,7 +151,7 @@ TEST(Parse, WholeFileGivesEveryLinesPairInOrder)
     Pairs expected;
     for (const LineCase& c : LineCases) {
         if (!c.earlier.empty())
-            continue;   // substitution cases need their own earlier lines
+            continue; // substitution cases need their own earlier lines
         lines << c.line;
         if (c.expected)
             expected.push_back(*c.expected);
@@ -153,12 +168,14 @@ TEST(Parse, WholeFileGivesEveryLinesPairInOrder)
     EXPECT_EQ(SettingsParser::parse(lines), firstOnly);
 }
 
-struct FileCase {
+struct FileCase
+{
     const char* name;
     QStringList lines;
     Pairs expected;
 };
 
+// clang-format off
 const FileCase FileCases[] = {
     {"first definition wins",
      {"A=1", "A=2", "B=$A"},
@@ -179,6 +196,7 @@ const FileCase FileCases[] = {
      {"A=1", "garbage", "=", "export", "B=\"unclosed", "C=${"},
      {{"A", "1"}, {"B", "\"unclosed"}, {"C", "${"}}},
 };
+// clang-format on
 
 TEST(Parse, Files)
 {
@@ -191,8 +209,7 @@ TEST(Parse, VeryLongLinesComplete)
     // A damaged file can hold a huge line; parsing it must neither crash nor
     // stall.
     const QString big(200000, QLatin1Char('x'));
-    const Pairs got = SettingsParser::parse({"A=" + big, "B=\"" + big + "\" # c", "C=" + big + " #" + big,
-                                             "D=$A"});
+    const Pairs got = SettingsParser::parse({"A=" + big, "B=\"" + big + "\" # c", "C=" + big + " #" + big, "D=$A"});
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].second, big);
     EXPECT_EQ(got[1].second, big);
@@ -216,11 +233,13 @@ const std::wregex Quote(LR"(^(["'])([^\n\r\u2028\u2029]*?[^\\])\1)");
 const std::wregex ValueComment(LR"(#[^\n\r\u2028\u2029]*$)");
 const std::wregex Reference(LR"((\\)?(\$)(?:\{)?([a-zA-Z_][A-Za-z0-9_]*)+(?:\})?)");
 
-std::wstring wide(std::u32string_view s) { return std::wstring(s.begin(), s.end()); }
+std::wstring wide(std::u32string_view s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 // Texts of length 0..maxLength over `alphabet`, all of them (odometer order).
-template <typename F>
-void forAllTexts(std::u32string_view alphabet, size_t maxLength, F&& check)
+template <typename F> void forAllTexts(std::u32string_view alphabet, size_t maxLength, F&& check)
 {
     std::u32string text;
     std::vector<size_t> digits;
@@ -256,9 +275,8 @@ TEST(Patterns, LineCommentMatchesTheExpression)
 
 TEST(Patterns, ValueCommentMatchesTheExpression)
 {
-    forAllTexts(U"#a\r\u2028\"", 6, [](std::u32string_view s) {
-        ASSERT_EQ(Patterns::valueComment(s), searchStart(ValueComment, s));
-    });
+    forAllTexts(U"#a\r\u2028\"", 6,
+                [](std::u32string_view s) { ASSERT_EQ(Patterns::valueComment(s), searchStart(ValueComment, s)); });
 }
 
 TEST(Patterns, ExportWordMatchesTheExpression)

@@ -4,15 +4,20 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
 const QString Warning = QStringLiteral("Warning: .env file not found, using default API URL");
 
-struct Effective {
+struct Effective
+{
     QString apiBaseUrl;
     QString appKey;
     QString host;
@@ -24,8 +29,8 @@ struct Effective {
 
 Effective effectiveOf(const Settings& s)
 {
-    return {s.apiBaseUrl(), s.pusherAppKey(), s.pusherHost(), s.pusherPort(),
-            s.pusherScheme(), s.useTls(), s.pusherCluster()};
+    return {s.apiBaseUrl(),   s.pusherAppKey(), s.pusherHost(),   s.pusherPort(),
+            s.pusherScheme(), s.useTls(),       s.pusherCluster()};
 }
 
 void expectEffective(const Effective& got, const Effective& want, const char* name)
@@ -43,8 +48,8 @@ void expectEffective(const Effective& got, const Effective& want, const char* na
 // Built on first use: the defaults are statics of another file.
 const Effective& defaults()
 {
-    static const Effective d = {Settings::DefaultApiBaseUrl, Settings::DefaultPusherAppKey, "127.0.0.1", 6001,
-                                "http", false, "eu"};
+    static const Effective d = {
+        Settings::DefaultApiBaseUrl, Settings::DefaultPusherAppKey, "127.0.0.1", 6001, "http", false, "eu"};
     return d;
 }
 
@@ -54,7 +59,8 @@ Effective with(Effective e, void (*change)(Effective&))
     return e;
 }
 
-class SettingsFiles : public ::testing::Test {
+class SettingsFiles : public ::testing::Test
+{
 protected:
     QString write(const QByteArray& bytes)
     {
@@ -81,7 +87,8 @@ TEST(SettingsDefaults, ChosenValuesHaveTheDocumentedShape)
 // Files that leave the station on its defaults, with the one warning line.
 TEST_F(SettingsFiles, UnusableFileWarnsOnceAndUsesDefaults)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QString path;
     } cases[] = {
@@ -103,7 +110,8 @@ TEST_F(SettingsFiles, UnusableFileWarnsOnceAndUsesDefaults)
 
 TEST_F(SettingsFiles, ReadableFilesGiveTheirValues)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray text;
         Effective want;
@@ -120,8 +128,8 @@ TEST_F(SettingsFiles, ReadableFilesGiveTheirValues)
          with(defaults(), [](Effective& e) { e.scheme = "HTTPS"; })},
         {"websocket scheme name is plain", "NUXT_PUBLIC_PUSHER_SCHEME=wss",
          with(defaults(), [](Effective& e) { e.scheme = "wss"; })},
-        {"empty scheme is plain and stays empty", "NUXT_PUBLIC_PUSHER_SCHEME=",
-         with(defaults(), [](Effective& e) { e.scheme = ""; })},
+        {"empty scheme is plain and stays empty",
+         "NUXT_PUBLIC_PUSHER_SCHEME=", with(defaults(), [](Effective& e) { e.scheme = ""; })},
         {"port with a letter after the digits", "NUXT_PUBLIC_PUSHER_PORT=6002abc", defaults()},
         {"empty port", "NUXT_PUBLIC_PUSHER_PORT=", defaults()},
         {"port 443", "NUXT_PUBLIC_PUSHER_PORT=443", with(defaults(), [](Effective& e) { e.port = 443; })},
@@ -136,8 +144,8 @@ TEST_F(SettingsFiles, ReadableFilesGiveTheirValues)
         {"largest int port", "NUXT_PUBLIC_PUSHER_PORT=2147483647",
          with(defaults(), [](Effective& e) { e.port = 2147483647; })},
         {"non-ASCII digits", "NUXT_PUBLIC_PUSHER_PORT=\xD9\xA4\xD9\xA4\xD9\xA3", defaults()},
-        {"present but empty host is empty, no default", "NUXT_PUBLIC_PUSHER_HOST=",
-         with(defaults(), [](Effective& e) { e.host = ""; })},
+        {"present but empty host is empty, no default",
+         "NUXT_PUBLIC_PUSHER_HOST=", with(defaults(), [](Effective& e) { e.host = ""; })},
         {"trailing slash kept", "API_BASE_URL=https://api.example.test/",
          with(defaults(), [](Effective& e) { e.apiBaseUrl = "https://api.example.test/"; })},
         {"keys compare with case", "api_base_url=https://lower.example.test", defaults()},
@@ -165,9 +173,9 @@ TEST(SystemSettingsFile, HoldsTheBuiltInDefaults)
     QStringList keys;
     for (const auto& [key, value] : s.pairs())
         keys << key;
-    EXPECT_EQ(keys, QStringList({"API_BASE_URL", "NUXT_PUBLIC_PUSHER_APP_KEY", "NUXT_PUBLIC_PUSHER_HOST",
-                                 "NUXT_PUBLIC_PUSHER_PORT", "NUXT_PUBLIC_PUSHER_SCHEME",
-                                 "NUXT_PUBLIC_PUSHER_APP_CLUSTER"}));
+    EXPECT_EQ(keys,
+              QStringList({"API_BASE_URL", "NUXT_PUBLIC_PUSHER_APP_KEY", "NUXT_PUBLIC_PUSHER_HOST",
+                           "NUXT_PUBLIC_PUSHER_PORT", "NUXT_PUBLIC_PUSHER_SCHEME", "NUXT_PUBLIC_PUSHER_APP_CLUSTER"}));
 }
 
 TEST_F(SettingsFiles, LinesSplitAtLineFeedsOnly)

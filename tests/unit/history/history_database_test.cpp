@@ -7,10 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -33,7 +33,8 @@ QByteArray contentsOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class HistoryDatabaseTest : public ::testing::Test {
+class HistoryDatabaseTest : public ::testing::Test
+{
 protected:
     QString path() const { return dir.filePath(QStringLiteral("data/print-history.sqlite")); }
     QTemporaryDir dir;
@@ -51,7 +52,8 @@ TEST_F(HistoryDatabaseTest, AnEntryKeepsItsAnswerAndJobStateAcrossARestart)
         second = db.insert(request(QStringLiteral("Final")));
         ASSERT_GT(first, 0) << db.error().toStdString();
         ASSERT_GT(second, first);
-        EXPECT_TRUE(db.recordAnswer(first, 41, PrintRecord::Outcome::Printed, QStringLiteral("Document printed successfully to Roll A!")));
+        EXPECT_TRUE(db.recordAnswer(first, 41, PrintRecord::Outcome::Printed,
+                                    QStringLiteral("Document printed successfully to Roll A!")));
         EXPECT_TRUE(db.recordJobState(first, QStringLiteral("completed"), done));
         EXPECT_TRUE(db.recordAnswer(second, 42, PrintRecord::Outcome::Queued, QStringLiteral("queued: paused")));
     }
@@ -96,9 +98,10 @@ TEST_F(HistoryDatabaseTest, AnEntryKeepsItsAnswerAndJobStateAcrossARestart)
 TEST_F(HistoryDatabaseTest, KeepsThirtyDaysOrFiveThousandEntriesWhicheverIsLess)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    struct Case {
+    struct Case
+    {
         const char* what;
-        int oldEntries;   // 31 days old
+        int oldEntries; // 31 days old
         int recentEntries;
         int kept;
     } cases[] = {
@@ -180,7 +183,8 @@ TEST_F(HistoryDatabaseTest, ADamagedFileIsMovedAsideAndANewOneStarted)
         ASSERT_TRUE(db.open()) << db.error().toStdString();
         ASSERT_FALSE(db.movedAside().isEmpty());
         EXPECT_EQ(contentsOf(db.movedAside()), bytes);
-        EXPECT_EQ(lines.lines.filter(QStringLiteral("; moved it to ") + db.movedAside() + " and started a new one").size(), 1)
+        EXPECT_EQ(
+            lines.lines.filter(QStringLiteral("; moved it to ") + db.movedAside() + " and started a new one").size(), 1)
             << lines.lines.join('\n').toStdString();
         EXPECT_TRUE(db.list(0).isEmpty());
         EXPECT_GT(db.insert(request(QStringLiteral("after"))), 0);
@@ -195,14 +199,15 @@ TEST_F(HistoryDatabaseTest, AStartMarksWhatNeverReachedCupsAndListsTheJobsToFoll
 {
     using Outcome = PrintRecord::Outcome;
     enum class Found { Interrupted, FollowAgain, Untouched };
-    struct Row {
+    struct Row
+    {
         const char* what;
         Outcome outcome;
         int jobId;
         const char* jobState;
         int hoursOld;
         Found found;
-        const char* word;   // the history's word for the entry afterwards
+        const char* word; // the history's word for the entry afterwards
         const char* colour;
     };
     const Row rows[] = {
@@ -231,7 +236,8 @@ TEST_F(HistoryDatabaseTest, AStartMarksWhatNeverReachedCupsAndListsTheJobsToFoll
     std::vector<const Row*> arrival;
     for (const Row& row : rows)
         arrival.push_back(&row);
-    std::stable_sort(arrival.begin(), arrival.end(), [](const Row* a, const Row* b) { return a->hoursOld > b->hoursOld; });
+    std::stable_sort(arrival.begin(), arrival.end(),
+                     [](const Row* a, const Row* b) { return a->hoursOld > b->hoursOld; });
     for (const Row* row : arrival) {
         const qint64 id = db.insert(request(QString::fromLatin1(row->what), now.addSecs(-3600 * row->hoursOld - 60)));
         ASSERT_GT(id, 0);

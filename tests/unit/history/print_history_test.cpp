@@ -1,13 +1,14 @@
 #include "history/print_history.h"
 
 #include "printer_state_on_fake.h"
-#include "shown_notices.h"
 #include "printers/printer_state.h"
+#include "shown_notices.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +17,8 @@ using Json = nlohmann::ordered_json;
 
 // The station's printing with its history: whatever is recorded, and
 // whatever recording meets, the card goes out as it would without it.
-class PrintHistoryTest : public ::testing::Test, protected PrinterStateOnFake {
+class PrintHistoryTest : public ::testing::Test, protected PrinterStateOnFake
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 

@@ -1,6 +1,5 @@
-#include "home_fixture.h"
-
 #include "home/connection_supervisor.h"
+#include "home_fixture.h"
 
 #include <functional>
 
@@ -10,7 +9,8 @@ using K = RealtimeError::Kind;
 
 // What the screen shows after each report of the client, and the lines the
 // supervision writes, for one situation played from a started screen.
-struct Situation {
+struct Situation
+{
     const char* name;
     std::function<void(HomeFixture&)> play;
     QStringList trail;
@@ -215,7 +215,8 @@ TEST(ConnectionSupervision, WithoutAStoredTokenThereIsNoClientAndNothingEverChan
 
 namespace {
 
-struct OptionsCase {
+struct OptionsCase
+{
     const char* what;
     Settings::Pairs pairs;
     const char* host;
@@ -228,6 +229,7 @@ struct OptionsCase {
 
 TEST(ConnectionSupervision, OptionsComeFromTheSettingsAndTheStoredToken)
 {
+    // clang-format off
     const std::vector<OptionsCase> cases = {
         {"defaults", {}, "127.0.0.1", 6001, false, "https://api.dev.brindlecot.com/api/broadcasting/auth"},
         {"base URL ending in a slash: plain joining",
@@ -243,6 +245,7 @@ TEST(ConnectionSupervision, OptionsComeFromTheSettingsAndTheStoredToken)
           {"NUXT_PUBLIC_PUSHER_HOST", "ws.example.org"}, {"API_BASE_URL", "https://api.example.org"}},
          "ws.example.org", 443, true, "https://api.example.org/api/broadcasting/auth"},
     };
+    // clang-format on
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.what);
         const RealtimeOptions o = ConnectionSupervisor::optionsFor(Settings(c.pairs), QStringLiteral(" tok en/+= "));
@@ -301,7 +304,8 @@ TEST(ConnectionSupervision, AClientThatCannotBeBuiltIsReportedOnceAndNotRetried)
 // length is found within seconds.
 TEST(ConnectionSupervision, WhileTheServerStaysAwayTriesComeAtMostFiveSecondsApart)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         double jitter;
         RealtimeError::Kind refusal;
@@ -351,19 +355,30 @@ TEST(ConnectionSupervision, WhileTheServerStaysAwayTriesComeAtMostFiveSecondsApa
 // reach it (the sanitizer build aborts on any use of its memory).
 TEST(ConnectionSupervision, AfterTheSocketGivesUpEveryActionIsSafe)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         std::function<void(HomeFixture&)> act;
     } cases[] = {
         {"the supervisor's timer", [](HomeFixture& f) { f.timers.advance(30000); }},
-        {"Reconnect Now", [](HomeFixture& f) { f.connection().reconnectNow(); f.timers.advance(30000); }},
-        {"Reconnect Now twice", [](HomeFixture& f) {
+        {"Reconnect Now",
+         [](HomeFixture& f) {
+             f.connection().reconnectNow();
+             f.timers.advance(30000);
+         }},
+        {"Reconnect Now twice",
+         [](HomeFixture& f) {
              f.connection().reconnectNow();
              f.connection().reconnectNow();
              f.timers.advance(30000);
          }},
-        {"the network comes back", [](HomeFixture& f) { f.connection().networkCameBack(); f.timers.advance(30000); }},
-        {"sign-out", [](HomeFixture& f) {
+        {"the network comes back",
+         [](HomeFixture& f) {
+             f.connection().networkCameBack();
+             f.timers.advance(30000);
+         }},
+        {"sign-out",
+         [](HomeFixture& f) {
              f.screen->signOut();
              f.settle();
              f.timers.advance(30000);
@@ -434,12 +449,13 @@ TEST(ConnectionSupervision, TheCardCountsDownToTheNextTryAndTheNetworkComingBack
 TEST(ConnectionSupervision, TheSystemSayingTheNetworkIsBackTriesAtOnce)
 {
     using R = NetworkWatch::Reachability;
-    const struct {
+    const struct
+    {
         R before, now;
         bool cameBack;
     } transitions[] = {
-        {R::Disconnected, R::Online, true}, {R::Local, R::Online, true},   {R::Site, R::Online, true},
-        {R::Online, R::Online, false},      {R::Online, R::Local, false},  {R::Disconnected, R::Local, false},
+        {R::Disconnected, R::Online, true},  {R::Local, R::Online, true},  {R::Site, R::Online, true},
+        {R::Online, R::Online, false},       {R::Online, R::Local, false}, {R::Disconnected, R::Local, false},
         {R::Online, R::Disconnected, false},
     };
     for (const auto& t : transitions) {

@@ -8,7 +8,8 @@ namespace {
 
 const QByteArray Signed = R"({"auth":"app-key:abcd","channel_data":"{\"user_id\":7}"})";
 
-struct Card {
+struct Card
+{
     QString status;
     QString reason;
     bool offersReconnect;
@@ -33,7 +34,8 @@ void expectCard(const ConnectionSupervisor& c, const QString& status, const QStr
     EXPECT_EQ(card.signInRefused, refused);
 }
 
-struct Truth : ::testing::Test, HomeFixture {
+struct Truth : ::testing::Test, HomeFixture
+{
     void SetUp() override
     {
         signedIn();
@@ -42,7 +44,8 @@ struct Truth : ::testing::Test, HomeFixture {
     }
     void confirmSubscription()
     {
-        receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
+        receive(QStringLiteral(
+            R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
     }
 };
 
@@ -130,7 +133,8 @@ TEST_F(Truth, AReplacedSocketsLateDisconnectedNeitherShowsNorReplacesTheHealthyO
 
 namespace {
 
-struct StormCase {
+struct StormCase
+{
     const char* server;
     std::optional<int> closeCode;
     bool errorFirst; // pusher:error with the same code before the close, as soketi does for a wrong key
@@ -145,6 +149,7 @@ struct StormCase {
 // code, and never stop while the screen lives.
 TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute)
 {
+    // clang-format off
     const std::vector<StormCase> cases = {
         {"wrong app key (4001)", 4001, true, 6},
         {"over quota (4004)", 4004, true, 6},
@@ -153,6 +158,7 @@ TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute
         {"no code of the protocol (1006)", 1006, false, 12},
         {"closed without a status", std::nullopt, false, 12},
     };
+    // clang-format on
     for (const StormCase& c : cases) {
         SCOPED_TRACE(c.server);
         HomeFixture f;
@@ -160,10 +166,13 @@ TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute
         f.network.onOpen = [&](ScriptedConnection& conn) {
             openings << f.timers.nowMs();
             conn.accept();
-            conn.receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"9.9\",\"activity_timeout\":30}"})"));
+            conn.receive(QStringLiteral(
+                R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"9.9\",\"activity_timeout\":30}"})"));
             if (c.errorFirst)
-                conn.receive(QStringLiteral(R"({"event":"pusher:error","data":{"message":"App key app-kex does not exist.","code":%1}})")
-                                 .arg(*c.closeCode));
+                conn.receive(
+                    QStringLiteral(
+                        R"({"event":"pusher:error","data":{"message":"App key app-kex does not exist.","code":%1}})")
+                        .arg(*c.closeCode));
             conn.serverClose(c.closeCode, c.closeCode ? QStringLiteral("App key app-kex does not exist.") : QString());
         };
         f.signedIn();

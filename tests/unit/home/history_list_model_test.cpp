@@ -36,7 +36,8 @@ TEST(HistoryListModel, EachRowCarriesItsDetailsStateWordAndTone)
 {
     using O = PrintRecord::Outcome;
     using S = PrintRecord::Source;
-    struct Row {
+    struct Row
+    {
         PrintRecord record;
         const char* details;
         const char* state;
@@ -45,7 +46,8 @@ TEST(HistoryListModel, EachRowCarriesItsDetailsStateWordAndTone)
     const Row rows[] = {
         {entry(S::Whisper, "Roll A", O::Printed, "completed"), "12 Dec 14:32  \u00b7  Roll A", "Printed", Tone::Green},
         {entry(S::Whisper, "Roll A", O::Printed), "12 Dec 14:32  \u00b7  Roll A", "Sent", Tone::Blue},
-        {entry(S::Reprint, "Roll B", O::Queued), "12 Dec 14:32  \u00b7  Roll B  \u00b7  reprint", "Queued", Tone::Orange},
+        {entry(S::Reprint, "Roll B", O::Queued), "12 Dec 14:32  \u00b7  Roll B  \u00b7  reprint", "Queued",
+         Tone::Orange},
         {entry(S::Sample, "", O::Failed), "12 Dec 14:32  \u00b7  no printer  \u00b7  sample", "Failed", Tone::Red},
         {entry(S::Whisper, "Roll A", O::Pending), "12 Dec 14:32  \u00b7  Roll A", "Sending", Tone::Grey},
         {entry(S::Whisper, "Roll A", O::Printed, "unknown"), "12 Dec 14:32  \u00b7  Roll A", "Unknown", Tone::Grey},

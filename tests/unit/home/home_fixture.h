@@ -1,23 +1,23 @@
 #pragma once
 
-#include "recording_print_service.h"
-#include "qstring_printer.h"
-#include "scripted_auth_http.h"
-#include "scripted_transport.h"
 #include "core/diagnostics.h"
 #include "core/settings.h"
 #include "home/home_state.h"
 #include "manual_timers.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
+#include "qstring_printer.h"
+#include "recording_print_service.h"
+#include "scripted_auth_http.h"
+#include "scripted_transport.h"
 #include "signin/user.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +27,8 @@ using Json = nlohmann::ordered_json;
 // A home screen on the real RealtimeClient in virtual time: the network and
 // the authorisation endpoint are played by the test, printing goes to the
 // recording fake, and the preferences are a real store in a folder of its own.
-struct HomeFixture {
+struct HomeFixture
+{
     static constexpr qint64 UserId = 7;
 
     HomeFixture()
@@ -92,8 +93,7 @@ struct HomeFixture {
             // Channel retries (and the spread waits) wait exactly their base,
             // unless a test spreads them.
             fixed.jitter = jitter ? jitter : [] { return 0.5; };
-            return std::make_unique<RealtimeClient>(
-                fixed, RealtimeClient::Services{&timers, network.factory(), &http});
+            return std::make_unique<RealtimeClient>(fixed, RealtimeClient::Services{&timers, network.factory(), &http});
         };
         return s;
     }
@@ -136,7 +136,8 @@ struct HomeFixture {
     // "+ " with the green check, "- " with the red error icon.
     QString shownStatus() const
     {
-        return (connection().isConnected() ? QStringLiteral("+ ") : QStringLiteral("- ")) + connection().connectionStatus();
+        return (connection().isConnected() ? QStringLiteral("+ ") : QStringLiteral("- "))
+            + connection().connectionStatus();
     }
 
     // The state under test: the fixture's own, or the one a page made.
@@ -160,8 +161,10 @@ struct HomeFixture {
     }
     void establish(const QString& socketId = QStringLiteral("1.1"))
     {
-        receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":120}"})")
-                    .arg(socketId));
+        receive(
+            QStringLiteral(
+                R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":120}"})")
+                .arg(socketId));
     }
     void pusherError(const QString& message)
     {
@@ -196,7 +199,8 @@ struct HomeFixture {
         body["channel_data"] = R"({"user_id":7})";
         http.answerLast(ScriptedAuthHttp::json(200, QByteArray::fromStdString(body.dump())));
         step();
-        receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})"));
+        receive(QStringLiteral(
+            R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})"));
     }
     void sendOnChannel(const char* event, const Json& data)
     {

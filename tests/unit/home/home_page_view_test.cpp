@@ -1,21 +1,20 @@
-#include "home_fixture.h"
-#include "window_driver.h"
-
 #include "app/qml_singletons.h"
 #include "app/theme.h"
 #include "history/print_history.h"
 #include "home/home_state_factory.h"
+#include "home_fixture.h"
 #include "platform/autostart_entry.h"
+#include "window_driver.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTime>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTime>
 
 namespace {
 
@@ -34,7 +33,8 @@ ApplicationWindow {
 }
 )";
 
-class HomePageView : public ::testing::Test, protected HomeFixture {
+class HomePageView : public ::testing::Test, protected HomeFixture
+{
 protected:
     void SetUp() override
     {
@@ -108,9 +108,9 @@ protected:
             parts << item("selectedLine")->property("text").toString();
         const QQuickItem* icon = item("connectionIcon");
         const QColor iconColour = icon->property("color").value<QColor>();
-        parts << (iconColour == theme.color("green") ? "green "
-                  : iconColour == theme.color("red") ? "red "
-                                                     : "unnamed colour ")
+        parts << (iconColour == theme.color("green")     ? "green "
+                      : iconColour == theme.color("red") ? "red "
+                                                         : "unnamed colour ")
                 + item("connectionStatus")->property("text").toString();
         if (shown("reconnectNow"))
             parts << "Reconnect Now";
@@ -122,7 +122,8 @@ protected:
     }
 
     Theme theme{Theme::stationScheme()};
-    AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")), QStringLiteral("/usr/bin/print-station")};
+    AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")),
+                             QStringLiteral("/usr/bin/print-station")};
     PrintHistory history{dir.filePath(QStringLiteral("data/print-history.sqlite"))};
     std::unique_ptr<HomeStateFactory> homeStates;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -131,7 +132,8 @@ protected:
     QStringList warnings;
 };
 
-struct Step {
+struct Step
+{
     const char* what;
     std::function<void()> act;
     const char* shows;
@@ -149,9 +151,14 @@ TEST_F(HomePageView, ControlsFollowTheStateRowByRow)
         {"first drawing", [] {},
          "refresh off | loading | red Disconnected | Reconnect Now | sample off: Print Sample Scorecard"},
         {"a printer is listed and chosen", [&] { listOnePrinter(); },
-         "refresh on | drop-down | Selected: Roll A | red Disconnected | Reconnect Now | sample on: Print Sample Scorecard"},
+         "refresh on | drop-down | Selected: Roll A | red Disconnected | Reconnect Now | sample on: Print Sample "
+         "Scorecard"},
         // Green only once the account channel is joined on the open socket.
-        {"connected and joined", [&] { openLast(); joinChannel(); },
+        {"connected and joined",
+         [&] {
+             openLast();
+             joinChannel();
+         },
          "refresh on | drop-down | Selected: Roll A | green Connected | sample on: Print Sample Scorecard"},
         {"refresh while a printer is chosen", [&] { click("refreshPrinters"); },
          "refresh off | loading | Selected: Roll A | green Connected | sample on: Print Sample Scorecard"},
@@ -175,8 +182,11 @@ TEST_F(HomePageView, ControlsFollowTheStateRowByRow)
          },
          "refresh on | no printers | Selected: Roll A | red Reconnecting... | Reconnect Now | sample off: Printing..."},
         {"the job ends",
-         [&] { printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()}); },
-         "refresh on | no printers | Selected: Roll A | red Reconnecting... | Reconnect Now | sample on: Print Sample Scorecard"},
+         [&] {
+             printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()});
+         },
+         "refresh on | no printers | Selected: Roll A | red Reconnecting... | Reconnect Now | sample on: Print Sample "
+         "Scorecard"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -236,7 +246,8 @@ TEST_F(HomePageView, TheCardShowsWhenTheLastPrintRequestArrived)
     const QString after = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("lastPrintRequest"); }, 2000));
     const QString last = item("lastPrintRequest")->property("text").toString();
-    EXPECT_TRUE(last == "Last print request: " + before || last == "Last print request: " + after) << last.toStdString();
+    EXPECT_TRUE(last == "Last print request: " + before || last == "Last print request: " + after)
+        << last.toStdString();
     EXPECT_FALSE(shown("signInAgain"));
 }
 
@@ -269,7 +280,9 @@ TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
 
-    auto shownText = [&](const char* name) { return item(name) ? item(name)->property("text").toString() : QString("(missing)"); };
+    auto shownText = [&](const char* name) {
+        return item(name) ? item(name)->property("text").toString() : QString("(missing)");
+    };
     EXPECT_EQ(shownText("diagnosticsVersion"), STATION_VERSION);
     EXPECT_EQ(shownText("diagnosticsSettingsFile"), "none (built-in defaults)");
     EXPECT_EQ(shownText("diagnosticsApiAddress"), "http://127.0.0.1:8000");
@@ -397,16 +410,19 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     QObject* previewDialog = window->findChild<QObject*>("historyPreview");
     ASSERT_TRUE(previewDialog);
     QQuickItem* picture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        picture = itemIn(previewDialog->property("contentItem").value<QQuickItem*>(), "previewImage");
-        return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture = itemIn(previewDialog->property("contentItem").value<QQuickItem*>(), "previewImage");
+            return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
+        },
+        10000));
     EXPECT_EQ(picture->property("sourceSize").toSize().width(), 408);
     EXPECT_TRUE(picture->property("source").toString().startsWith("image://card/"));
     QQuickItem* closePreview = itemIn(previewDialog->property("footer").value<QQuickItem*>(), "closePreview");
     ASSERT_TRUE(closePreview);
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      closePreview->mapToScene(QPointF(closePreview->width() / 2, closePreview->height() / 2)).toPoint());
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        closePreview->mapToScene(QPointF(closePreview->width() / 2, closePreview->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previewDialog->property("visible").toBool(); }, 3000));
 
     click("closeHistory");
@@ -415,7 +431,6 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !historyDialog->property("visible").toBool(); }, 3000));
 }
 
-
 // "Preview" beside the sample's button shows the sample card as it prints.
 TEST_F(HomePageView, TheSamplePreviewShowsTheSampleCard)
 {
@@ -423,10 +438,12 @@ TEST_F(HomePageView, TheSamplePreviewShowsTheSampleCard)
     QObject* dialog = window->findChild<QObject*>("samplePreview");
     ASSERT_TRUE(dialog);
     QQuickItem* picture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        picture = itemIn(dialog->property("contentItem").value<QQuickItem*>(), "previewImage");
-        return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture = itemIn(dialog->property("contentItem").value<QQuickItem*>(), "previewImage");
+            return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
+        },
+        10000));
     // The card's own proportions: 72 mm by 200 mm.
     const QSize size = picture->property("sourceSize").toSize();
     EXPECT_NEAR(double(size.height()) / size.width(), 200.0 / 72.0, 0.01);
@@ -448,7 +465,8 @@ TEST_F(HomePageView, AHistoryThatCannotBeOpenedIsSaidInRed)
 
     click("showHistory");
     HistoryState* historyState = pageState->history();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyState->problem().isEmpty() && !historyState->isLoading(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !historyState->problem().isEmpty() && !historyState->isLoading(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("historyProblem"); }, 3000));
     QQuickItem* problem = item("historyProblem");
     EXPECT_EQ(problem->property("color").value<QColor>(), theme.color("red"));

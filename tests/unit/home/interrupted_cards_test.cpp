@@ -2,9 +2,8 @@
 #include "history/print_history.h"
 #include "home/interrupted_cards_state.h"
 #include "home/startup_review.h"
-#include "printers/printer_state.h"
-
 #include "printer_state_on_fake.h"
+#include "printers/printer_state.h"
 #include "qstring_printer.h"
 #include "shown_notices.h"
 
@@ -14,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +25,8 @@ const QString RollB = QStringLiteral("ipp://localhost/printers/roll-b");
 // A station started on a history that its last run left unfinished: the
 // history file as that run wrote it, then this run's StartupReview, a
 // printer state on the recording fake, and the home screen's offer.
-class StartupReviewTest : public ::testing::Test, protected PrinterStateOnFake {
+class StartupReviewTest : public ::testing::Test, protected PrinterStateOnFake
+{
 protected:
     QString historyFile() const { return dir.filePath(QStringLiteral("print-history.sqlite")); }
 
@@ -81,7 +82,8 @@ protected:
     {
         printers->loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !service.listings.empty(); }));
-        service.answerListing(service.listings.size() - 1, std::vector<Json>{Json{{"url", RollA.toStdString()}, {"name", "Roll A"}}});
+        service.answerListing(service.listings.size() - 1,
+                              std::vector<Json>{Json{{"url", RollA.toStdString()}, {"name", "Roll A"}}});
         ASSERT_TRUE(printers->hasSelectedPrinter());
     }
 
@@ -94,7 +96,8 @@ protected:
 // The home screen's words for the offer, by how many cards it holds.
 TEST_F(StartupReviewTest, TheOfferSaysHowManyCardsWereNotPrinted)
 {
-    const struct {
+    const struct
+    {
         int cards;
         const char* message;
     } cases[] = {
@@ -234,7 +237,8 @@ TEST_F(StartupReviewTest, DismissPrintsNothingAndTheNextStartOffersNothingAgain)
 // left of that day.
 TEST_F(StartupReviewTest, JobsCupsTookAreFollowedAgainUntilTheyEnd)
 {
-    const qint64 queued = leftBehind(QStringLiteral("Paused"), PrintRecord::Outcome::Queued, 41, QStringLiteral("pending"), 60);
+    const qint64 queued =
+        leftBehind(QStringLiteral("Paused"), PrintRecord::Outcome::Queued, 41, QStringLiteral("pending"), 60);
     const qint64 sent = leftBehind(QStringLiteral("Sent"), PrintRecord::Outcome::Printed, 42, {}, 5);
     leftBehind(QStringLiteral("Yesterday"), PrintRecord::Outcome::Printed, 40, {}, 25 * 60);
     leftBehind(QStringLiteral("Done"), PrintRecord::Outcome::Printed, 43, QStringLiteral("completed"));

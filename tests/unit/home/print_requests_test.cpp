@@ -3,7 +3,8 @@
 namespace {
 
 // A screen connected and joined to its channel, with one printer chosen.
-class PrintRequests : public ::testing::Test, protected HomeFixture {
+class PrintRequests : public ::testing::Test, protected HomeFixture
+{
 protected:
     void SetUp() override
     {
@@ -49,8 +50,9 @@ TEST_F(PrintRequests, JoinsTheAccountsPresenceChannelWithTheStoredToken)
     // The member callbacks only write their lines.
     sendOnChannel("pusher_internal:member_added", Json{{"user_id", "8"}, {"user_info", {{"name", "Tablet"}}}}.dump());
     sendOnChannel("pusher_internal:member_removed", Json{{"user_id", "8"}}.dump());
-    EXPECT_EQ(lines, QStringList({R"(User joined: {"user_id":"8","user_info":{"name":"Tablet"}})",
-                                  R"(User left: {"user_id":"8"})"}));
+    EXPECT_EQ(lines,
+              QStringList(
+                  {R"(User joined: {"user_id":"8","user_info":{"name":"Tablet"}})", R"(User left: {"user_id":"8"})"}));
     EXPECT_FALSE(notices.isVisible());
 }
 
@@ -63,8 +65,8 @@ TEST_F(PrintRequests, AWhisperedGamePrintsWithItsNoticeAndAnOutcome)
     EXPECT_EQ(printService.jobs[0].request.printerUrl, "ipp://localhost/printers/roll-a");
     printService.answerJob(0, PrintOutcome{true, std::nullopt, 0, QString()});
     EXPECT_FALSE(printers().isPrinting());
-    EXPECT_EQ(drainNotices(), QStringList({"blue 2000: Printing game: Final",
-                                           "green 4000: Document printed successfully to Roll A!"}));
+    EXPECT_EQ(drainNotices(),
+              QStringList({"blue 2000: Printing game: Final", "green 4000: Document printed successfully to Roll A!"}));
 
     // No "name": the notice names nothing, and the print goes ahead.
     sendOnChannel("client-print-game", Json{{"player1", "Ann"}});
@@ -105,9 +107,10 @@ TEST_F(PrintRequests, TwoRequestsBackToBackGiveTwoJobsInOrder)
     printService.answerJob(0, PrintOutcome{false, QStringLiteral("Printer on fire"), 0, QString()});
     EXPECT_FALSE(printers().isPrinting()) << "the mark clears when the first ends";
     printService.answerJob(1, PrintOutcome{true, std::nullopt, 0, QString()});
-    EXPECT_EQ(drainNotices(), QStringList({"blue 2000: Printing game: First", "blue 2000: Printing game: Second",
-                                           "red 4000: Error printing: Printer on fire",
-                                           "green 4000: Document printed successfully to Roll A!"}));
+    EXPECT_EQ(drainNotices(),
+              QStringList({"blue 2000: Printing game: First", "blue 2000: Printing game: Second",
+                           "red 4000: Error printing: Printer on fire",
+                           "green 4000: Document printed successfully to Roll A!"}));
 }
 
 TEST_F(PrintRequests, NewPrintJobOnlyShowsItsNoticeAndOtherNamesReachNoCallback)
@@ -147,7 +150,8 @@ TEST_F(PrintRequests, RequestsStillPrintAfterAReconnection)
     step();
     EXPECT_EQ(http.requests.size(), 2u);
     EXPECT_EQ(http.requests.back().request.body, "channel_name=presence-user.7&socket_id=2.2");
-    receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
+    receive(QStringLiteral(
+        R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
     expectPrints("After");
 }
 

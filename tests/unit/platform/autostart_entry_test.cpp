@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +18,7 @@ QString execLine(const QString& text)
 TEST(AutostartEntry, SwitchingOnWritesAValidEntryAndOffRemovesIt)
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("config/autostart");   // not there yet
+    const QString folder = dir.filePath("config/autostart"); // not there yet
     AutostartEntry entry(folder, "/usr/bin/print-station");
     EXPECT_FALSE(entry.isEnabled());
 
@@ -30,7 +31,7 @@ TEST(AutostartEntry, SwitchingOnWritesAValidEntryAndOffRemovesIt)
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     EXPECT_EQ(validate.readAllStandardOutput(), "");
 
-    ASSERT_TRUE(entry.setEnabled(true));   // again: still one valid entry
+    ASSERT_TRUE(entry.setEnabled(true)); // again: still one valid entry
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"com.brindlecot.PrintStation.desktop"});
 
     ASSERT_TRUE(entry.setEnabled(false));
@@ -59,7 +60,8 @@ TEST(AutostartEntry, AnEntrySwitchedOffByTheSessionReadsAsOff)
 
 TEST(AutostartEntry, ProgramPathsAreQuotedAsTheDesktopEntryRulesSay)
 {
-    const struct {
+    const struct
+    {
         const char* program;
         const char* exec;
     } cases[] = {

@@ -2,12 +2,12 @@
 
 #include <cups/ipp.h>
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
 
-struct PrinterCase {
+struct PrinterCase
+{
     int state;
     QStringList reasons;
     const char* expected;
@@ -15,6 +15,7 @@ struct PrinterCase {
 
 TEST(CupsStateText, PrinterProblemsInWordsAndWarningsLeftOut)
 {
+    // clang-format off
     const std::vector<PrinterCase> cases = {
         {IPP_PSTATE_IDLE, {"none"}, ""},
         {IPP_PSTATE_STOPPED, {"paused"}, "the printer is paused"},
@@ -26,6 +27,7 @@ TEST(CupsStateText, PrinterProblemsInWordsAndWarningsLeftOut)
         {IPP_PSTATE_STOPPED, {}, "the printer is stopped"},
         {IPP_PSTATE_IDLE, {"marker-waste-full-error"}, "the printer reports marker-waste-full"},
     };
+    // clang-format on
     for (const PrinterCase& c : cases) {
         SCOPED_TRACE(c.reasons.join(',').toStdString());
         EXPECT_EQ(printerProblemText(c.state, c.reasons), QString::fromUtf8(c.expected));

@@ -8,7 +8,12 @@ const QString Roaming = QStringLiteral("C:\\Users\\ada\\AppData\\Roaming");
 
 TEST(SafeFolderName, CleansLikeTheWindowsRule)
 {
-    struct Case { QString in; std::optional<QString> out; };
+    struct Case
+    {
+        QString in;
+        std::optional<QString> out;
+    };
+    // clang-format off
     const Case cases[] = {
         {QStringLiteral("Brindlecot"), QStringLiteral("Brindlecot")},
         {QStringLiteral("A<b>c:d\"e/f\\g|h?i*j"), QStringLiteral("A_b_c_d_e_f_g_h_i_j")},
@@ -25,19 +30,22 @@ TEST(SafeFolderName, CleansLikeTheWindowsRule)
         // Cut to 255 after the trailing stops are gone, not before.
         {QString(254, QLatin1Char('x')) + QStringLiteral("yz."), QString(254, QLatin1Char('x')) + QLatin1Char('y')},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(safeFolderName(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(WindowsPreferencesFolder, CombinesKnownFolderCompanyAndProduct)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         WindowsFolderInputs in;
         std::optional<QString> path;
         bool mayCreate;
     };
     const QString longName(240, QLatin1Char('p'));
+    // clang-format off
     const Case cases[] = {
         {"both names", {Roaming, QStringLiteral("Brindlecot"), QStringLiteral("Brindlecot Printing Tool"), QStringLiteral("print-station.exe")},
          Roaming + QStringLiteral("\\Brindlecot\\Brindlecot Printing Tool"), true},
@@ -56,6 +64,7 @@ TEST(WindowsPreferencesFolder, CombinesKnownFolderCompanyAndProduct)
         {"no known folder", {std::nullopt, QStringLiteral("Co"), QStringLiteral("Tool"), QStringLiteral("x.exe")},
          std::nullopt, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto folder = windowsPreferencesFolder(c.in);
@@ -71,7 +80,8 @@ TEST(WindowsPreferencesFolder, CreatesUpTo260CharactersExactly)
 {
     const QString base = QStringLiteral("C:\\R");
     const auto at = [&](int total) {
-        return windowsPreferencesFolder({base, QStringLiteral("C"), QString(total - base.size() - 3, QLatin1Char('p')), QStringLiteral("x.exe")});
+        return windowsPreferencesFolder(
+            {base, QStringLiteral("C"), QString(total - base.size() - 3, QLatin1Char('p')), QStringLiteral("x.exe")});
     };
     EXPECT_EQ(at(260)->path.size(), 260);
     EXPECT_TRUE(at(260)->mayCreate);

@@ -11,8 +11,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // Permission bits as the file system holds them (Qt folds in the caller's own access).
 int mode(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -61,7 +63,8 @@ bool erase(PreferencesStore& store, const QString& key)
     return rewritten(store, key, [&] { store.erase(key); });
 }
 
-class PreferencesStoreTest : public ::testing::Test {
+class PreferencesStoreTest : public ::testing::Test
+{
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("a/b/preferences.json")); }
@@ -75,13 +78,14 @@ TEST_F(PreferencesStoreTest, WritesAPrivateCompactFileInCreationOrder)
     EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("1|abc")));
     EXPECT_TRUE(write(store, QStringLiteral("user"), QStringLiteral(R"({"id":7,"name":"Zoë"})")));
     EXPECT_TRUE(write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://p")));
-    EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("2|def")));   // keeps its place
+    EXPECT_TRUE(write(store, QStringLiteral("auth_token"), QStringLiteral("2|def"))); // keeps its place
     EXPECT_TRUE(erase(store, QStringLiteral("user")));
     EXPECT_TRUE(erase(store, QStringLiteral("never_there")));
-    EXPECT_TRUE(write(store, QStringLiteral("user"), QStringLiteral("[]")));            // comes back last
+    EXPECT_TRUE(write(store, QStringLiteral("user"), QStringLiteral("[]"))); // comes back last
 
-    EXPECT_EQ(readFile(path()),
-              QByteArray(R"({"station.auth_token":"2|def","station.selected_printer_url":"ipp://p","station.user":"[]"})"));
+    EXPECT_EQ(
+        readFile(path()),
+        QByteArray(R"({"station.auth_token":"2|def","station.selected_printer_url":"ipp://p","station.user":"[]"})"));
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("2|def"));
 
     EXPECT_EQ(mode(path()), 0600);
@@ -101,7 +105,8 @@ TEST_F(PreferencesStoreTest, TextGoesOutAsUtf8WithoutEscapes)
 
 TEST_F(PreferencesStoreTest, ReadsWhatAnEarlierRunWroteAndKeepsOtherMembers)
 {
-    writeFile(path(), R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3})");
+    writeFile(path(),
+              R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3})");
     PreferencesStore store(path());
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("tok"));
     EXPECT_EQ(store.readText(QStringLiteral("user")), QStringLiteral("{}"));
@@ -112,8 +117,9 @@ TEST_F(PreferencesStoreTest, ReadsWhatAnEarlierRunWroteAndKeepsOtherMembers)
 
     write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://q"));
     EXPECT_EQ(readFile(path()),
-              QByteArray(R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3,)"
-                         R"("station.selected_printer_url":"ipp://q"})"));
+              QByteArray(
+                  R"({"other.theme":"dark","station.auth_token":"tok","n":[1,2],"station.user":"{}","station.count":3,)"
+                  R"("station.selected_printer_url":"ipp://q"})"));
 }
 
 TEST_F(PreferencesStoreTest, AnswersFromMemoryOnly)
@@ -162,7 +168,8 @@ TEST_F(PreferencesStoreTest, QueuedRewritesLandInTheOrderAsked)
     EXPECT_EQ(readFile(path()), R"({"station.auth_token":")" + last + R"(","station.user":")" + last + R"("})");
 }
 
-struct DamagedCase {
+struct DamagedCase
+{
     const char* name;
     QByteArray content;
     bool keptAside;
@@ -170,6 +177,7 @@ struct DamagedCase {
 
 TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
 {
+    // clang-format off
     const DamagedCase cases[] = {
         {"empty file", "", false},
         {"array", R"(["station.auth_token","t"])", false},
@@ -183,6 +191,7 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         {"lone surrogate escape", R"({"station.auth_token":"\ud800"})", true},
         {"raw NUL", QByteArray("{\"station.auth_token\":\"t\0\"}", 27), true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir here;
@@ -190,9 +199,10 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
         writeFile(file, c.content);
         DiagnosticCapture diagnostics;
         PreferencesStore store(file);
-            EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
+        EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 
-        const QStringList aside = QDir(here.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        const QStringList aside =
+            QDir(here.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
         EXPECT_EQ(store.loadProblem().has_value(), c.keptAside);
         if (c.keptAside) {
             ASSERT_EQ(aside.size(), 1);
@@ -212,12 +222,14 @@ TEST_F(PreferencesStoreTest, UnusableFilesOpenEmptyAndDamagedOnesAreKept)
 
 TEST_F(PreferencesStoreTest, LargeAndOddButValidValuesSurviveARewrite)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray file;
         QString token;
     } cases[] = {
-        {"1 MiB token", "{\"station.auth_token\":\"" + QByteArray(1 << 20, 'x') + "\"}", QString(1 << 20, QLatin1Char('x'))},
+        {"1 MiB token", "{\"station.auth_token\":\"" + QByteArray(1 << 20, 'x') + "\"}",
+         QString(1 << 20, QLatin1Char('x'))},
         {"escaped NUL", R"({"station.auth_token":"a\u0000b"})", QString::fromUtf16(u"a\0b", 3)},
         {"surrogate pair escape", R"({"station.auth_token":"\ud83c\udfaf"})", QString::fromUtf8("\xF0\x9F\x8E\xAF")},
         {"deep but within bounds", R"({"station.auth_token":"t","n":[[[[[[[[[[]]]]]]]]]]})", QStringLiteral("t")},
@@ -228,7 +240,7 @@ TEST_F(PreferencesStoreTest, LargeAndOddButValidValuesSurviveARewrite)
         const QString file = here.filePath(QStringLiteral("preferences.json"));
         writeFile(file, c.file);
         PreferencesStore store(file);
-            EXPECT_FALSE(store.loadProblem());
+        EXPECT_FALSE(store.loadProblem());
         EXPECT_EQ(store.readText(QStringLiteral("auth_token")), c.token);
         // A rewrite keeps the value as it was read.
         EXPECT_TRUE(write(store, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://p")));
@@ -245,9 +257,11 @@ void checkUnreadableFileIsLeftAlone(const QString& path)
     PreferencesStore store(path);
     EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
     ASSERT_TRUE(store.loadProblem());
-    EXPECT_TRUE(store.loadProblem()->startsWith(QLatin1String("the preferences file cannot be read ("))) << qPrintable(*store.loadProblem());
+    EXPECT_TRUE(store.loadProblem()->startsWith(QLatin1String("the preferences file cannot be read (")))
+        << qPrintable(*store.loadProblem());
     ASSERT_EQ(diagnostics.lines.size(), 1);
-    EXPECT_TRUE(diagnostics.lines[0].startsWith(QLatin1String("Preferences file cannot be read ("))) << qPrintable(diagnostics.lines[0]);
+    EXPECT_TRUE(diagnostics.lines[0].startsWith(QLatin1String("Preferences file cannot be read (")))
+        << qPrintable(diagnostics.lines[0]);
     EXPECT_TRUE(diagnostics.lines[0].endsWith(path));
 
     // Signing in still works for this run, from memory; the file is not replaced.
@@ -283,8 +297,8 @@ TEST(UnreadablePreferences, AreKeptAndNeverOverwritten)
         // Root reads every file: the check runs as nobody, on a file that
         // belongs to root (0600) in a folder nobody may enter but not change.
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                          | QFile::ReadOther | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("STATION_TEST_UNREADABLE_PREFERENCES"), path);
@@ -293,8 +307,8 @@ TEST(UnreadablePreferences, AreKeptAndNeverOverwritten)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                     QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
                      QStringLiteral("--gtest_filter=UnreadablePreferences.RunAsAnotherUser")});
         ASSERT_TRUE(child.waitForFinished(60000));
         const QByteArray output = child.readAll();
@@ -330,7 +344,7 @@ TEST_F(PreferencesStoreTest, AFailedRewriteIsReportedOnTheEventLoopWithItsKey)
     DiagnosticCapture diagnostics;
     QSignalSpy failed(&store, &PreferencesStore::writeFailed);
     store.writeText(QStringLiteral("auth_token"), QStringLiteral("secret-value"));
-    EXPECT_TRUE(failed.isEmpty());   // never inside the call
+    EXPECT_TRUE(failed.isEmpty()); // never inside the call
     ASSERT_TRUE(failed.wait(5000));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed[0].at(0).toString(), QStringLiteral("auth_token"));

@@ -1,18 +1,21 @@
 #include "platform/qt_timers.h"
 
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 // A coarse Qt timer may fire 5 % late; the protocol's deadlines must not.
 TEST(QtTimers, DeadlinesKeepTimeAndOnlyWhatAPersonWatchesMayRunLate)
 {
     QtTimers timers;
-    struct Case {
+    struct Case
+    {
         const char* what;
         qint64 ms;
         bool coarse;
         Qt::TimerType expected;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"keep-alive", 120000, false, Qt::PreciseTimer},
         {"pong", 30000, false, Qt::PreciseTimer},
@@ -20,6 +23,7 @@ TEST(QtTimers, DeadlinesKeepTimeAndOnlyWhatAPersonWatchesMayRunLate)
         {"supervision", 10000, false, Qt::PreciseTimer},
         {"a notice", 4000, true, Qt::CoarseTimer},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto before = timers.findChildren<QTimer*>();

@@ -1,10 +1,10 @@
 #include "platform/termination_signals.h"
 
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

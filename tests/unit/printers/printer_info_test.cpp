@@ -17,8 +17,10 @@ TEST(PrinterInfo, ReadsEveryEntryAndFillsWhatIsMissing)
     EXPECT_FALSE(full.isAvailable);
 
     // Missing and null entries take the same defaults; a nameless printer is shown by its URL.
-    for (const char* sparse : {R"({"url":"ipp://h/printers/b"})",
-                               R"({"url":"ipp://h/printers/b","name":null,"model":null,"location":null,"comment":null,"default":null,"available":null})"}) {
+    for (
+        const char* sparse :
+        {R"({"url":"ipp://h/printers/b"})",
+         R"({"url":"ipp://h/printers/b","name":null,"model":null,"location":null,"comment":null,"default":null,"available":null})"}) {
         const PrinterInfo p = PrinterInfo::fromRecord(Json::parse(sparse));
         EXPECT_EQ(p.name, "ipp://h/printers/b") << sparse;
         EXPECT_FALSE(p.model || p.location || p.comment) << sparse;
@@ -53,7 +55,8 @@ TEST(PrinterInfo, RecordRoundTripKeepsAllSevenEntriesWithNullForAbsent)
     p.name = "Roll A";
     p.location = "Desk";
     const Json record = p.toRecord();
-    EXPECT_EQ(record.dump(),
-              R"({"url":"ipp://h/printers/a","name":"Roll A","model":null,"location":"Desk","comment":null,"default":false,"available":true})");
+    EXPECT_EQ(
+        record.dump(),
+        R"({"url":"ipp://h/printers/a","name":"Roll A","model":null,"location":"Desk","comment":null,"default":false,"available":true})");
     EXPECT_EQ(PrinterInfo::fromRecord(record), p);
 }

@@ -1,19 +1,19 @@
 #include "printers/printer_state.h"
-#include "printers/selected_printer_key.h"
 
 #include "diagnostic_capture.h"
 #include "manual_timers.h"
-#include "shown_notices.h"
-#include "printer_state_on_fake.h"
-#include "scorecard/scorecard_renderer.h"
 #include "platform/preferences_store.h"
+#include "printer_state_on_fake.h"
+#include "printers/selected_printer_key.h"
+#include "scorecard/scorecard_renderer.h"
+#include "shown_notices.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -28,7 +28,8 @@ Json record(const char* url, const char* name = nullptr)
     return r;
 }
 
-class PrinterStateTest : public ::testing::Test, protected PrinterStateOnFake {
+class PrinterStateTest : public ::testing::Test, protected PrinterStateOnFake
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -66,7 +67,8 @@ protected:
     QString selectedUrl() const { return state->selectedPrinter() ? state->selectedPrinter()->url : QString(); }
 };
 
-struct ChoiceCase {
+struct ChoiceCase
+{
     const char* what;
     std::optional<QString> stored;
     const char* expected;
@@ -74,12 +76,14 @@ struct ChoiceCase {
 
 TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
 {
+    // clang-format off
     const std::vector<ChoiceCase> cases = {
         {"nothing stored: the first", std::nullopt, "ipp://h/printers/a"},
         {"stored URL listed: that printer", QString("ipp://h/printers/b"), "ipp://h/printers/b"},
         {"stored URL differs in letter case only: the first", QString("ipp://h/printers/B"), "ipp://h/printers/a"},
         {"stored URL of a removed printer: the first", QString("ipp://h/printers/gone"), "ipp://h/printers/a"},
     };
+    // clang-format on
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(prefsFile());
@@ -168,7 +172,8 @@ TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
 
 TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesTheChosenUrl)
 {
-    load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"), record("ipp://h/printers/c", "Other")});
+    load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"),
+          record("ipp://h/printers/c", "Other")});
     state->closePrinterDialog(1);
     const PrinterListModel& list = *state->printerList();
     EXPECT_TRUE(list.isSelected(0));
@@ -193,9 +198,9 @@ TEST_F(PrinterStateTest, TheListModelMarksFollowTheChoice)
         QStringList rows;
         for (int row = 0; row < list.rowCount(); ++row) {
             const QModelIndex index = list.index(row);
-            rows << QStringLiteral("%1 %2%3")
-                        .arg(list.data(index, roles.key("name")).toString(), list.data(index, roles.key("url")).toString(),
-                             list.data(index, roles.key("isSelected")).toBool() ? " *" : "");
+            rows << QStringLiteral("%1 %2%3").arg(list.data(index, roles.key("name")).toString(),
+                                                  list.data(index, roles.key("url")).toString(),
+                                                  list.data(index, roles.key("isSelected")).toBool() ? " *" : "");
         }
         return rows.join(" | ");
     };
@@ -222,7 +227,8 @@ TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
     state->printGame(Game::sample());
     EXPECT_TRUE(service.jobs.empty());
     EXPECT_EQ(printing.count(), 0);
-    EXPECT_EQ(drainNotices(), (QStringList{"orange: Please select a printer first", "orange: Please select a printer first"}));
+    EXPECT_EQ(drainNotices(),
+              (QStringList{"orange: Please select a printer first", "orange: Please select a printer first"}));
 }
 
 TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
@@ -296,7 +302,8 @@ TEST_F(PrinterStateTest, AJobTakenByAPrinterThatCannotPrintIsQueuedNotPrinted)
     state->printSample();
     service.answerJob(0, PrintOutcome{true, std::nullopt, 7, "the printer is paused"});
     EXPECT_FALSE(state->isPrinting());
-    EXPECT_EQ(drainNotices(), QStringList{"orange: Document queued on Roll A but not printed yet: the printer is paused"});
+    EXPECT_EQ(drainNotices(),
+              QStringList{"orange: Document queued on Roll A but not printed yet: the printer is paused"});
     // The same problem reported again while it waits is no news; another is.
     service.reportJob(0, JobReport{JobState::Pending, {}, "the printer is paused", false});
     EXPECT_TRUE(drainNotices().isEmpty());
@@ -304,7 +311,8 @@ TEST_F(PrinterStateTest, AJobTakenByAPrinterThatCannotPrintIsQueuedNotPrinted)
     EXPECT_EQ(drainNotices(), QStringList{"red: Championship Final is waiting on Roll A: out of paper"});
 }
 
-struct FollowCase {
+struct FollowCase
+{
     const char* what;
     std::vector<JobReport> reports;
     QStringList notices;
@@ -314,6 +322,7 @@ TEST_F(PrinterStateTest, WhatBecomesOfATakenJobIsToldOnceAndOnlyWhenItIsNews)
 {
     const QString failed = "red: Printing failed on Roll A for Championship Final: ";
     const QString waiting = "red: Championship Final is waiting on Roll A: ";
+    // clang-format off
     const std::vector<FollowCase> cases = {
         {"completes: nothing more",
          {{JobState::Processing, {}, {}, false}, {JobState::Completed, {}, {}, true}},
@@ -336,6 +345,7 @@ TEST_F(PrinterStateTest, WhatBecomesOfATakenJobIsToldOnceAndOnlyWhenItIsNews)
          {{JobState::Pending, {}, "the printer is paused", false}},
          {waiting + "the printer is paused"}},
     };
+    // clang-format on
     for (const FollowCase& c : cases) {
         SCOPED_TRACE(c.what);
         reset();

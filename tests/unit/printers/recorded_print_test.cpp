@@ -4,8 +4,8 @@
 #include "recording_print_service.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -23,7 +23,8 @@ PrinterInfo roll()
 // its job would keep the service looking at it for ten minutes for nothing.
 TEST(RecordedPrint, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         bool history;
         bool listener;
@@ -47,7 +48,8 @@ TEST(RecordedPrint, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
         if (c.listener)
             followed = [](const JobReport&, const std::optional<Notice>&) {};
         RecordedPrint::send(pipeline, history.get(), game, roll(),
-                            RecordedPrint::request(game, PrintRecord::Source::Sample, QString()), &context, {}, followed);
+                            RecordedPrint::request(game, PrintRecord::Source::Sample, QString()), &context, {},
+                            followed);
         ASSERT_EQ(service.jobs.size(), 1u);
         EXPECT_EQ(bool(service.jobs[0].followed), c.history || c.listener);
     }
@@ -64,8 +66,8 @@ TEST(RecordedPrint, ReportsAreNewsOnlyBeyondWhatTheAnswerSaid)
     std::vector<Notice> answers;
     std::vector<std::optional<Notice>> news;
     RecordedPrint::send(
-        pipeline, nullptr, game, roll(), RecordedPrint::request(game, PrintRecord::Source::Whisper, QString()), &context,
-        [&](const PrintOutcome&, const Notice& notice) { answers.push_back(notice); },
+        pipeline, nullptr, game, roll(), RecordedPrint::request(game, PrintRecord::Source::Whisper, QString()),
+        &context, [&](const PrintOutcome&, const Notice& notice) { answers.push_back(notice); },
         [&](const JobReport&, const std::optional<Notice>& notice) { news.push_back(notice); });
     ASSERT_EQ(service.jobs.size(), 1u);
     service.answerJob(0, PrintOutcome{true, std::nullopt, 12, QStringLiteral("paused")});

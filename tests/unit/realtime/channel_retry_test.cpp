@@ -12,7 +12,8 @@ namespace {
 const QByteArray Signed = R"({"auth":"app-key:abcd","channel_data":"{\"user_id\":7}"})";
 const QString Channel = QStringLiteral("presence-user.7");
 
-struct JoinFixture : ClientFixture {
+struct JoinFixture : ClientFixture
+{
     ChannelSubscription* sub = nullptr;
     QStringList changes; // "joined" or "trouble:<status>:<retry at>" per report
 
@@ -56,7 +57,8 @@ struct JoinFixture : ClientFixture {
     }
     void confirm()
     {
-        conn().receive(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
+        conn().receive(QStringLiteral(
+            R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{}"})"));
         step();
     }
 };
@@ -65,12 +67,14 @@ struct JoinFixture : ClientFixture {
 
 TEST(ChannelRetry, EveryWayOfFailingToJoinIsTriedAgainWhileTheSocketStaysOpen)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(JoinFixture&)> fail;
         int httpStatus;
         const char* reason;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"the endpoint is unreachable",
          [](JoinFixture& f) { f.http.answerLast(ScriptedAuthHttp::unreachable()); }, 0, "Connection refused"},
@@ -94,6 +98,7 @@ TEST(ChannelRetry, EveryWayOfFailingToJoinIsTriedAgainWhileTheSocketStaysOpen)
          },
          401, "Invalid signature"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JoinFixture f;
@@ -127,8 +132,7 @@ TEST(ChannelRetry, WaitsDoubleFromOneSecondToThirtyAndStartOverOnceJoined)
     JoinFixture f;
     f.start();
     f.failEveryRequestWith(ScriptedAuthHttp::json(503, "busy", "text/plain"), 200000);
-    EXPECT_EQ(f.requestTimes,
-              QList<qint64>({0, 1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000, 151000, 181000}));
+    EXPECT_EQ(f.requestTimes, QList<qint64>({0, 1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000, 151000, 181000}));
 
     // It answers at last; the next failure waits 1 s again.
     f.timers.advance(f.sub->trouble()->retryAtMs - f.timers.nowMs());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "diagnostic_capture.h"
-#include "qstring_printer.h"
 #include "manual_timers.h"
+#include "qstring_printer.h"
 #include "realtime/realtime_client.h"
 #include "scripted_auth_http.h"
 #include "scripted_transport.h"
@@ -11,7 +11,8 @@
 
 // A client on the scripted network and the scripted authorisation endpoint,
 // in virtual time, with every state and error it reports written down.
-struct ClientFixture {
+struct ClientFixture
+{
     ManualTimers timers;
     ScriptedNetwork network{timers};
     ScriptedAuthHttp http{timers};
@@ -38,8 +39,8 @@ struct ClientFixture {
     // Creates the client and registers the recorders in the same step.
     void create(RealtimeOptions o = options())
     {
-        client = std::make_unique<RealtimeClient>(
-            std::move(o), RealtimeClient::Services{&timers, network.factory(), &http});
+        client =
+            std::make_unique<RealtimeClient>(std::move(o), RealtimeClient::Services{&timers, network.factory(), &http});
         client->onStateChange([this](const RealtimeState& s) { states << s.toString(); });
         client->onError([this](const Json& e) { errors.push_back(e); });
     }
@@ -55,9 +56,11 @@ struct ClientFixture {
     // Real Pusher servers announce 120 s, the same as the client's own wait.
     void establish(const QString& socketId, int announcedActivityTimeout = 120)
     {
-        conn().receive(QStringLiteral(R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":%2}"})")
-                           .arg(socketId)
-                           .arg(announcedActivityTimeout));
+        conn().receive(
+            QStringLiteral(
+                R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"%1\",\"activity_timeout\":%2}"})")
+                .arg(socketId)
+                .arg(announcedActivityTimeout));
         step();
     }
     // Created, open and established, with nothing recorded so far.

@@ -7,7 +7,8 @@ namespace {
 // channel_data as an endpoint signs it: escapes, non-ASCII, a number written
 // with a trailing zero, and an extra member. It must reach the server as the
 // very same text.
-const std::string SignedChannelData = R"({"user_id":7,"user_info":{"name":"Zo\u00eb \"Z\" \/ O'Neil","rate":1.50},"extra":[true,null]})";
+const std::string SignedChannelData =
+    R"({"user_id":7,"user_info":{"name":"Zo\u00eb \"Z\" \/ O'Neil","rate":1.50},"extra":[true,null]})";
 
 QByteArray authBody(const std::string& channelData)
 {
@@ -34,9 +35,10 @@ TEST(RealtimeClientProtocol, AuthorisesWithTheFormRequestAndSubscribesWithTheSig
     const ChannelAuthHttp::Request& request = f.http.requests[0].request;
     EXPECT_EQ(request.url, QUrl("http://127.0.0.1:8000/api/broadcasting/auth"));
     using H = std::vector<std::pair<QByteArray, QByteArray>>;
-    EXPECT_EQ(request.headers, (H{{"Authorization", "Bearer secret-token"},
-                                  {"x-is-printer", "true"},
-                                  {"content-type", "application/x-www-form-urlencoded; charset=utf-8"}}));
+    EXPECT_EQ(request.headers,
+              (H{{"Authorization", "Bearer secret-token"},
+                 {"x-is-printer", "true"},
+                 {"content-type", "application/x-www-form-urlencoded; charset=utf-8"}}));
     EXPECT_EQ(request.body, "channel_name=presence-user.7&socket_id=123.456");
 
     f.http.answerLast(ScriptedAuthHttp::json(200, authBody(SignedChannelData)));
@@ -44,7 +46,8 @@ TEST(RealtimeClientProtocol, AuthorisesWithTheFormRequestAndSubscribesWithTheSig
     ASSERT_EQ(f.sent().size(), 1);
     Json expected = Json::object();
     expected["event"] = "pusher:subscribe";
-    expected["data"] = {{"channel", "presence-user.7"}, {"auth", "app-key:0123abcd"}, {"channel_data", SignedChannelData}};
+    expected["data"] = {
+        {"channel", "presence-user.7"}, {"auth", "app-key:0123abcd"}, {"channel_data", SignedChannelData}};
     EXPECT_EQ(f.sent()[0].toStdString(), expected.dump());
     EXPECT_EQ(Json::parse(f.sent()[0].toStdString())["data"]["channel_data"].get<std::string>(), SignedChannelData);
     EXPECT_FALSE(f.sent()[0].contains(QLatin1Char(' ')) && !f.sent()[0].contains("Zo")) << "compact";
@@ -54,16 +57,21 @@ TEST(RealtimeClientProtocol, AuthorisesWithTheFormRequestAndSubscribesWithTheSig
     sub.onSubscriptionSucceeded([&](const Json& d) { seen << "succeeded " + QString::fromStdString(d.dump()); });
     sub.onMemberJoined([&](const Json& d) { seen << "joined " + QString::fromStdString(d.dump()); });
     sub.onMemberLeft([&](const Json& d) { seen << "left " + QString::fromStdString(d.dump()); });
-    sub.bindClientEvent(QStringLiteral("print-game"), [&](const Json& d) { seen << "print " + QString::fromStdString(d.dump()); });
-    f.conn().receive(R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})");
-    f.conn().receive(R"({"event":"pusher_internal:member_added","channel":"presence-user.7","data":"{\"user_id\":\"8\",\"user_info\":{}}"})");
+    sub.bindClientEvent(QStringLiteral("print-game"),
+                        [&](const Json& d) { seen << "print " + QString::fromStdString(d.dump()); });
+    f.conn().receive(
+        R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})");
+    f.conn().receive(
+        R"({"event":"pusher_internal:member_added","channel":"presence-user.7","data":"{\"user_id\":\"8\",\"user_info\":{}}"})");
     f.conn().receive(R"({"event":"client-print-game","channel":"presence-user.7","data":{"id":42,"name":"Final"}})");
-    f.conn().receive(R"({"event":"pusher_internal:member_removed","channel":"presence-user.7","data":"{\"user_id\":\"8\"}"})");
+    f.conn().receive(
+        R"({"event":"pusher_internal:member_removed","channel":"presence-user.7","data":"{\"user_id\":\"8\"}"})");
     f.conn().receive(R"({"event":"client-print-game","channel":"presence-user.99","data":{"id":1}})");
     f.step();
     EXPECT_TRUE(sub.subscribed());
-    EXPECT_EQ(seen, QStringList({R"(succeeded {"presence":{"count":1}})", R"(joined {"user_id":"8","user_info":{}})",
-                                 R"(print {"id":42,"name":"Final"})", R"(left {"user_id":"8"})"}));
+    EXPECT_EQ(seen,
+              QStringList({R"(succeeded {"presence":{"count":1}})", R"(joined {"user_id":"8","user_info":{}})",
+                           R"(print {"id":42,"name":"Final"})", R"(left {"user_id":"8"})"}));
 
     // After the connection comes back, a new authorisation with the new id.
     f.conn().serverClose(1006, "");
@@ -80,12 +88,14 @@ TEST(RealtimeClientProtocol, AuthorisesWithTheFormRequestAndSubscribesWithTheSig
 
 TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscribeAndTheConnectionGoesOn)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         ChannelAuthHttpResponse response;
         const char* line;
         bool channelErrorCallback;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"status 403", ScriptedAuthHttp::json(403, R"({"message":"Forbidden"})"), "answered with status 403", true},
         {"status 500 with HTML", ScriptedAuthHttp::json(500, "<html>oops</html>", "text/html"), "answered with status 500", true},
@@ -99,12 +109,14 @@ TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscrib
         {"200 with broken UTF-8", ScriptedAuthHttp::json(200, "{\"auth\":\"\xC3\"}", "application/json"), "cannot be decoded", false},
         {"endpoint unreachable", ScriptedAuthHttp::unreachable(), "the request failed: Connection refused", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ClientFixture f;
         f.create();
         ChannelSubscription& sub = f.client->subscribePresence(QStringLiteral("user.7"));
         QStringList channelErrors;
-        sub.bindEvent(QStringLiteral(".pusher:error"), [&](const Json& d) { channelErrors << QString::fromStdString(d.dump()); });
+        sub.bindEvent(QStringLiteral(".pusher:error"),
+                      [&](const Json& d) { channelErrors << QString::fromStdString(d.dump()); });
         f.openLast();
         f.establish(QStringLiteral("1.2"));
         f.http.answerLast(c.response);
@@ -112,11 +124,13 @@ TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscrib
         EXPECT_TRUE(f.sent().isEmpty()) << c.name;
         bool lineFound = false;
         for (const QString& l : f.diagnostics.lines)
-            lineFound = lineFound || (l.startsWith("Realtime: no subscription to presence-user.7") && l.contains(c.line));
+            lineFound =
+                lineFound || (l.startsWith("Realtime: no subscription to presence-user.7") && l.contains(c.line));
         EXPECT_TRUE(lineFound) << c.name << "\n" << f.diagnostics.lines.join('\n').toStdString();
         EXPECT_EQ(channelErrors.size(), c.channelErrorCallback ? 1 : 0) << c.name;
         if (c.channelErrorCallback) {
-            EXPECT_TRUE(channelErrors.value(0).contains("presence-user.7") && channelErrors.value(0).contains(QString::number(c.response.status)));
+            EXPECT_TRUE(channelErrors.value(0).contains("presence-user.7")
+                        && channelErrors.value(0).contains(QString::number(c.response.status)));
         }
         for (const QString& l : f.diagnostics.lines)
             EXPECT_FALSE(l.contains("secret-token")) << c.name;
@@ -157,12 +171,14 @@ TEST(RealtimeClientProtocol, AnAnswerForAnEarlierConnectionIsNotSent)
 
 TEST(RealtimeClientProtocol, BadFramesAreDroppedWithALineAndTheConnectionSurvives)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(ScriptedConnection&)> send;
         const char* line;
     };
     const QString huge = QString(4 * 1024 * 1024, QLatin1Char('x'));
+    // clang-format off
     const std::vector<Case> cases = {
         {"binary", [](ScriptedConnection& c) { c.receiveBinary(); }, "Realtime: dropped a frame that is not text"},
         {"not JSON", [](ScriptedConnection& c) { c.receive("hello"); }, "Realtime: dropped a frame (not JSON): hello"},
@@ -184,12 +200,14 @@ TEST(RealtimeClientProtocol, BadFramesAreDroppedWithALineAndTheConnectionSurvive
          [](ScriptedConnection& c) { c.receive(R"({"event":"pusher:connection_established","data":"{}"})"); },
          "Realtime: dropped a connection-established message without a socket id"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ClientFixture f;
         f.connected();
         c.send(f.conn());
         f.step();
-        EXPECT_TRUE(f.diagnostics.anyStartsWith(c.line)) << c.name << "\n" << f.diagnostics.lines.join('\n').left(2000).toStdString();
+        EXPECT_TRUE(f.diagnostics.anyStartsWith(c.line)) << c.name << "\n"
+                                                         << f.diagnostics.lines.join('\n').left(2000).toStdString();
         for (const QString& l : f.diagnostics.lines)
             EXPECT_LT(l.size(), 1000) << c.name << ": a diagnostic line holds no more than an excerpt";
         f.conn().receive(R"({"event":"pusher:ping","data":"7"})");
@@ -223,8 +241,9 @@ TEST(RealtimeClientProtocol, EventDataReachesCallbacksDecodedAsText)
     for (const QString& text : frames)
         f.conn().receive(text);
     f.step();
-    EXPECT_EQ(got, (std::vector<Json>{Json("not json"), Json::parse(R"({"a":[1,2.0]})"), Json(nullptr),
-                                      Json::parse(R"({"b":true})")}));
+    EXPECT_EQ(got,
+              (std::vector<Json>{Json("not json"), Json::parse(R"({"a":[1,2.0]})"), Json(nullptr),
+                                 Json::parse(R"({"b":true})")}));
     EXPECT_TRUE(got[1]["a"][1].is_number_float());
     EXPECT_EQ(dotted, std::vector<Json>{Json(3)});
 }
@@ -234,21 +253,29 @@ TEST(RealtimeClientProtocol, EventDataReachesCallbacksDecodedAsText)
 TEST(RealtimeClientProtocol, WhisperDataIsRefusedOrDeliveredWhole)
 {
     const QString bigName = QString(1 << 20, QLatin1Char('x'));
-    const struct {
+    const struct
+    {
         const char* name;
         QString frame;
         std::optional<Json> delivered;
     } cases[] = {
-        {"number beyond a double", R"({"event":"client-print-game","channel":"presence-user.7","data":{"legs":1e999}})", std::nullopt},
-        {"as text, number beyond a double", R"({"event":"client-print-game","channel":"presence-user.7","data":"{\"legs\":1e999}"})",
+        {"number beyond a double", R"({"event":"client-print-game","channel":"presence-user.7","data":{"legs":1e999}})",
+         std::nullopt},
+        {"as text, number beyond a double",
+         R"({"event":"client-print-game","channel":"presence-user.7","data":"{\"legs\":1e999}"})",
          Json("{\"legs\":1e999}")},
-        {"100,000 levels deep", R"({"event":"client-print-game","channel":"presence-user.7","data":)" + QString(100000, '[')
-                                    + QString(100000, ']') + "}", std::nullopt},
-        {"as text, 100,000 levels deep", R"({"event":"client-print-game","channel":"presence-user.7","data":")"
-                                             + QString(100000, '[') + QString(100000, ']') + "\"}",
+        {"100,000 levels deep",
+         R"({"event":"client-print-game","channel":"presence-user.7","data":)" + QString(100000, '[')
+             + QString(100000, ']') + "}",
+         std::nullopt},
+        {"as text, 100,000 levels deep",
+         R"({"event":"client-print-game","channel":"presence-user.7","data":")" + QString(100000, '[')
+             + QString(100000, ']') + "\"}",
          Json(std::string(100000, '[') + std::string(100000, ']'))},
-        {"lone surrogate escape", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":"\udfff"}})", std::nullopt},
-        {"1 MiB name", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":")" + bigName + "\"}}",
+        {"lone surrogate escape",
+         R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":"\udfff"}})", std::nullopt},
+        {"1 MiB name",
+         R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":")" + bigName + "\"}}",
          Json{{"name", bigName.toStdString()}}},
         {"escaped NUL", R"({"event":"client-print-game","channel":"presence-user.7","data":{"name":"a\u0000"}})",
          Json{{"name", std::string("a\0", 2)}}},
@@ -274,11 +301,13 @@ TEST(RealtimeClientProtocol, ServerErrorsReachTheErrorCallbacksAndPingsAreAnswer
     int channelCallbacks = 0;
     f.client->subscribePresence("user.1").bindEvent(".pusher:error", [&](const Json&) { ++channelCallbacks; });
     f.conn().receive(R"({"event":"pusher:error","data":{"message":"Over quota","code":4004}})");
-    f.conn().receive(R"({"event":"pusher:error","channel":"presence-other","data":"{\"message\":\"x\",\"code\":4009}"})");
+    f.conn().receive(
+        R"({"event":"pusher:error","channel":"presence-other","data":"{\"message\":\"x\",\"code\":4009}"})");
     f.conn().receive(R"({"event":"pusher:ping","data":{"n":[1,"two"]}})");
     f.step();
-    EXPECT_EQ(f.errors, (std::vector<Json>{Json::parse(R"({"message":"Over quota","code":4004})"),
-                                           Json::parse(R"({"message":"x","code":4009})")}));
+    EXPECT_EQ(f.errors,
+              (std::vector<Json>{Json::parse(R"({"message":"Over quota","code":4004})"),
+                                 Json::parse(R"({"message":"x","code":4009})")}));
     EXPECT_EQ(channelCallbacks, 0);
     EXPECT_TRUE(f.states.isEmpty()) << "the client does not close for an error";
     EXPECT_EQ(f.sent().last(), R"({"event":"pusher:pong","data":{"n":[1,"two"]}})");
@@ -298,6 +327,7 @@ TEST(RealtimeClientProtocol, MessagesToSendWithoutAnOpenSocketAreDropped)
     EXPECT_TRUE(f.sent().isEmpty());
     // disconnect() ended that connection's socket id with it, so the answer
     // is known as stale before anything tries to send it.
-    EXPECT_TRUE(f.diagnostics.contains("Realtime: discarded the authorisation of presence-user.7 for an earlier connection"))
+    EXPECT_TRUE(
+        f.diagnostics.contains("Realtime: discarded the authorisation of presence-user.7 for an earlier connection"))
         << f.diagnostics.lines.join('\n').toStdString();
 }

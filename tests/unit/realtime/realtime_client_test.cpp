@@ -6,7 +6,8 @@ namespace {
 
 using K = RealtimeError::Kind;
 
-struct Situation {
+struct Situation
+{
     const char* name;
     std::function<void(ClientFixture&)> play;
     QStringList expected;
@@ -249,7 +250,8 @@ TEST(RealtimeClient, KeepAlivePingsEvery120SecondsAndOnlyAPongRestartsTheWait)
 TEST(RealtimeClient, KeepAliveFollowsAShorterActivityTimeoutThatTheServerAnnounces)
 {
     const QString ping = R"({"event":"pusher:ping","data":null})";
-    struct Case {
+    struct Case
+    {
         int announced;
         qint64 firstPingMs;
     };
@@ -287,15 +289,17 @@ TEST(RealtimeClient, StateCallbacksMayReplaceOrDropTheSocketFromInsideTheirCall)
     f.openLast();
     // The disconnect() made in the step of the second socket's creation
     // silences it; the third socket, from the last disconnected, opens.
-    EXPECT_EQ(f.states, QStringList({"connecting", "connected", "disconnected(1001,\"bye\")", "reconnecting",
-                                     "disconnected", "connecting", "connecting", "connected"}));
+    EXPECT_EQ(f.states,
+              QStringList({"connecting", "connected", "disconnected(1001,\"bye\")", "reconnecting", "disconnected",
+                           "connecting", "connecting", "connected"}));
     EXPECT_TRUE(f.client->hasCurrentSocket());
     EXPECT_TRUE(f.client->isConnected());
 }
 
 namespace {
 
-struct AfterGivingUp {
+struct AfterGivingUp
+{
     const char* name;
     std::function<void(ClientFixture&)> act;
     // Sockets opened by the act (each refused, as the server is still away).
@@ -310,6 +314,7 @@ struct AfterGivingUp {
 // socket that no longer exists.
 TEST(RealtimeClient, ASocketThatGaveUpIsNoLongerCurrentWhateverFollows)
 {
+    // clang-format off
     const std::vector<AfterGivingUp> cases = {
         {"nothing: the timers run on", [](ClientFixture& f) { f.timers.advance(60000); }, false},
         {"isWaitingToRetry() and nextTryAtMs()",
@@ -330,6 +335,7 @@ TEST(RealtimeClient, ASocketThatGaveUpIsNoLongerCurrentWhateverFollows)
          true},
         {"the client destroyed", [](ClientFixture& f) { f.client.reset(); }, false},
     };
+    // clang-format on
     for (const AfterGivingUp& c : cases) {
         SCOPED_TRACE(c.name);
         ClientFixture f;
@@ -337,7 +343,8 @@ TEST(RealtimeClient, ASocketThatGaveUpIsNoLongerCurrentWhateverFollows)
         f.network.onOpen = [](ScriptedConnection& conn) { conn.refuse(K::ConnectionRefused, "Connection refused"); };
         f.conn().serverClose(1006, QString());
         f.timers.advance(RealtimeSocket::RecoveryGiveUpMs + 5000);
-        ASSERT_TRUE(f.states.contains("disconnected(1006,\"connection timeout\")")) << f.states.join(", ").toStdString();
+        ASSERT_TRUE(f.states.contains("disconnected(1006,\"connection timeout\")"))
+            << f.states.join(", ").toStdString();
         ASSERT_FALSE(f.client->hasCurrentSocket()) << "the finished socket is still held as current";
         const int before = f.network.count();
 

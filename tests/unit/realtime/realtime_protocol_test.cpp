@@ -7,13 +7,15 @@
 
 TEST(RealtimeUrl, IsBuiltFromTheHostSettingAndTheOptions)
 {
-    struct Case {
+    struct Case
+    {
         QString host;
         bool useTls;
         QString expected;
         bool unreadable = false;
     };
     const QString q = "client=brindlecot-station&protocol=7&version=0.0.2&flash=false";
+    // clang-format off
     const std::vector<Case> cases = {
         {"127.0.0.1", false, "ws://127.0.0.1:6001/app/app-key?" + q},
         {"127.0.0.1", true, "wss://127.0.0.1:6443/app/app-key?" + q},
@@ -28,6 +30,7 @@ TEST(RealtimeUrl, IsBuiltFromTheHostSettingAndTheOptions)
         {"[::1]:9000", false, "ws://[::1]:9000/app/app-key?" + q},
         {"bad host name with spaces", false, "ws://ws-eu.pusher.com:6001/app/app-key?" + q, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RealtimeOptions o;
         o.appKey = "app-key";
@@ -60,12 +63,14 @@ TEST(RealtimeUrl, EncodesNamesAndValuesAsQueryComponents)
 
 TEST(RealtimeMessage, DecodesEventDataAndChannel)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         std::optional<QString> event;
         Json data;
         std::optional<QString> channel;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {R"({"event":"pusher_internal:subscription_succeeded","channel":"c","data":"{\"a\":1}"})",
          "pusher:subscription_succeeded", Json::parse(R"({"a":1})"), "c"},
@@ -80,6 +85,7 @@ TEST(RealtimeMessage, DecodesEventDataAndChannel)
         {R"({"event":null})", std::nullopt, {}, {}},
         {"", std::nullopt, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         QString problem;
         const auto m = decodeRealtimeMessage(c.text, &problem);

@@ -1,11 +1,12 @@
+#include "realtime/realtime_socket.h"
+
 #include "manual_timers.h"
 #include "qstring_printer.h"
-#include "realtime/realtime_socket.h"
 #include "scripted_transport.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,7 +14,8 @@ using K = RealtimeError::Kind;
 
 // One socket on the scripted network in virtual time, with everything it
 // delivers written down in order.
-struct SocketFixture {
+struct SocketFixture
+{
     ManualTimers timers;
     ScriptedNetwork network{timers};
     QStringList delivered;
@@ -45,7 +47,8 @@ struct SocketFixture {
     }
 };
 
-struct Situation {
+struct Situation
+{
     const char* name;
     std::function<void(SocketFixture&)> play;
     QStringList expected;
@@ -167,8 +170,9 @@ TEST(RealtimeSocket, RecoveryWaitsDoubleToFourSecondsAndGiveUpAtSixtySeconds)
     EXPECT_EQ(tries, expected);
     for (int i = 1; i < tries.size(); ++i)
         EXPECT_LE(tries[i] - tries[i - 1], 5000) << "between try " << i << " and the one before";
-    EXPECT_EQ(f.delivered, QStringList({"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
-                                        "disconnected(1006,\"connection timeout\")"}));
+    EXPECT_EQ(f.delivered,
+              QStringList({"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
+                           "disconnected(1006,\"connection timeout\")"}));
     EXPECT_EQ(f.deliveredAt.last(), t);
     EXPECT_TRUE(f.finished);
 }
@@ -213,7 +217,8 @@ TEST(RealtimeSocket, OnlyAConnectionThatStaysOpenTenSecondsStartsTheWaitsOver)
 
 namespace {
 
-struct CloseCodeCase {
+struct CloseCodeCase
+{
     int code;
     const char* meaning;
     // Openings (ms) while the server accepts each one and closes it at once
@@ -225,6 +230,7 @@ struct CloseCodeCase {
 
 TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheServerKeepsClosing)
 {
+    // clang-format off
     const std::vector<CloseCodeCase> cases = {
         {4000, "do not reconnect unchanged: 2 s, doubling to 60 s", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
         {4001, "unknown app key: as 4000", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
@@ -233,6 +239,7 @@ TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheSer
         {4200, "at once, then growing", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
         {1006, "no code of the protocol: as 4200", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
     };
+    // clang-format on
     for (const CloseCodeCase& c : cases) {
         SCOPED_TRACE(c.meaning);
         SocketFixture f;
@@ -286,7 +293,8 @@ TEST(RealtimeSocket, FramesArriveInOrderAfterTheOpeningAndNotOnceClosing)
 
 namespace {
 
-struct RouteCase {
+struct RouteCase
+{
     const char* name;
     // Plays the server from the moment the connection is open (at 0) on.
     std::function<void(SocketFixture&)> play;
@@ -301,6 +309,7 @@ struct RouteCase {
 // without a pong or any frame ends the connection.
 TEST(RealtimeSocket, AConnectionSilentForTenSecondsIsLetGoAsDead)
 {
+    // clang-format off
     const std::vector<RouteCase> cases = {
         {"pongs come back: alive for good", [](SocketFixture&) {}, -1},
         {"the route drops at once: nothing more after the opening",
@@ -321,6 +330,7 @@ TEST(RealtimeSocket, AConnectionSilentForTenSecondsIsLetGoAsDead)
          },
          60000 + 10000},
     };
+    // clang-format on
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
         SocketFixture f;

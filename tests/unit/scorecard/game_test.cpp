@@ -1,7 +1,6 @@
 #include "scorecard/game.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -26,8 +25,8 @@ std::string failureOf(const std::string& text)
 TEST(GameFromJson, EmptyObjectGivesEmptyTextsZeroLegsAndNoBlocks)
 {
     const Game game = parse("{}");
-    for (const QString* text : {&game.name, &game.tournamentName, &game.eventName, &game.board, &game.player1,
-                                &game.player2, &game.writer})
+    for (const QString* text :
+         {&game.name, &game.tournamentName, &game.eventName, &game.board, &game.player1, &game.player2, &game.writer})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_FALSE(game.legsToPlay.has_value());
     EXPECT_EQ(game.legs, "0");
@@ -74,7 +73,8 @@ TEST(GameFromJson, LegsToPlayTakesAnyWholeNumberWithinSigned64Bits)
 
 TEST(GameFromJson, LegsBecomesText)
 {
-    const struct {
+    const struct
+    {
         const char* json;
         const char* text;
     } cases[] = {
@@ -111,7 +111,8 @@ TEST(GameFromJson, LegsBecomesText)
 
 TEST(GameFromJson, TypeErrorNamesTheMemberAndWhatItHolds)
 {
-    const struct {
+    const struct
+    {
         const char* json;
         const char* message;
     } cases[] = {
@@ -124,10 +125,12 @@ TEST(GameFromJson, TypeErrorNamesTheMemberAndWhatItHolds)
         {R"({"writer": 0})", R"("writer" must be a string or null, got number 0)"},
         {R"({"legs_to_play": "5"})", R"("legs_to_play" must be a whole number within 64 bits or null, got string "5")"},
         {R"({"legs_to_play": 5.0})", R"("legs_to_play" must be a whole number within 64 bits or null, got number 5.0)"},
-        {R"({"legs_to_play": 1e2})", R"("legs_to_play" must be a whole number within 64 bits or null, got number 100.0)"},
+        {R"({"legs_to_play": 1e2})",
+         R"("legs_to_play" must be a whole number within 64 bits or null, got number 100.0)"},
         {R"({"legs_to_play": 9223372036854775808})",
          R"("legs_to_play" must be a whole number within 64 bits or null, got number 9223372036854775808)"},
-        {R"({"legs_to_play": true})", R"("legs_to_play" must be a whole number within 64 bits or null, got boolean true)"},
+        {R"({"legs_to_play": true})",
+         R"("legs_to_play" must be a whole number within 64 bits or null, got boolean true)"},
         {R"({"track_180": 1})", R"("track_180" must be true, false or null, got number 1)"},
         {R"({"track_171": "true"})", R"("track_171" must be true, false or null, got string "true")"},
         {R"({"track_high_checkout": []})", R"("track_high_checkout" must be true, false or null, got array [])"},

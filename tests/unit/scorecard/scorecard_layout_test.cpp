@@ -1,8 +1,7 @@
 #include "scorecard/scorecard_layout.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,8 @@ namespace {
 constexpr double Near = 1e-3;
 constexpr double Line11 = 12.43; // one line at the base size
 
-struct ExpectedRun {
+struct ExpectedRun
+{
     const char* text;
     double x;
     double baseline;
@@ -80,42 +80,43 @@ void expectRuns(const std::vector<TextRun>& actual, const std::vector<ExpectedRu
 TEST(ScorecardLayout, SampleCardPlacesEveryLine)
 {
     const ScorecardLayout layout = layOutScorecard(Game::sample());
-    expectRuns(layout.runs, {
-        {"World Championship", 27.7972, 12.5125, 13.75, true},
-        {"Championship Final", 27.7972, 28.0500, 13.75, true},
-        {"Championship Final", 36.7072, 52.0860, 12.1, true},
-        {"Writer: John Smith", 0.0000, 74.7580, 11, true},
-        {"Board: Board 1", 0.0000, 87.1880, 11, true},
-        {"Play 3 legs", 58.4872, 121.6200, 13.2, true},
-        {"Teodor", 26.5851, 134.5340, 11, true},
-        {"Ashcombe &", 13.3851, 146.9640, 11, true},
-        {"john Doe", 19.9851, 159.3940, 11, true},
-        {"vs", 95.4472, 146.9640, 11, false},
-        {"Osric Dunmere", 114.8094, 140.7490, 11, true},
-        {"& jane Doe", 124.7094, 153.1790, 11, true},
-        {"- - - - - - SCORES - - - - - -", 3.0472, 171.8240, 11, false},
-        {"|", 98.7472, 184.2540, 11, false},
-        {"|", 98.7472, 196.6840, 11, false},
-        {"|", 98.7472, 209.1140, 11, false},
-        {"|", 98.7472, 221.5440, 11, false},
-        {"- - - - - - 180s - - - - - -", 9.6472, 233.9740, 11, false},
-        {"|", 98.7472, 246.4040, 11, false},
-        {"|", 98.7472, 258.8340, 11, false},
-        {"|", 98.7472, 271.2640, 11, false},
-        {"|", 98.7472, 283.6940, 11, false},
-        {"- - - - - - 171s - - - - - -", 9.6472, 296.1240, 11, false},
-        {"|", 98.7472, 308.5540, 11, false},
-        {"|", 98.7472, 320.9840, 11, false},
-        {"|", 98.7472, 333.4140, 11, false},
-        {"|", 98.7472, 345.8440, 11, false},
-        {"- - - High Checkouts - - -", 16.2472, 358.2740, 11, false},
-        {"|", 98.7472, 370.7040, 11, false},
-        {"|", 98.7472, 383.1340, 11, false},
-        {"|", 98.7472, 395.5640, 11, false},
-        {"|", 98.7472, 407.9940, 11, false},
-        {"Follow this tournament", 29.4472, 440.4240, 11, false},
-        {"https://brindlecot.com", 29.4472, 452.8540, 11, false},
-    });
+    expectRuns(layout.runs,
+               {
+                   {"World Championship", 27.7972, 12.5125, 13.75, true},
+                   {"Championship Final", 27.7972, 28.0500, 13.75, true},
+                   {"Championship Final", 36.7072, 52.0860, 12.1, true},
+                   {"Writer: John Smith", 0.0000, 74.7580, 11, true},
+                   {"Board: Board 1", 0.0000, 87.1880, 11, true},
+                   {"Play 3 legs", 58.4872, 121.6200, 13.2, true},
+                   {"Teodor", 26.5851, 134.5340, 11, true},
+                   {"Ashcombe &", 13.3851, 146.9640, 11, true},
+                   {"john Doe", 19.9851, 159.3940, 11, true},
+                   {"vs", 95.4472, 146.9640, 11, false},
+                   {"Osric Dunmere", 114.8094, 140.7490, 11, true},
+                   {"& jane Doe", 124.7094, 153.1790, 11, true},
+                   {"- - - - - - SCORES - - - - - -", 3.0472, 171.8240, 11, false},
+                   {"|", 98.7472, 184.2540, 11, false},
+                   {"|", 98.7472, 196.6840, 11, false},
+                   {"|", 98.7472, 209.1140, 11, false},
+                   {"|", 98.7472, 221.5440, 11, false},
+                   {"- - - - - - 180s - - - - - -", 9.6472, 233.9740, 11, false},
+                   {"|", 98.7472, 246.4040, 11, false},
+                   {"|", 98.7472, 258.8340, 11, false},
+                   {"|", 98.7472, 271.2640, 11, false},
+                   {"|", 98.7472, 283.6940, 11, false},
+                   {"- - - - - - 171s - - - - - -", 9.6472, 296.1240, 11, false},
+                   {"|", 98.7472, 308.5540, 11, false},
+                   {"|", 98.7472, 320.9840, 11, false},
+                   {"|", 98.7472, 333.4140, 11, false},
+                   {"|", 98.7472, 345.8440, 11, false},
+                   {"- - - High Checkouts - - -", 16.2472, 358.2740, 11, false},
+                   {"|", 98.7472, 370.7040, 11, false},
+                   {"|", 98.7472, 383.1340, 11, false},
+                   {"|", 98.7472, 395.5640, 11, false},
+                   {"|", 98.7472, 407.9940, 11, false},
+                   {"Follow this tournament", 29.4472, 440.4240, 11, false},
+                   {"https://brindlecot.com", 29.4472, 452.8540, 11, false},
+               });
     EXPECT_TRUE(layout.boxes.empty());
     EXPECT_TRUE(layout.leftOff.empty());
     EXPECT_NEAR(layout.contentHeight, 455.274, Near);
@@ -165,20 +166,21 @@ TEST(ScorecardLayout, PlayersRowCentresEachCellVertically)
 {
     Game game = oneLineGame();
     game.player1 = QStringLiteral("A\nB\nC\nD"); // four lines
-    game.player2 = QStringLiteral("X\nY");       // two lines
+    game.player2 = QStringLiteral("X\nY"); // two lines
     const ScorecardLayout layout = layOutScorecard(game);
     const PlacedItem& row = itemOf(layout, ItemKind::PlayersRow);
     EXPECT_NEAR(row.height, 4 * Line11, Near);
     const double first = row.top + 10.01;
-    expectRuns(runsIn(layout, ItemKind::PlayersRow), {
-        {"A", 43.0851, first, 11, true},
-        {"B", 43.0851, first + Line11, 11, true},
-        {"C", 43.0851, first + 2 * Line11, 11, true},
-        {"D", 43.0851, first + 3 * Line11, 11, true},
-        {"vs", 95.4472, first + 1.5 * Line11, 11, false},
-        {"X", 154.4094, first + Line11, 11, true},
-        {"Y", 154.4094, first + 2 * Line11, 11, true},
-    });
+    expectRuns(runsIn(layout, ItemKind::PlayersRow),
+               {
+                   {"A", 43.0851, first, 11, true},
+                   {"B", 43.0851, first + Line11, 11, true},
+                   {"C", 43.0851, first + 2 * Line11, 11, true},
+                   {"D", 43.0851, first + 3 * Line11, 11, true},
+                   {"vs", 95.4472, first + 1.5 * Line11, 11, false},
+                   {"X", 154.4094, first + Line11, 11, true},
+                   {"Y", 154.4094, first + 2 * Line11, 11, true},
+               });
 }
 
 TEST(ScorecardLayout, LongWordIsBrokenInsideItsCell)
@@ -190,21 +192,22 @@ TEST(ScorecardLayout, LongWordIsBrokenInsideItsCell)
     const PlacedItem& row = itemOf(layout, ItemKind::PlayersRow);
     EXPECT_NEAR(row.height, 3 * Line11, Near);
     const double first = row.top + 10.01;
-    expectRuns(runsIn(layout, ItemKind::PlayersRow), {
-        {"Wolfeschlegels", 0.1851, first + 0.5 * Line11, 11, true},
-        {"t", 43.0851, first + 1.5 * Line11, 11, true},
-        {"vs", 95.4472, first + Line11, 11, false},
-        {"Ab", 151.1094, first, 11, true},
-        {"Cdefghijklmnop", 111.5094, first + Line11, 11, true},
-        {"qrstuvwxyz0123", 111.5094, first + 2 * Line11, 11, true},
-    });
+    expectRuns(runsIn(layout, ItemKind::PlayersRow),
+               {
+                   {"Wolfeschlegels", 0.1851, first + 0.5 * Line11, 11, true},
+                   {"t", 43.0851, first + 1.5 * Line11, 11, true},
+                   {"vs", 95.4472, first + Line11, 11, false},
+                   {"Ab", 151.1094, first, 11, true},
+                   {"Cdefghijklmnop", 111.5094, first + Line11, 11, true},
+                   {"qrstuvwxyz0123", 111.5094, first + 2 * Line11, 11, true},
+               });
 }
 
 TEST(ScorecardLayout, CharactersTheFacesLackBecomeCrossedBoxes)
 {
     Game game = oneLineGame();
-    game.player1 = QStringLiteral("Zoë Ørsted");         // Latin-1: printed as itself
-    game.player2 = QStringLiteral("Дмитрий");            // outside Latin-1: seven boxes
+    game.player1 = QStringLiteral("Zoë Ørsted"); // Latin-1: printed as itself
+    game.player2 = QStringLiteral("Дмитрий"); // outside Latin-1: seven boxes
     game.writer = QStringLiteral("A\u0080B \U0001F3AF"); // a C1 control and one emoji
     const ScorecardLayout layout = layOutScorecard(game);
 
@@ -244,18 +247,21 @@ TEST(ScorecardLayout, CharactersTheFacesLackBecomeCrossedBoxes)
 // printed as a crossed box (and "e" + U+0301 as "e" and a box).
 TEST(ScorecardLayout, TypographicMarksAndComposedAccentsPrintAsThemselves)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString writer;
         QByteArray expected; // the writer line's one run, in WinAnsi
         size_t boxes;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"apostrophe", QStringLiteral("Se\u00E1n O\u2019Brien"), "Writer: Se\xE1n O\x92" "Brien", 0},
         {"quotes, dash, euro", QStringLiteral("\u201CAl\u201D\u2013\u20AC5"), "Writer: \x93" "Al\x94\x96\x80" "5", 0},
         {"decomposed accent", QStringLiteral("Rene\u0301e"), "Writer: Ren\xE9" "e", 0},
         {"an accent with nothing to compose with stays a box", QStringLiteral("q\u0301"), "Writer: q", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game game = oneLineGame();
@@ -273,14 +279,17 @@ TEST(ScorecardLayout, TypographicMarksAndComposedAccentsPrintAsThemselves)
     game.name = QStringLiteral("\u2018A\u2019 \u2014 \u2026");
     const auto line = runsIn(layOutScorecard(game), ItemKind::GameLine);
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(line[0].text, QByteArray("\x91" "A\x92 \x97 \x85"));
+    EXPECT_EQ(line[0].text,
+              QByteArray("\x91"
+                         "A\x92 \x97 \x85"));
     EXPECT_NEAR(line[0].x, (PageWidth - 7 * 0.6 * 12.1) / 2, Near);
 }
 
 TEST(ScorecardLayout, TextBreaking)
 {
     // The game line: 12.1 points, 7.26 points a character, 28 to a line.
-    const struct {
+    const struct
+    {
         const char* name;
         std::vector<std::pair<const char*, double>> lines; // text and width in characters
     } cases[] = {
@@ -349,7 +358,8 @@ TEST(ScorecardLayout, TextsWithoutWordsTakeNoHeight)
 // one line; the items go from the bottom up, whole.
 TEST(ScorecardLayout, OverflowLeavesOffWholeItemsFromTheFirstThatDoesNotFit)
 {
-    const struct {
+    const struct
+    {
         int rowLines;
         std::vector<ItemKind> leftOff;
     } cases[] = {

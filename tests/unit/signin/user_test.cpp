@@ -6,13 +6,15 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-struct UserCase {
+struct UserCase
+{
     const char* name;
     const char* body;
-    std::optional<qint64> id;          // nullopt: fromJson must throw
+    std::optional<qint64> id; // nullopt: fromJson must throw
     const char* errorMentions = "";
 };
 
+// clang-format off
 const UserCase Cases[] = {
     {"Plain", R"({"id":7,"name":"Ada","email":"ada@example.org"})", 7},
     {"ExtraMembersIgnored", R"({"created_at":"x","id":7,"team":{"a":1},"name":"Ada","email":"e"})", 7},
@@ -35,8 +37,10 @@ const UserCase Cases[] = {
     {"NameObject", R"({"id":7,"name":{},"email":"e"})", std::nullopt, "\"name\" must be a string, but it is an object"},
     {"EmailArray", R"({"id":7,"name":"n","email":[]})", std::nullopt, "\"email\" must be a string, but it is an array"},
 };
+// clang-format on
 
-class UserFromJson : public ::testing::TestWithParam<UserCase> {};
+class UserFromJson : public ::testing::TestWithParam<UserCase>
+{ };
 
 TEST_P(UserFromJson, AcceptsOnlyTheDocumentedTypes)
 {
