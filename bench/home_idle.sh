@@ -37,7 +37,7 @@ export XDG_DATA_HOME="$DEMO_DIR/data" CUPS_SERVER
 # A session of the bench's own: its own one-station claim and log.
 export XDG_STATE_HOME="$DEMO_DIR/state" XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-store_sign_in "$XDG_DATA_HOME/Brindlecot/Brindlecot Printing Tool/preferences.json" "$password"
+store_sign_in "$STATION" "$DEMO_DIR/station.env" "$password"
 platform="the display ${DISPLAY:-}"
 if [[ -z "${DISPLAY:-}" ]]; then
   start_xvfb

@@ -93,7 +93,6 @@ export XDG_DATA_HOME="$DEMO_DIR/data"
 # must neither take the demo's start over nor share its log with it.
 export XDG_STATE_HOME="$DEMO_DIR/state" XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
 export CUPS_SERVER
-PREFS="$XDG_DATA_HOME/Brindlecot/Brindlecot Printing Tool/preferences.json"
 mkdir -p -m 700 "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 
 headless=0
@@ -102,7 +101,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   signed_in=1
 fi
 if ((signed_in)); then
-  store_sign_in "$PREFS" "$DEMO_PASSWORD"
+  store_sign_in "$STATION" "$DEMO_DIR/station.env" "$DEMO_PASSWORD"
 fi
 
 # What scripts/whisper.sh needs to reach the stack. The token is the demo

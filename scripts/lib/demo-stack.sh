@@ -76,29 +76,12 @@ NUXT_PUBLIC_PUSHER_APP_CLUSTER=eu
 ENV
 }
 
-# store_sign_in PREFERENCES_FILE PASSWORD: signs in to the double as the
-# login screen does and keeps the token and the user record in the station's
-# preferences file, so the station starts signed in.
+# store_sign_in STATION SETTINGS_FILE PASSWORD: signs the station in to the
+# double with `print-station sign-in`, the login screen's own path, so the
+# station starts signed in. XDG_DATA_HOME places the sign-in, as for the
+# station itself.
 store_sign_in() {
-  mkdir -p "$(dirname "$1")"
-  node - "$1" "$SERVICE_URL" "$DEMO_EMAIL" "$2" <<'JS'
-const fs = require('fs');
-const [file, base, email, password] = process.argv.slice(2);
-(async () => {
-  const login = await fetch(`${base}/api/login`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
-    body: JSON.stringify({ email, password }) });
-  if (login.status !== 200) throw new Error(`sign-in refused: ${login.status}`);
-  const { token } = await login.json();
-  const user = await fetch(`${base}/api/user`, { headers: { Authorization: `Bearer ${token}`, Accept: 'application/json' } });
-  if (user.status !== 200) throw new Error(`user record refused: ${user.status}`);
-  let prefs = {};
-  try { prefs = JSON.parse(fs.readFileSync(file, 'utf8')); } catch {}
-  prefs['station.auth_token'] = token;
-  prefs['station.user'] = JSON.stringify(await user.json());
-  fs.writeFileSync(file, JSON.stringify(prefs), { mode: 0o600 });
-})().catch((e) => { console.error(e.message); process.exit(1); });
-JS
+  printf '%s\n' "$3" | "$1" --env "$2" sign-in "$DEMO_EMAIL" > /dev/null
 }
 
 # start_xvfb -> XVFB_PID, DISPLAY (exported): a private X server on a free

@@ -65,6 +65,18 @@ bool helpRequested(const QCommandLineParser& parser)
     return parser.isSet(HelpOption);
 }
 
+std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& args, QString& envPath,
+                                const char* command, const char* usage)
+{
+    if (const auto error = parse(parser, args, envPath))
+        return usageError(command, usage, *error);
+    if (helpRequested(parser)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 QList<QCommandLineOption> qtGuiOptions()
 {
     QList<QCommandLineOption> options;

@@ -24,6 +24,12 @@ std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args
 
 bool helpRequested(const QCommandLineParser& parser);
 
+// What every command does first: parses `args`, and when they hold a usage
+// error or ask for help, says so (the usage text on standard error or
+// output) and returns the exit status to end with; otherwise nothing.
+std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& args, QString& envPath,
+                                const char* command, const char* usage);
+
 // "print-station COMMAND: message" on standard error ("print-station:
 // message" when `command` is null); returns `status`.
 int fail(const char* command, const QString& message, int status = 1);

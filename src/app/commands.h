@@ -10,6 +10,7 @@ struct CommandContext
 {
     QString envPath; // settings file to read
     QStringList args; // arguments after the command's name
+    bool selfTest = false; // the desktop station loads and draws its window once, then exits
 };
 
 int runDesktopStation(int& argc, char** argv, const CommandContext& ctx);
@@ -19,3 +20,4 @@ int runPrintersCommand(const CommandContext& ctx);
 int runPrintCommand(const CommandContext& ctx);
 int runHistoryCommand(const CommandContext& ctx);
 int runReprintCommand(const CommandContext& ctx);
+int runSignInCommand(const CommandContext& ctx);

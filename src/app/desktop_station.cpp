@@ -82,7 +82,7 @@ int runSelfTest(QGuiApplication& app, QQmlApplicationEngine& engine)
 
 int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
 {
-    const bool selfTest = ctx.args.contains(QLatin1String("--self-test"));
+    const bool selfTest = ctx.selfTest;
     if (selfTest)
         QmlWarningCount::previous = qInstallMessageHandler(&QmlWarningCount::handler);
 

@@ -64,12 +64,8 @@ int runHistoryCommand(const CommandContext& ctx)
     parser.addOption(json);
     parser.addOption(limitOption);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return usageError("history", HistoryUsage, *error);
-    if (CommandLine::helpRequested(parser)) {
-        std::fputs(HistoryUsage, stdout);
-        return 0;
-    }
+    if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "history", HistoryUsage))
+        return *done;
     if (!parser.positionalArguments().isEmpty())
         return usageError("history", HistoryUsage,
                           QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
@@ -120,12 +116,8 @@ int runReprintCommand(const CommandContext& ctx)
                                            QStringLiteral("URL"));
     parser.addOption(printerOption);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return usageError("reprint", ReprintUsage, *error);
-    if (CommandLine::helpRequested(parser)) {
-        std::fputs(ReprintUsage, stdout);
-        return 0;
-    }
+    if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "reprint", ReprintUsage))
+        return *done;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return usageError("reprint", ReprintUsage,

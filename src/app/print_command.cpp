@@ -31,12 +31,8 @@ int runPrintCommand(const CommandContext& ctx)
     parser.addOption(sample);
     parser.addOption(printerOption);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return usageError("print", Usage, *error);
-    if (CommandLine::helpRequested(parser)) {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+    if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "print", Usage))
+        return *done;
     QStringList sources = parser.positionalArguments();
     if (parser.isSet(sample))
         sources.prepend(QStringLiteral("--sample"));

@@ -31,6 +31,8 @@ const char* const Usage = "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
                           "                      list the print requests recorded, newest first\n"
                           "  reprint ID [--printer URL]\n"
                           "                      print a recorded game again on the chosen printer\n"
+                          "  sign-in EMAIL       sign in with the password read from standard input,\n"
+                          "                      as the login screen does (for setting up by script)\n"
                           "\n"
                           "Options:\n"
                           "  --env FILE          read this settings file instead of the first of:\n"
@@ -100,8 +102,7 @@ int stationMain(int argc, char** argv)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        if (parser.isSet(selfTest))
-            ctx.args << QStringLiteral("--self-test");
+        ctx.selfTest = parser.isSet(selfTest);
         return runDesktopStation(argc, argv, ctx);
     }
     const QString command = positional.first();
@@ -118,6 +119,8 @@ int stationMain(int argc, char** argv)
         return runHistoryCommand(ctx);
     if (command == QLatin1String("reprint"))
         return runReprintCommand(ctx);
+    if (command == QLatin1String("sign-in"))
+        return runSignInCommand(ctx);
 
     return CommandLine::usageError(nullptr, Usage, QStringLiteral("unknown command '%1'").arg(command));
 }

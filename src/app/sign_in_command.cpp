@@ -1,0 +1,82 @@
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "core/settings.h"
+#include "platform/preferences_store.h"
+#include "signin/api_client.h"
+#include "signin/login_state.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using CommandLine::fail;
+using CommandLine::usageError;
+
+const char* const Usage = "usage: print-station sign-in EMAIL   (the password is read from standard input)\n";
+
+} // namespace
+
+// Signs the station in without a window, the way the login screen does, and
+// keeps the sign-in where the station finds it at its next start: for
+// setting up a station from a script. The password comes from standard
+// input, never from the command line, where every local user could read it.
+int runSignInCommand(const CommandContext& ctx)
+{
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    QString envPath = ctx.envPath;
+    if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "sign-in", Usage))
+        return *done;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usageError("sign-in", Usage, QStringLiteral("one e-mail address is needed"));
+
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    if (password.empty())
+        return usageError("sign-in", Usage, QStringLiteral("no password on standard input"));
+
+    int argc = 1;
+    char name[] = "print-station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CommandLine::useStationNames();
+
+    const Settings settings = Settings::load(envPath, [](const QString&) {});
+    PreferencesStore preferences(PreferencesStore::defaultFilePath());
+    if (const auto problem = preferences.loadProblem())
+        return fail("sign-in", QStringLiteral("the preferences cannot be written: ") + *problem);
+    bool writeFailed = false;
+    QString writeProblem;
+    QObject::connect(&preferences, &PreferencesStore::writeFailed, [&](const QString&, const QString& reason) {
+        writeFailed = true;
+        writeProblem = reason;
+    });
+    ApiClient api(settings.apiBaseUrl());
+    LoginState login(&preferences, &api);
+    login.setEmailField(positional.first());
+    login.setPasswordField(QString::fromStdString(password));
+
+    std::optional<User> signedIn;
+    QEventLoop loop;
+    QObject::connect(&login, &LoginState::showHome, [&](const User& user) { signedIn = user; });
+    QObject::connect(&login, &LoginState::loginFinished, &loop, &QEventLoop::quit);
+    login.signIn();
+    loop.exec();
+    preferences.flush();
+
+    if (!signedIn)
+        return fail("sign-in", login.errorMessageText());
+    if (writeFailed)
+        return fail("sign-in", QStringLiteral("signed in, but the sign-in could not be kept: ") + writeProblem);
+    std::printf("Signed in as %s (%s)\n", qPrintable(signedIn->name), qPrintable(signedIn->email));
+    return 0;
+}
