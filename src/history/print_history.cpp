@@ -39,6 +39,24 @@ private:
     bool m_tried = false;
 };
 
+namespace {
+
+// Runs on the history's thread: the screens hear of the change on theirs,
+// unless the history is gone by then.
+void announceChange(const QPointer<PrintHistory>& self)
+{
+    if (self)
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    Q_EMIT self->changed();
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace
+
 PrintHistory::PrintHistory(const QString& path, QObject* parent)
     : QObject(parent)
 {
@@ -89,14 +107,7 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
             w.insertsSincePrune = 0;
             db.prune(QDateTime::currentDateTimeUtc());
         }
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        Q_EMIT self->changed();
-                },
-                Qt::QueuedConnection);
+        announceChange(self);
     });
     return ticket;
 }
@@ -108,14 +119,7 @@ void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outco
         const qint64 id = w.ids.value(ticket);
         if (!id || !w.database().recordAnswer(id, cupsJobId, outcome, text))
             return;
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        Q_EMIT self->changed();
-                },
-                Qt::QueuedConnection);
+        announceChange(self);
     });
 }
 
@@ -126,14 +130,7 @@ void PrintHistory::recordJobState(Ticket ticket, const QString& state, const QDa
         const qint64 id = w.ids.value(ticket);
         if (!id || !w.database().recordJobState(id, state, at))
             return;
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        Q_EMIT self->changed();
-                },
-                Qt::QueuedConnection);
+        announceChange(self);
     });
 }
 
