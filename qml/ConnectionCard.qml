@@ -70,6 +70,21 @@ M3Card {
             color: Theme.red
         }
 
+        // Said whatever the status: a green "Connected" may still be one
+        // that anyone on the network can read.
+        Repeater {
+            model: card.connection.cleartextWarnings
+            delegate: Label {
+                required property string modelData
+                objectName: "cleartextWarning"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: modelData
+                color: Theme.orange
+            }
+        }
+
         // When the station tries again by itself, counting down.
         Label {
             objectName: "nextTry"

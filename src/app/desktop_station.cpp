@@ -2,7 +2,9 @@
 #include "app/commands.h"
 #include "app/desktop_session.h"
 #include "app/station.h"
+#include "core/cleartext_warnings.h"
 #include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "platform/termination_signals.h"
 
 #include <QGuiApplication>
@@ -114,6 +116,8 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     Diagnostics::line(
         QStringLiteral("Print station " STATION_VERSION " started; settings from ")
         + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults") : station.settings().file()));
+    for (const QString& warning : cleartextWarnings(station.settings()))
+        Diagnostics::line(lcSettings(), warning);
     if (!selfTest)
         station.reviewHistoryAtStart();
 

@@ -1,5 +1,6 @@
 #include "home/connection_supervisor.h"
 
+#include "core/cleartext_warnings.h"
 #include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
@@ -363,4 +364,9 @@ void ConnectionSupervisor::setStatus(bool connected, const QString& status)
     if (m_changes.size() > KeptChanges)
         m_changes.removeFirst();
     Q_EMIT statusChanged();
+}
+
+QStringList ConnectionSupervisor::cleartextWarnings() const
+{
+    return ::cleartextWarnings(m_settings);
 }

@@ -52,6 +52,10 @@ class ConnectionSupervisor : public QObject
     Q_PROPERTY(QString nextTry READ nextTry NOTIFY nextTryChanged)
     // "Reconnect Now" was pressed and its try has not ended yet.
     Q_PROPERTY(bool reconnectUnderway READ reconnectUnderway NOTIFY reconnectUnderwayChanged)
+    // What the settings send unencrypted to another machine, or where a
+    // scheme that looks like TLS gives none, one sentence each (shown in
+    // orange, under the status whatever its colour).
+    Q_PROPERTY(QStringList cleartextWarnings READ cleartextWarnings CONSTANT)
 public:
     // After a protocol error the server has its say first.
     static constexpr qint64 ReconnectDelayMs = 10000;
@@ -96,6 +100,7 @@ public:
     bool reconnectTimerPending() const { return m_reconnectTimer != Timers::None; }
     QString nextTry() const { return m_nextTry; }
     bool reconnectUnderway() const { return m_reconnectUnderway; }
+    QStringList cleartextWarnings() const;
     // When the next try is due on the timers' clock, whichever layer makes
     // it; -1 when none is planned (connected, or a try is under way).
     qint64 nextTryAtMs() const;

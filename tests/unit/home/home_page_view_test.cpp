@@ -251,6 +251,40 @@ TEST_F(HomePageView, TheCardShowsWhenTheLastPrintRequestArrived)
     EXPECT_FALSE(shown("signInAgain"));
 }
 
+// The settings ask for TLS in capitals and get a plain connection: the
+// card says so in orange under the status, even while it is green.
+class HomePageViewCleartext : public HomePageView
+{
+protected:
+    HomePageViewCleartext()
+    {
+        Settings::Pairs pairs = settings.pairs();
+        for (auto& [key, value] : pairs)
+            if (key == QLatin1String("NUXT_PUBLIC_PUSHER_SCHEME"))
+                value = QStringLiteral("HTTPS");
+        settings = Settings(pairs);
+    }
+};
+
+TEST_F(HomePageViewCleartext, APlainConnectionThatLooksLikeTlsIsSaidInOrange)
+{
+    openLast();
+    joinChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("cleartextWarning"); }, 2000));
+    QQuickItem* warning = item("cleartextWarning");
+    EXPECT_EQ(warning->property("text").toString(),
+              "Not encrypted: NUXT_PUBLIC_PUSHER_SCHEME is \"HTTPS\"; write \"https\" for TLS");
+    EXPECT_EQ(warning->property("color").value<QColor>(), theme.orange());
+    EXPECT_TRUE(pageState->connection()->isConnected());
+}
+
+TEST_F(HomePageView, ALocalPlainConnectionSaysNothingOfEncryption)
+{
+    openLast();
+    joinChannel();
+    EXPECT_FALSE(shown("cleartextWarning"));
+}
+
 // A channel sign-in the service refuses is red, and offers the way back to
 // the login screen.
 TEST_F(HomePageView, ARefusedChannelSignInOffersToSignInAgain)
