@@ -21,7 +21,10 @@ M3Dialog {
     closePolicy: Popup.CloseOnEscape
 
     onOpened: dialog.history.open()
-    onClosed: dialog.history.close()
+    onClosed: {
+        dialog.history.holdingStill = false
+        dialog.history.close()
+    }
 
     background: Rectangle { color: Theme.surface }
 
@@ -38,7 +41,7 @@ M3Dialog {
         TitleBar {
             Layout.fillWidth: true
             title: "Print history"
-            M3IconButton {
+            leadingActions: M3IconButton {
                 objectName: "closeHistory"
                 toolTipText: "Back"
                 glyph: "\u2715"
@@ -69,22 +72,97 @@ M3Dialog {
             text: "No print requests recorded yet."
         }
 
-        ListView {
-            objectName: "historyList"
+        M3TextField {
+            id: search
+            objectName: "historySearch"
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.contentMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacingMedium
+            Layout.leftMargin: Theme.spacingMedium
+            Layout.rightMargin: Theme.spacingMedium
+            label: "Search by game, player or board"
+            text: dialog.history.filter
+            onTextChanged: dialog.history.filter = text
+        }
+
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: Theme.spacingSmall
-            topMargin: Theme.spacingMedium
-            bottomMargin: Theme.spacingMedium
-            model: dialog.history.entries
-            ScrollBar.vertical: ScrollBar {}
 
-            delegate: HistoryEntryDelegate {
-                width: ListView.view.width - 2 * Theme.spacingMedium
-                x: Theme.spacingMedium
-                onReprintRequested: entryId => dialog.history.reprint(entryId)
-                onPreviewRequested: entryId => preview.show(dialog.history.previewSource(entryId))
+            ListView {
+                id: list
+                objectName: "historyList"
+                anchors.fill: parent
+                clip: true
+                spacing: Theme.spacingSmall
+                topMargin: Theme.spacingMedium
+                bottomMargin: Theme.spacingMedium
+                model: dialog.history.entries
+                ScrollBar.vertical: ScrollBar {}
+                delegate: HistoryEntryDelegate {
+                    width: Math.min(ListView.view.width, Theme.contentMaximumWidth) - 2 * Theme.spacingMedium
+                    x: (ListView.view.width - width) / 2
+                    onReprintRequested: entryId => dialog.askToReprint(entryId)
+                    onPreviewRequested: entryId => preview.show(dialog.history.previewSource(entryId))
+                }
+
+                // A row must not move under the pointer: while it is over the
+                // list, new entries wait behind the chip.
+                HoverHandler {
+                    id: pointerOver
+                    onHoveredChanged: dialog.history.holdingStill = pointerOver.hovered
+                }
+            }
+
+            M3Button {
+                objectName: "waitingChip"
+                visible: dialog.history.waitingText !== ""
+                anchors.top: parent.top
+                anchors.topMargin: Theme.spacingSmall
+                anchors.horizontalCenter: parent.horizontalCenter
+                variant: "tonal"
+                text: dialog.history.waitingText
+                onClicked: dialog.history.showWaiting()
+            }
+        }
+    }
+
+    property int reprintEntry: -1
+
+    function askToReprint(entryId: int) {
+        const question = dialog.history.reprintQuestion(entryId)
+        // With nothing to print on, the reprint itself says why.
+        if (question === "") {
+            dialog.history.reprint(entryId)
+            return
+        }
+        dialog.reprintEntry = entryId
+        reprintDialog.title = question
+        reprintDialog.open()
+    }
+
+    M3Dialog {
+        id: reprintDialog
+        objectName: "reprintConfirmation"
+        parent: Overlay.overlay
+        maximumWidth: 420
+
+        footer: M3DialogButtons {
+            M3Button {
+                objectName: "cancelReprint"
+                variant: "text"
+                text: "Cancel"
+                onClicked: reprintDialog.close()
+            }
+            M3Button {
+                objectName: "confirmReprint"
+                variant: "text"
+                text: "Reprint"
+                onClicked: {
+                    reprintDialog.close()
+                    dialog.history.reprint(dialog.reprintEntry)
+                }
             }
         }
     }

@@ -14,6 +14,7 @@ M3Card {
     required property int entryId
     required property string gameName
     required property string details
+    required property string players
     required property string state
     required property int stateTone
 
@@ -25,7 +26,7 @@ M3Card {
 
     ColumnLayout {
         width: parent.width
-        spacing: 6
+        spacing: Theme.spacingExtraSmall
 
         RowLayout {
             Layout.fillWidth: true
@@ -55,8 +56,18 @@ M3Card {
                 }
             }
         }
+        // Player names come from outside: drawn as written.
+        Label {
+            objectName: "players"
+            visible: entry.players !== ""
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            text: entry.players
+        }
         // The printer's name comes from outside: drawn as written.
         Label {
+            objectName: "details"
             Layout.fillWidth: true
             textFormat: Text.PlainText
             elide: Text.ElideRight

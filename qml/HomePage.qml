@@ -16,9 +16,15 @@ Page {
 
     background: Rectangle { color: Theme.surface }
 
+    // While the history covers the screen, and while it closes, a click
+    // meant for it must not reach a button underneath.
+    enabled: !historyDialog.visible
+
     header: TitleBar {
         objectName: "homeTitleBar"
         title: page.home.title
+        lead: page.home.greeting
+        name: page.home.userName
 
         M3IconButton {
             objectName: "refreshPrinters"
@@ -29,12 +35,17 @@ Page {
             onClicked: page.home.printerState.loadPrinters()
         }
         M3IconButton {
+            id: historyButton
             objectName: "showHistory"
             visible: page.home.history.isAvailable
             toolTipText: "Print history"
-            glyph: "\u2630"
             contentColor: Theme.onPrimaryContainer
             onClicked: historyDialog.open()
+
+            HistoryIcon {
+                anchors.centerIn: parent
+                color: historyButton.effectiveColor
+            }
         }
         M3IconButton {
             objectName: "showDiagnostics"
@@ -48,22 +59,37 @@ Page {
             toolTipText: "Logout"
             glyph: "\u21E5"
             contentColor: Theme.onPrimaryContainer
-            onClicked: page.home.signOut()
+            // A signed-out station prints nothing: it asks first.
+            onClicked: signOutDialog.open()
         }
+    }
+
+    StatusBand {
+        id: band
+        objectName: "statusBand"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        status: page.home.status
     }
 
     ScrollView {
         id: scroller
         objectName: "homeBody"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: band.bottom
+        anchors.bottom: parent.bottom
         // The body takes the page's width, never the other way round: an
         // implicit width from the content would feed back into the page.
         implicitWidth: 0
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
+        // On a wide window the cards keep a readable width, centred.
         ColumnLayout {
-            width: scroller.availableWidth
+            width: Math.min(scroller.availableWidth, Theme.contentMaximumWidth)
+            x: (scroller.availableWidth - width) / 2
             spacing: Theme.spacingMedium
 
             Item { Layout.preferredHeight: Theme.spacingExtraSmall }
@@ -114,6 +140,37 @@ Page {
             }
 
             Item { Layout.preferredHeight: Theme.spacingMedium }
+        }
+    }
+
+    M3Dialog {
+        id: signOutDialog
+        objectName: "signOutConfirmation"
+        parent: Overlay.overlay
+        maximumWidth: 420
+        title: "Sign out?"
+
+        contentItem: Label {
+            wrapMode: Text.Wrap
+            text: "The station stops printing until someone signs in again."
+        }
+
+        footer: M3DialogButtons {
+            M3Button {
+                objectName: "keepSignedIn"
+                variant: "text"
+                text: "Cancel"
+                onClicked: signOutDialog.close()
+            }
+            M3Button {
+                objectName: "confirmSignOut"
+                variant: "text"
+                text: "Sign out"
+                onClicked: {
+                    signOutDialog.close()
+                    page.home.signOut()
+                }
+            }
         }
     }
 

@@ -57,6 +57,10 @@ Button {
         color: control.labelColor
     }
 
+    // Return and Enter press a focused button, as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
     background: Rectangle {
         implicitWidth: 64
         implicitHeight: 40
@@ -65,14 +69,27 @@ Button {
         border.width: control.variant === "outlined" ? 1 : 0
         border.color: control.enabled ? Theme.outline : Theme.disabledContainer
 
+        // Hover and keyboard focus tint the button itself.
+        Rectangle {
+            objectName: "stateLayer"
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.labelColor
+            opacity: control.enabled && !control.down && (control.hovered || control.visualFocus)
+                     ? Theme.hoverStateOpacity : 0
+        }
         Ripple {
             clipRadius: height / 2
             width: parent.width
             height: parent.height
             pressed: control.pressed
             anchor: control
-            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            active: control.enabled && control.down
             color: Theme.withOpacity(control.labelColor, Theme.pressedStateOpacity)
+        }
+        FocusRing {
+            control: control
+            controlRadius: control.height / 2
         }
     }
 }

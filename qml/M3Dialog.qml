@@ -27,4 +27,30 @@ Dialog {
         radius: Theme.radiusDialog
         color: Theme.surfaceContainerHigh
     }
+
+    // The title in Material 3's headline size, on the dialog's own surface.
+    header: Label {
+        objectName: "dialogTitle"
+        visible: dialog.title !== ""
+        text: dialog.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 24
+        color: Theme.onSurface
+        topPadding: Theme.spacingExtraLarge
+        leftPadding: Theme.spacingExtraLarge
+        rightPadding: Theme.spacingExtraLarge
+        bottomPadding: Theme.spacingLarge
+    }
+
+    // The scrim under a dialog, in the scheme's scrim colour.
+    Overlay.modal: Rectangle { color: Theme.withOpacity(Theme.scrim, 0.32) }
+
+    // The first button of the footer has the keyboard when the dialog opens,
+    // so Return answers it and the focus ring shows where Tab starts.
+    onOpened: {
+        const buttons = dialog.footer as M3DialogButtons
+        if (buttons)
+            buttons.focusFirst()
+    }
 }

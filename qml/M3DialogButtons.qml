@@ -4,8 +4,19 @@ import Brindlecot.Station
 
 // An M3Dialog's own buttons (its `footer`): in a row at the bottom right,
 // the dialog's closing action last.
-Item {
+FocusScope {
     default property alias buttons: row.data
+
+    // The first button takes the keyboard, its focus ring showing.
+    function focusFirst() {
+        for (let i = 0; i < row.children.length; ++i) {
+            const button = row.children[i]
+            if (button.visible && button.enabled && button.activeFocusOnTab) {
+                button.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     implicitWidth: row.implicitWidth + Theme.spacingLarge
     implicitHeight: row.implicitHeight + Theme.spacingLarge

@@ -3,8 +3,6 @@ import QtQuick.Controls
 // IconImage (an icon tinted to the label colour) is only public in the style kit.
 import QtQuick.Controls.impl
 import QtQuick.Controls.Material
-// Ripple, the Material press feedback, has no public type in Qt 6.4.
-import QtQuick.Controls.Material.impl
 import Brindlecot.Station
 
 // A Material 3 standard icon button: a 40 px round target with a 24 px icon
@@ -53,17 +51,34 @@ ToolButton {
         }
     }
 
-    background: Ripple {
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    // The round target sits in the middle of the button, wherever the
+    // button is laid out: hover, press and focus are drawn on it alone.
+    background: Item {
         implicitWidth: 40
         implicitHeight: 40
-        x: (parent.width - width) / 2
-        y: (parent.height - height) / 2
-        width: 40
-        height: 40
-        clipRadius: 20
-        pressed: control.pressed
-        anchor: control
-        active: control.enabled && (control.down || control.visualFocus || control.hovered)
-        color: Theme.withOpacity(control.effectiveColor, Theme.pressedStateOpacity)
+
+        Item {
+            anchors.centerIn: parent
+            width: 40
+            height: 40
+
+            Rectangle {
+                objectName: "stateLayer"
+                anchors.fill: parent
+                radius: width / 2
+                color: control.effectiveColor
+                opacity: !control.enabled ? 0
+                       : control.down ? Theme.pressedStateOpacity
+                       : (control.hovered || control.visualFocus) ? Theme.hoverStateOpacity
+                       : 0
+            }
+            FocusRing {
+                control: control
+                controlRadius: 20
+            }
+        }
     }
 }

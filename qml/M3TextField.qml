@@ -12,15 +12,21 @@ TextField {
 
     property string label
     property string errorText
-    readonly property bool hasError: errorText.length > 0
+    // Coloured as in error, with the message shown on another field.
+    property bool marked: false
+    // Keeps the room of the supporting line whether or not it shows, so
+    // that a message never moves what is below the field.
+    property bool reservesSupportingLine: false
+    readonly property bool hasError: errorText.length > 0 || marked
+    readonly property bool showsSupportingLine: errorText.length > 0 || reservesSupportingLine
     readonly property bool floated: activeFocus || length > 0 || preeditText.length > 0
 
-    implicitHeight: 56 + (hasError ? errorLine.implicitHeight + Theme.spacingExtraSmall : 0)
+    implicitHeight: 56 + (showsSupportingLine ? errorLine.lineHeight + Theme.spacingExtraSmall : 0)
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
     topPadding: label.length > 0 ? Theme.spacingExtraLarge : Theme.spacingLarge
     bottomPadding: (label.length > 0 ? Theme.spacingSmall : Theme.spacingLarge)
-                   + (hasError ? errorLine.implicitHeight + Theme.spacingExtraSmall : 0)
+                   + (showsSupportingLine ? errorLine.lineHeight + Theme.spacingExtraSmall : 0)
     verticalAlignment: TextInput.AlignVCenter
 
     font.pixelSize: 16
@@ -76,11 +82,15 @@ TextField {
     // Below the container, inside the field's own height.
     Text {
         id: errorLine
+        objectName: "supportingText"
+        // One line's room: a longer message runs on below the field.
+        readonly property real lineHeight: font.pixelSize + Theme.spacingExtraSmall
         x: Theme.spacingLarge
         y: 56 + Theme.spacingExtraSmall
         width: control.width - 2 * Theme.spacingLarge
-        visible: control.hasError
+        visible: control.errorText.length > 0
         text: control.errorText
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: Theme.error

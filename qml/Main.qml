@@ -10,8 +10,10 @@ import Brindlecot.Station
 ApplicationWindow {
     id: stationWindow
     objectName: "Main"
+    // As tall as the screen allows, up to 760 px: a 1080p screen at a scale
+    // factor of 2 is 540 logical px tall, panels included.
     width: 480
-    height: 760
+    height: Math.max(minimumHeight, Math.min(760, Screen.desktopAvailableHeight - 2 * Theme.spacingExtraLarge))
     minimumWidth: 360
     minimumHeight: 480
     visible: true
@@ -33,6 +35,9 @@ ApplicationWindow {
         objectName: "stack"
         anchors.fill: parent
         initialItem: authCheck
+        // A click during a change of screen would land on a page that is
+        // leaving or not yet settled.
+        enabled: !stack.busy
     }
 
     // Leaving a screen replaces it; the replaced page and its state end.
@@ -107,8 +112,11 @@ ApplicationWindow {
     }
 
     // Notices sit over whichever screen is shown, one at a time.
+    // Over the dialogs and their scrim too: a dialog's own notice ("Report
+    // copied ...") must be seen while the dialog is open.
     NoticeBar {
         objectName: "noticeBar"
-        z: 10
+        parent: Overlay.overlay
+        z: 1000
     }
 }

@@ -76,9 +76,39 @@ M3Card {
                 implicitWidth: 120
                 implicitHeight: 48
                 radius: Theme.radiusSmall
-                color: Theme.surface
+                color: dropDown.hovered ? Theme.surfaceContainerHighest : Theme.surface
                 border.width: dropDown.activeFocus ? 2 : 1
                 border.color: dropDown.activeFocus ? Theme.primary : Theme.outline
+
+                FocusRing {
+                    control: dropDown
+                    controlRadius: Theme.radiusSmall
+                }
+            }
+            // The menu opens below the field, never over its text, on an
+            // opaque surface of its own.
+            popup: Popup {
+                objectName: "printerMenu"
+                y: dropDown.height + Theme.spacingExtraSmall
+                width: dropDown.width
+                implicitHeight: Math.min(contentHeight + topPadding + bottomPadding, 320)
+                padding: 0
+                topPadding: Theme.spacingSmall
+                bottomPadding: Theme.spacingSmall
+                contentItem: ListView {
+                    clip: true
+                    implicitHeight: contentHeight
+                    model: dropDown.delegateModel
+                    currentIndex: dropDown.highlightedIndex
+                    ScrollIndicator.vertical: ScrollIndicator {}
+                }
+                background: Rectangle {
+                    objectName: "printerMenuBackground"
+                    radius: Theme.radiusSmall
+                    color: Theme.surfaceContainer
+                    border.width: 1
+                    border.color: Theme.outlineVariant
+                }
             }
         }
 
@@ -116,6 +146,15 @@ M3Card {
             font.pointSize: 12
         }
 
+        // The printer's own state, read when the screen opens and kept
+        // current: trouble shows before a card is sent.
+        Label {
+            objectName: "printerReadyLine"
+            visible: card.printerState.printerReady
+            Layout.fillWidth: true
+            text: "Printer ready"
+            color: Theme.green
+        }
         // A problem that lasts stays here until the printer is fine again:
         // a notice is gone after a few seconds.
         Label {

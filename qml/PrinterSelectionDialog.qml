@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Brindlecot.Station
 
 // The modal "Select Printer" dialog. It opens when `printerState` asks for it
@@ -12,7 +11,15 @@ M3Dialog {
     property bool answered: false
 
     title: "Select Printer"
-    standardButtons: Dialog.Cancel
+
+    footer: M3DialogButtons {
+        M3Button {
+            objectName: "cancelPrinterSelection"
+            variant: "text"
+            text: "Cancel"
+            onClicked: selectionDialog.answer(-1)
+        }
+    }
 
     function answer(index: int) {
         if (answered)

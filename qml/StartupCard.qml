@@ -26,7 +26,7 @@ M3Card {
                 font.pointSize: 14
                 font.bold: true
             }
-            Switch {
+            M3Switch {
                 id: startSwitch
                 objectName: "startAtLogin"
                 checked: card.home.startsAtLogin

@@ -12,9 +12,18 @@ ToolBar {
     id: control
 
     property string title
+    // With `lead` set, the title is `lead` then `name`: a long name is
+    // shortened in its middle, the lead kept whole, and the whole title
+    // shows in a tooltip.
+    property string lead
+    property string name
     property color barColor: Theme.inversePrimary
     property color contentColor: Theme.onPrimaryContainer
     default property alias actions: actionRow.data
+    // Buttons before the title: a full-screen view's close button sits
+    // there, as Material's full-screen dialogs put it, away from the
+    // buttons at the right end of the screen underneath.
+    property alias leadingActions: leadingRow.data
 
     implicitHeight: 64
     Material.elevation: 0
@@ -24,19 +33,41 @@ ToolBar {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: Theme.spacingLarge
+        anchors.leftMargin: leadingRow.children.length > 0 ? Theme.spacingExtraSmall : Theme.spacingLarge
         anchors.rightMargin: Theme.spacingExtraSmall
         spacing: Theme.spacingExtraSmall
 
+        Row {
+            id: leadingRow
+            spacing: 0
+            Layout.alignment: Qt.AlignVCenter
+        }
+
         // A title may hold a user's name from the service: drawn as written.
         Label {
-            Layout.fillWidth: true
+            objectName: "titleLead"
+            visible: control.lead !== ""
             textFormat: Text.PlainText
-            text: control.title
-            elide: Text.ElideRight
+            text: control.lead
             font.pixelSize: 22
             color: control.contentColor
             verticalAlignment: Text.AlignVCenter
+        }
+        Label {
+            id: titleText
+            objectName: "titleText"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: control.lead !== "" ? control.name : control.title
+            elide: control.lead !== "" ? Text.ElideMiddle : Text.ElideRight
+            font.pixelSize: 22
+            color: control.contentColor
+            verticalAlignment: Text.AlignVCenter
+
+            HoverHandler { id: titleHover }
+            ToolTip.visible: titleHover.hovered && titleText.truncated
+            ToolTip.delay: 500
+            ToolTip.text: control.title
         }
 
         Row {

@@ -63,7 +63,7 @@ station_units(STATION_PRINTERS_SOURCES printers print_pipeline printer_info prin
 # home
 station_units(STATION_HOME_SOURCES home card_picture connection_supervisor diagnostics_report
   diagnostics_state history_list_model history_state home_state home_state_factory interrupted_cards_state
-  print_job_subscription startup_review)
+  print_job_subscription startup_review station_status)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session

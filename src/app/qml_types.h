@@ -8,6 +8,7 @@
 #include "home/history_state.h"
 #include "home/home_state.h"
 #include "home/interrupted_cards_state.h"
+#include "home/station_status.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
 #include "signin/auth_check_state.h"
@@ -85,6 +86,14 @@ struct HistoryStateType
     Q_GADGET
     QML_FOREIGN(HistoryState)
     QML_NAMED_ELEMENT(HistoryState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct StationStatusType
+{
+    Q_GADGET
+    QML_FOREIGN(StationStatus)
+    QML_NAMED_ELEMENT(StationStatus)
     QML_UNCREATABLE("part of a HomeState")
 };
 

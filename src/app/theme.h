@@ -91,11 +91,17 @@ class Theme : public QObject
     Q_PROPERTY(int radiusMedium READ radiusMedium CONSTANT)
     Q_PROPERTY(int radiusLarge READ radiusLarge CONSTANT)
     Q_PROPERTY(int radiusDialog READ radiusDialog CONSTANT)
+    // The widest the screens' content grows on a wide window (px), centred.
+    Q_PROPERTY(int contentMaximumWidth READ contentMaximumWidth CONSTANT)
+    // The focus indicator: its stroke and its gap outside the control (px).
+    Q_PROPERTY(int focusRingWidth READ focusRingWidth CONSTANT)
+    Q_PROPERTY(int focusRingOffset READ focusRingOffset CONSTANT)
     // State-layer opacities.
     Q_PROPERTY(qreal disabledContentOpacity READ disabledContentOpacity CONSTANT)
     Q_PROPERTY(qreal disabledContainerOpacity READ disabledContainerOpacity CONSTANT)
     Q_PROPERTY(qreal disabledFieldOpacity READ disabledFieldOpacity CONSTANT)
     Q_PROPERTY(qreal pressedStateOpacity READ pressedStateOpacity CONSTANT)
+    Q_PROPERTY(qreal hoverStateOpacity READ hoverStateOpacity CONSTANT)
     Q_PROPERTY(qreal shadowOpacity READ shadowOpacity CONSTANT)
 public:
     explicit Theme(const ThemeScheme::Scheme& scheme, QObject* parent = nullptr);
@@ -128,10 +134,14 @@ public:
     static constexpr int RadiusMedium = 8;
     static constexpr int RadiusLarge = 12;
     static constexpr int RadiusDialog = 28;
+    static constexpr int ContentMaximumWidth = 720;
+    static constexpr int FocusRingWidth = 3;
+    static constexpr int FocusRingOffset = 2;
     static constexpr qreal DisabledContentOpacity = 0.38;
     static constexpr qreal DisabledContainerOpacity = 0.12;
     static constexpr qreal DisabledFieldOpacity = 0.04;
     static constexpr qreal PressedStateOpacity = 0.12;
+    static constexpr qreal HoverStateOpacity = 0.08;
     static constexpr qreal ShadowOpacity = 0.15;
 
     QColor disabledContent() const { return withOpacity(onSurface(), DisabledContentOpacity); }
@@ -146,10 +156,14 @@ public:
     int radiusMedium() const { return RadiusMedium; }
     int radiusLarge() const { return RadiusLarge; }
     int radiusDialog() const { return RadiusDialog; }
+    int contentMaximumWidth() const { return ContentMaximumWidth; }
+    int focusRingWidth() const { return FocusRingWidth; }
+    int focusRingOffset() const { return FocusRingOffset; }
     qreal disabledContentOpacity() const { return DisabledContentOpacity; }
     qreal disabledContainerOpacity() const { return DisabledContainerOpacity; }
     qreal disabledFieldOpacity() const { return DisabledFieldOpacity; }
     qreal pressedStateOpacity() const { return PressedStateOpacity; }
+    qreal hoverStateOpacity() const { return HoverStateOpacity; }
     qreal shadowOpacity() const { return ShadowOpacity; }
 
     QColor seed() const { return color(QStringLiteral("seed")); }

@@ -11,12 +11,25 @@ QString orElse(const QString& value, const QString& fallback)
 
 } // namespace
 
+QString asSentence(const QString& text)
+{
+    QString sentence = text.trimmed();
+    if (sentence.isEmpty())
+        return sentence;
+    sentence[0] = sentence[0].toUpper();
+    static const QString ends = QStringLiteral(".!?\u2026");
+    if (!ends.contains(sentence.back()))
+        sentence += QLatin1Char('.');
+    return sentence;
+}
+
 QString connectionChangeLine(const ConnectionChange& change)
 {
-    QString line = change.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + change.status;
+    QString line =
+        change.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + asSentence(change.status);
     // "Error: Over quota. Retrying..." already says why.
     if (!change.reason.isEmpty() && !change.status.contains(change.reason))
-        line += QStringLiteral(": ") + change.reason;
+        line += QLatin1Char(' ') + asSentence(change.reason);
     return line;
 }
 
@@ -27,11 +40,13 @@ QString diagnosticsReport(const DiagnosticsFacts& facts)
           << QStringLiteral("Settings file: ") + orElse(facts.settingsFile, QStringLiteral("none (built-in defaults)"))
           << QStringLiteral("API address: ") + facts.apiAddress
           << QStringLiteral("WebSocket address: ") + facts.websocketAddress
+          << QStringLiteral("Signed in as: ") + orElse(facts.account, QStringLiteral("nobody"))
           << QStringLiteral("Chosen printer: ") + orElse(facts.chosenPrinter, QStringLiteral("none"))
+          << QStringLiteral("Printer state: ") + orElse(facts.printerState, QStringLiteral("not looked at yet"))
           << QStringLiteral("Log file: ") + orElse(facts.logFile, QStringLiteral("none"));
-    QString connection = QStringLiteral("Connection: ") + facts.connectionStatus;
+    QString connection = QStringLiteral("Connection: ") + asSentence(facts.connectionStatus);
     if (!facts.connectionReason.isEmpty() && !facts.connectionStatus.contains(facts.connectionReason))
-        connection += QStringLiteral(" (") + facts.connectionReason + QLatin1Char(')');
+        connection += QLatin1Char(' ') + asSentence(facts.connectionReason);
     lines << connection << QStringLiteral("Connection changes:");
     if (facts.connectionChanges.isEmpty())
         lines << QStringLiteral("  none yet");

@@ -25,8 +25,16 @@ DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logF
     m_facts.logFile = logFile;
     if (connection)
         connect(connection, &ConnectionSupervisor::statusChanged, this, &DiagnosticsState::changed);
-    if (printers)
+    if (printers) {
         connect(printers, &PrinterState::selectedPrinterChanged, this, &DiagnosticsState::changed);
+        connect(printers, &PrinterState::printerProblemChanged, this, &DiagnosticsState::changed);
+    }
+}
+
+QString DiagnosticsState::printerState() const
+{
+    const DiagnosticsFacts now = facts();
+    return now.printerState.isEmpty() ? QStringLiteral("not looked at yet") : now.printerState;
 }
 
 QString DiagnosticsState::settingsFile() const
@@ -59,8 +67,10 @@ QStringList DiagnosticsState::connectionChanges() const
 DiagnosticsFacts DiagnosticsState::facts() const
 {
     DiagnosticsFacts facts = m_facts;
-    if (m_printers && m_printers->hasSelectedPrinter())
+    if (m_printers && m_printers->hasSelectedPrinter()) {
         facts.chosenPrinter = m_printers->selectedPrinterName();
+        facts.printerState = m_printers->printerReady() ? QStringLiteral("ready") : m_printers->printerProblem();
+    }
     if (m_connection) {
         facts.connectionStatus = m_connection->connectionStatus();
         facts.connectionReason = m_connection->reason();

@@ -25,6 +25,9 @@ class DiagnosticsState : public QObject
     Q_PROPERTY(QString websocketAddress READ websocketAddress CONSTANT)
     Q_PROPERTY(QString logFile READ logFile CONSTANT)
     Q_PROPERTY(QString chosenPrinter READ chosenPrinter NOTIFY changed)
+    Q_PROPERTY(QString account READ account CONSTANT)
+    // "ready", why it cannot print, or "not looked at yet".
+    Q_PROPERTY(QString printerState READ printerState NOTIFY changed)
     // Newest first.
     Q_PROPERTY(QStringList connectionChanges READ connectionChanges NOTIFY changed)
     Q_PROPERTY(QString report READ report NOTIFY changed)
@@ -39,6 +42,9 @@ public:
     QString websocketAddress() const { return m_facts.websocketAddress; }
     QString logFile() const;
     QString chosenPrinter() const;
+    QString account() const { return m_facts.account; }
+    void setAccount(const QString& account) { m_facts.account = account; }
+    QString printerState() const;
     QStringList connectionChanges() const;
     QString report() const { return diagnosticsReport(facts()); }
 

@@ -1,20 +1,109 @@
 #include "home/history_list_model.h"
 
+#include "scorecard/game.h"
+
+#include <QSet>
+
+namespace {
+const QString Separator = QStringLiteral("  \u00b7  ");
+}
+
+QString HistoryListModel::playersText(const PrintRecord& record)
+{
+    const std::optional<Game> game = Game::fromJsonText(record.game);
+    if (!game)
+        return {};
+    QStringList parts;
+    QStringList players;
+    for (const QString& player : {game->player1, game->player2})
+        if (!player.trimmed().isEmpty())
+            players << player.trimmed();
+    if (!players.isEmpty())
+        parts << players.join(QStringLiteral(" v "));
+    if (!game->board.trimmed().isEmpty())
+        parts << QStringLiteral("Board ") + game->board.trimmed();
+    return parts.join(Separator);
+}
+
+HistoryListModel::Row HistoryListModel::rowFor(PrintRecord record)
+{
+    Row row;
+    row.players = playersText(record);
+    row.searchable = (record.gameName + QLatin1Char('\n') + row.players).toCaseFolded();
+    row.record = std::move(record);
+    return row;
+}
+
 void HistoryListModel::reset(QList<PrintRecord> records)
 {
     const int before = count();
     beginResetModel();
-    m_records = std::move(records);
+    m_rows.clear();
+    m_rows.reserve(records.size());
+    for (PrintRecord& r : records)
+        m_rows.push_back(rowFor(std::move(r)));
+    refilter();
+    endResetModel();
+    setWaiting(0);
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void HistoryListModel::updateInPlace(const QList<PrintRecord>& records)
+{
+    QHash<qint64, const PrintRecord*> byId;
+    for (const PrintRecord& r : records)
+        byId.insert(r.id, &r);
+    QSet<qint64> shownIds;
+    for (Row& row : m_rows) {
+        shownIds.insert(row.record.id);
+        // An entry pruned meanwhile stays until the list may move.
+        if (const PrintRecord* now = byId.value(row.record.id))
+            row = rowFor(*now);
+    }
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1));
+    int waiting = 0;
+    for (const PrintRecord& r : records)
+        waiting += !shownIds.contains(r.id);
+    setWaiting(waiting);
+}
+
+void HistoryListModel::setWaiting(int waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    Q_EMIT waitingCountChanged();
+}
+
+void HistoryListModel::setFilter(const QString& text)
+{
+    const QString folded = text.trimmed().toCaseFolded();
+    if (folded == m_filter)
+        return;
+    const int before = count();
+    beginResetModel();
+    m_filter = folded;
+    refilter();
     endResetModel();
     if (count() != before)
         Q_EMIT countChanged();
 }
 
+void HistoryListModel::refilter()
+{
+    m_shown.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_filter.isEmpty() || m_rows.at(i).searchable.contains(m_filter))
+            m_shown.push_back(i);
+}
+
 const PrintRecord* HistoryListModel::recordWithId(qint64 id) const
 {
-    for (const PrintRecord& r : m_records)
-        if (r.id == id)
-            return &r;
+    for (const Row& row : m_rows)
+        if (row.record.id == id)
+            return &row.record;
     return nullptr;
 }
 
@@ -27,12 +116,11 @@ QString HistoryListModel::arrivedText(const QDateTime& at, const QDate& today)
 
 QString HistoryListModel::detailsText(const PrintRecord& record, const QDate& today)
 {
-    static const QString separator = QStringLiteral("  \u00b7  ");
-    QString text = arrivedText(record.arrivedAt, today) + separator
+    QString text = arrivedText(record.arrivedAt, today) + Separator
         + (record.printerName.isEmpty() ? QStringLiteral("no printer") : record.printerName);
     // Whispers are the everyday case; only the others say where they came from.
     if (record.source != PrintRecord::Source::Whisper)
-        text += separator + PrintRecord::sourceName(record.source);
+        text += Separator + PrintRecord::sourceName(record.source);
     return text;
 }
 
@@ -45,7 +133,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    const PrintRecord& r = m_records.at(index.row());
+    const Row& row = m_rows.at(m_shown.at(index.row()));
+    const PrintRecord& r = row.record;
     switch (role) {
     case EntryIdRole: return r.id;
     case GameNameRole: return r.gameName;
@@ -56,6 +145,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case StateToneRole: return QVariant::fromValue(r.stateTone());
     case OutcomeTextRole: return r.outcomeText;
     case DetailsRole: return detailsText(r, QDate::currentDate());
+    case PlayersRole: return row.players;
     default: return {};
     }
 }
@@ -64,5 +154,6 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
 {
     return {{EntryIdRole, "entryId"},         {GameNameRole, "gameName"},       {ArrivedRole, "arrived"},
             {PrinterNameRole, "printerName"}, {SourceRole, "source"},           {StateRole, "state"},
-            {StateToneRole, "stateTone"},     {OutcomeTextRole, "outcomeText"}, {DetailsRole, "details"}};
+            {StateToneRole, "stateTone"},     {OutcomeTextRole, "outcomeText"}, {DetailsRole, "details"},
+            {PlayersRole, "players"}};
 }

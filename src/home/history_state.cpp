@@ -18,6 +18,7 @@ HistoryState::HistoryState(PrintHistory* history, PrinterState* printers, Notice
     , m_notices(notices)
     , m_entries(this)
 {
+    connect(&m_entries, &HistoryListModel::waitingCountChanged, this, &HistoryState::waitingTextChanged);
     if (history)
         connect(history, &PrintHistory::changed, this, [this] {
             if (m_open)
@@ -54,7 +55,13 @@ void HistoryState::load()
     m_loading = true;
     Q_EMIT isLoadingChanged();
     m_history->list(ShownEntries, this, [this](QList<PrintRecord> records, QString unavailable) {
-        m_entries.reset(std::move(records));
+        if (m_holding) {
+            m_entries.updateInPlace(records);
+            m_waiting = std::move(records);
+        } else {
+            m_entries.reset(std::move(records));
+            m_waiting.reset();
+        }
         const QString problem = unavailable.isEmpty()
             ? QString()
             : QStringLiteral("The print history cannot be opened (%1). Print requests are still printed, "
@@ -102,4 +109,45 @@ QString HistoryState::previewSource(qint64 entryId)
 {
     const std::optional<Game> game = gameOf(entryId);
     return game ? cardPreviewSource(*game) : QString();
+}
+
+void HistoryState::setFilter(const QString& text)
+{
+    const QString before = filter();
+    m_entries.setFilter(text);
+    if (filter() != before)
+        Q_EMIT filterChanged();
+}
+
+void HistoryState::setHoldingStill(bool holding)
+{
+    if (holding == m_holding)
+        return;
+    m_holding = holding;
+    Q_EMIT holdingStillChanged();
+    if (!holding)
+        showWaiting();
+}
+
+void HistoryState::showWaiting()
+{
+    if (!m_waiting)
+        return;
+    QList<PrintRecord> records = std::move(*m_waiting);
+    m_waiting.reset();
+    m_entries.reset(std::move(records));
+}
+
+QString HistoryState::waitingText() const
+{
+    const int waiting = m_entries.waitingCount();
+    return waiting > 0 ? QStringLiteral("%1 new").arg(waiting) : QString();
+}
+
+QString HistoryState::reprintQuestion(qint64 entryId) const
+{
+    const PrintRecord* record = m_entries.recordWithId(entryId);
+    if (!record || !m_printers || !m_printers->hasSelectedPrinter())
+        return {};
+    return QStringLiteral("Print %1 again on %2?").arg(record->gameName, m_printers->selectedPrinterName());
 }

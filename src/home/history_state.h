@@ -24,6 +24,14 @@ class HistoryState : public QObject
     // Empty, or why the history file could not be opened: the screen says so
     // in red instead of looking like a history with nothing in it.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // What the search field holds: only entries whose game, players or board
+    // hold it are listed.
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    // The pointer is over the list: new entries wait, so that the row under
+    // it stays the one it points at.
+    Q_PROPERTY(bool holdingStill READ holdingStill WRITE setHoldingStill NOTIFY holdingStillChanged)
+    // "1 new", "3 new": the entries waiting; empty when none.
+    Q_PROPERTY(QString waitingText READ waitingText NOTIFY waitingTextChanged)
 public:
     // `history` may be null: the screen is not offered.
     HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
@@ -32,6 +40,16 @@ public:
     bool isLoading() const { return m_loading; }
     QString problem() const { return m_problem; }
     HistoryListModel* entries() { return &m_entries; }
+    QString filter() const { return m_entries.filter(); }
+    void setFilter(const QString& text);
+    bool holdingStill() const { return m_holding; }
+    void setHoldingStill(bool holding);
+    QString waitingText() const;
+    // Shows the entries that wait, pointer or not (the "1 new" chip).
+    Q_INVOKABLE void showWaiting();
+    // "Print Quarter Final 2 again on Roll A?"; empty when nothing would
+    // print (no printer chosen, no such entry): the reprint then says why.
+    Q_INVOKABLE QString reprintQuestion(qint64 entryId) const;
 
     // The screen opened: read the history, and keep reading it on changes
     // until `close`.
@@ -49,6 +67,9 @@ Q_SIGNALS:
     void isLoadingChanged();
     void problemChanged();
     void loaded();
+    void filterChanged();
+    void holdingStillChanged();
+    void waitingTextChanged();
 
 private:
     void load();
@@ -61,5 +82,7 @@ private:
     bool m_open = false;
     bool m_loading = false;
     bool m_stale = false; // changed while a read was under way
+    bool m_holding = false;
+    std::optional<QList<PrintRecord>> m_waiting; // the latest read, held back
     QString m_problem;
 };

@@ -43,8 +43,13 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     }
     m_diagnostics =
         new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers, services.notices, this);
+    m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(user.name).arg(user.id));
     m_history = new HistoryState(services.history, m_printers, services.notices, this);
     m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
+    m_status = new StationStatus(m_connection, m_printers, this);
+    connect(m_printers, &PrinterState::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
+        status->noteCardSent(game.name, game.board, at);
+    });
 }
 
 HomeState::~HomeState()

@@ -5,6 +5,7 @@
 #include "home/diagnostics_state.h"
 #include "home/history_state.h"
 #include "home/interrupted_cards_state.h"
+#include "home/station_status.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
 
@@ -53,6 +54,10 @@ class HomeState : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
+    // The title's words before the name, which the bar may shorten apart.
+    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    // The line the screen opens with: can cards print now, and the last one.
+    Q_PROPERTY(StationStatus* status READ status CONSTANT)
     Q_PROPERTY(QString userName READ userName CONSTANT)
     Q_PROPERTY(NoticeQueue* notices READ notices CONSTANT)
     Q_PROPERTY(PrinterState* printerState READ printerState CONSTANT)
@@ -69,7 +74,9 @@ public:
     HomeState(const User& user, const HomeServices& services, QObject* parent = nullptr);
     ~HomeState() override;
 
-    QString title() const { return QStringLiteral("Welcome, ") + m_userName; }
+    QString title() const { return greeting() + m_userName; }
+    static QString greeting() { return QStringLiteral("Welcome, "); }
+    StationStatus* status() const { return m_status; }
     QString userName() const { return m_userName; }
     qint64 userId() const { return m_userId; }
     PrinterState* printerState() const { return m_printers; }
@@ -113,6 +120,7 @@ private:
     DiagnosticsState* m_diagnostics = nullptr;
     HistoryState* m_history = nullptr;
     InterruptedCardsState* m_interrupted = nullptr;
+    StationStatus* m_status = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

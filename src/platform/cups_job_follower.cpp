@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -84,13 +85,30 @@ void CupsJobFollower::watchPrinters(QObject* context, PrintService::ConditionCal
     m_watchers.emplace_back(context, std::move(changed));
 }
 
+void CupsJobFollower::watchPrinter(const QString& printerUrl, QObject* context)
+{
+    m_watched.emplace_back(printerUrl, context);
+    // Its first look says "ready" too: the screen should not wait for it.
+    m_problems.remove(printerUrl);
+    if (!m_looking)
+        m_timer.start(0);
+}
+
+bool CupsJobFollower::isWatched(const QString& printerUrl) const
+{
+    for (const auto& [url, context] : m_watched)
+        if (context && url == printerUrl)
+            return true;
+    return false;
+}
+
 void CupsJobFollower::setProblem(const QString& printerUrl, const QString& problem)
 {
     const auto known = m_problems.constFind(printerUrl);
     if (known != m_problems.constEnd() && *known == problem)
         return;
-    // A printer first seen fine is no news.
-    const bool news = known != m_problems.constEnd() || !problem.isEmpty();
+    // A printer first seen fine is no news, unless someone watches it.
+    const bool news = known != m_problems.constEnd() || !problem.isEmpty() || isWatched(printerUrl);
     m_problems.insert(printerUrl, problem);
     if (!news)
         return;
@@ -101,8 +119,17 @@ void CupsJobFollower::setProblem(const QString& printerUrl, const QString& probl
 
 void CupsJobFollower::scheduleLook()
 {
-    if (!m_looking && !m_timer.isActive())
+    if (m_looking || m_timer.isActive())
+        return;
+    bool troubled = !m_jobs.empty();
+    for (auto it = m_problems.constBegin(); !troubled && it != m_problems.constEnd(); ++it)
+        troubled = !it->isEmpty();
+    // Jobs and problems are followed closely; a printer only watched in
+    // case it stops is looked at lightly.
+    if (troubled)
         m_timer.start(m_limits.pollMs);
+    else if (!m_watched.empty())
+        m_timer.start(m_limits.watchMs);
 }
 
 void CupsJobFollower::look()
@@ -116,6 +143,10 @@ void CupsJobFollower::look()
     for (auto it = m_problems.constBegin(); it != m_problems.constEnd(); ++it)
         if (!it->isEmpty())
             printers.insert(it.key());
+    m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(), [](const auto& w) { return !w.second; }),
+                    m_watched.end());
+    for (const auto& [url, context] : m_watched)
+        printers.insert(url);
     if (printers.isEmpty())
         return;
 

@@ -26,6 +26,7 @@ public:
     {
         int pollMs = 500; // between two looks at the scheduler
         int followMs = 10 * 60 * 1000; // a job still waiting after this is left to CUPS
+        int watchMs = 3000; // between two looks at a watched printer with nothing to follow
     };
 
     CupsJobFollower(const CupsConnection& connection, Limits limits, QObject* parent = nullptr);
@@ -36,6 +37,7 @@ public:
     void follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
                 PrintService::JobCallback followed, qint64 forMs = -1);
     void watchPrinters(QObject* context, PrintService::ConditionCallback changed);
+    void watchPrinter(const QString& printerUrl, QObject* context);
 
     // What one look at the scheduler found; absent entries could not be read.
     struct Look
@@ -57,6 +59,7 @@ private:
     };
 
     void setProblem(const QString& printerUrl, const QString& problem);
+    bool isWatched(const QString& printerUrl) const;
     void look();
     void apply(const Look& found);
     void scheduleLook();
@@ -69,4 +72,5 @@ private:
     std::vector<Followed> m_jobs;
     QHash<QString, QString> m_problems; // printer url: problem, for printers looked at
     std::vector<std::pair<QPointer<QObject>, PrintService::ConditionCallback>> m_watchers;
+    std::vector<std::pair<QString, QPointer<QObject>>> m_watched; // printer url, for as long as the object lives
 };

@@ -377,6 +377,11 @@ void CupsPrintService::listPrinters(QObject* context, ListCallback done)
     deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
 }
 
+void CupsPrintService::watchPrinter(const QString& printerUrl, QObject* context)
+{
+    m_follower->watchPrinter(printerUrl, context);
+}
+
 void CupsPrintService::watchPrinters(QObject* context, ConditionCallback changed)
 {
     m_follower->watchPrinters(context, std::move(changed));

@@ -35,6 +35,7 @@ public:
     void printPdf(const PrintJobRequest& job, DocumentProvider document, QObject* context, PrintCallback done,
                   JobCallback followed) override;
     void watchPrinters(QObject* context, ConditionCallback changed) override;
+    void watchPrinter(const QString& printerUrl, QObject* context) override;
     void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context, JobCallback followed) override;
     int interruptWaiting() override;
 

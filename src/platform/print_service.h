@@ -112,4 +112,10 @@ public:
     // it changes or clears (an empty text), for as long as `context` lives.
     using ConditionCallback = std::function<void(const QString& printerUrl, const QString& problem)>;
     virtual void watchPrinters(QObject* context, ConditionCallback changed) = 0;
+
+    // Keeps looking at `printerUrl` every few seconds for as long as
+    // `context` lives, jobs or none, so that a printer paused or out of
+    // paper is known before a card is sent to it. The first look, fine or
+    // not, and every change after it reach the `watchPrinters` callbacks.
+    virtual void watchPrinter(const QString& printerUrl, QObject* context) = 0;
 };

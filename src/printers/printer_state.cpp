@@ -19,6 +19,7 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
     m_service.watchPrinters(this, [this](const QString& url, const QString& problem) {
         if (!m_live)
             return;
+        m_lookedAt.insert(url);
         if (problem.isEmpty())
             m_problems.remove(url);
         else
@@ -31,6 +32,29 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
 QString PrinterState::printerProblem() const
 {
     return m_selected ? m_problems.value(m_selected->url) : QString();
+}
+
+bool PrinterState::printerReady() const
+{
+    return m_selected && m_lookedAt.contains(m_selected->url) && !m_problems.contains(m_selected->url);
+}
+
+void PrinterState::dispose()
+{
+    m_live = false;
+    delete m_watch;
+    m_watch = nullptr;
+}
+
+void PrinterState::watchSelected()
+{
+    if (!m_selected || m_selected->url == m_watchedUrl || !m_live)
+        return;
+    // The earlier choice's watch ends with its object.
+    delete m_watch;
+    m_watch = new QObject(this);
+    m_watchedUrl = m_selected->url;
+    m_service.watchPrinter(m_watchedUrl, m_watch);
 }
 
 int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
@@ -89,6 +113,7 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
     Q_EMIT printersChanged();
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
+    watchSelected();
 }
 
 void PrinterState::endListing(const std::optional<QString>& failure)
@@ -138,6 +163,7 @@ void PrinterState::select(int index)
     m_printerList.setSelectedName(m_selected->name);
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
+    watchSelected();
 }
 
 void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
@@ -158,16 +184,28 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed. The history hears of the job even once the
     // screen is gone: it went out all the same.
-    const auto answered = [this](const PrintOutcome&, const Notice& notice) {
+    // A card that waited for the printer comes out later with nobody
+    // watching: staff hear when it did.
+    auto waited = std::make_shared<bool>(false);
+    const auto answered = [this, game, waited](const PrintOutcome& outcome, const Notice& notice) {
+        *waited = !outcome.waitsBecause.isEmpty();
         if (!m_live)
             return;
         m_notices.raise(notice.colour, notice.text, notice.durationMs);
         setPrinting(false);
+        if (outcome.printed)
+            Q_EMIT cardSent(game, QDateTime::currentDateTime());
         Q_EMIT printFinished();
     };
-    const auto followed = [this](const JobReport&, const std::optional<Notice>& news) {
-        if (m_live && news)
+    const auto followed = [this, name = game.name, waited](const JobReport& report, const std::optional<Notice>& news) {
+        if (!report.printerProblem.isEmpty())
+            *waited = true;
+        if (!m_live)
+            return;
+        if (news)
             m_notices.raise(news->colour, news->text, news->durationMs);
+        if (report.state == JobState::Completed && *waited)
+            m_notices.raise(NoticeColour::Green, name + QStringLiteral(" printed after the printer resumed"));
     };
     RecordedPrint::send(m_pipeline, m_history, game, *m_selected, std::move(record), this, answered, followed);
 }

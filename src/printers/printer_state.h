@@ -8,8 +8,10 @@
 #include "printers/printer_list_model.h"
 #include "scorecard/game.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -45,6 +47,9 @@ class PrinterState : public QObject
     // last seen while printing to it; empty while it can. It lasts until the
     // printer is seen to be fine again, unlike a notice.
     Q_PROPERTY(QString printerProblem READ printerProblem NOTIFY printerProblemChanged)
+    // The chosen printer was looked at and can print. The chosen printer is
+    // watched while the screen lives, not only while a card waits on it.
+    Q_PROPERTY(bool printerReady READ printerReady NOTIFY printerProblemChanged)
 public:
     // `history` may be null: nothing is recorded.
     PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent = nullptr,
@@ -56,6 +61,7 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     bool isPrinting() const { return m_printing; }
     QString printerProblem() const;
+    bool printerReady() const;
     const Game& sampleGame() const { return m_sampleGame; }
 
     PrinterListModel* printerList() { return &m_printerList; }
@@ -83,7 +89,7 @@ public:
     Q_INVOKABLE void printSample();
 
     // The screen is gone: nothing changes any more.
-    void dispose() { m_live = false; }
+    void dispose();
     bool isLive() const { return m_live; }
 
     // The choice rule on a fresh list: the first printer with exactly the
@@ -100,6 +106,9 @@ Q_SIGNALS:
     void printerSelectionDialogRequested();
     void printerSelectionDialogFinished();
     void printFinished();
+    // The print service took a card for the chosen printer (it may still
+    // wait there).
+    void cardSent(const Game& game, const QDateTime& at);
 
 private:
     void list(const std::optional<QString>& storedUrl, quint64 generation);
@@ -107,6 +116,7 @@ private:
     void applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl);
     void select(int index);
     void setPrinting(bool printing);
+    void watchSelected();
 
     PrintService& m_service;
     PreferencesStore& m_preferences;
@@ -123,5 +133,8 @@ private:
     quint64 m_listingGeneration = 0;
     bool m_printing = false;
     QHash<QString, QString> m_problems; // by printer URL, only printers with one
+    QSet<QString> m_lookedAt; // printers whose state is known
+    QObject* m_watch = nullptr; // the chosen printer is watched while it lives
+    QString m_watchedUrl;
     bool m_live = true;
 };

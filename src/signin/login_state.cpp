@@ -12,6 +12,7 @@ LoginState::LoginState(PreferencesStore* preferences, ApiClient* api, QObject* p
     : QObject(parent)
     , m_preferences(preferences)
     , m_api(api)
+    , m_email(preferences->readText(QLatin1String(LastEmailKey)).value_or(QString()))
 { }
 
 QString LoginState::storedSignInProblem() const
@@ -48,6 +49,7 @@ void LoginState::signIn()
         Q_EMIT errorMessageChanged();
 
     Diagnostics::line(lcSignIn(), QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
+    m_attemptEmail = m_email;
     m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
 }
 
@@ -84,7 +86,7 @@ void LoginState::onLoginAnswer(const ApiResult& result)
         return;
     }
     if (response.status == 403) {
-        fail(QStringLiteral("Invalid email or password"));
+        fail(QStringLiteral("Invalid email or password"), true);
         return;
     }
     // Any other status: the server may explain itself in "message".
@@ -131,6 +133,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
     m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
     try {
         const User user = User::fromJson(*value);
+        m_preferences->writeText(QLatin1String(LastEmailKey), m_attemptEmail);
         Q_EMIT showHome(user);
         finish();
     } catch (const UserTypeError& e) {
@@ -144,9 +147,10 @@ void LoginState::generalError(const QString& error)
     fail(QStringLiteral("An error occurred: ") + error);
 }
 
-void LoginState::fail(const QString& message)
+void LoginState::fail(const QString& message, bool credentialsRefused)
 {
     m_error = message;
+    m_credentialsRefused = credentialsRefused;
     Q_EMIT errorMessageChanged();
     finish();
 }

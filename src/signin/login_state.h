@@ -25,6 +25,9 @@ class LoginState : public QObject
     // presence is a property of its own.
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // The message is about what was typed (the service refused the e-mail
+    // and password), so the form shows it on the fields themselves.
+    Q_PROPERTY(bool errorConcernsCredentials READ errorConcernsCredentials NOTIFY errorMessageChanged)
     // Why the saved sign-in was not there to resume (an unreadable or damaged
     // preferences file), so that the user is not asked to sign in without a
     // word; empty when nothing went wrong.
@@ -33,6 +36,10 @@ public:
     LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
 
     QString emailField() const { return m_email; }
+    bool errorConcernsCredentials() const { return m_error && m_credentialsRefused; }
+    // The e-mail of the last sign-in that reached the home screen, offered
+    // again; it is no secret, unlike the password and the token.
+    static constexpr const char* LastEmailKey = "last_email";
     void setEmailField(const QString& text);
     QString passwordField() const { return m_password; }
     void setPasswordField(const QString& text);
@@ -59,7 +66,7 @@ private:
     void onLoginAnswer(const ApiResult& result);
     void onTokenStored(const QString& token);
     void onUserAnswer(const ApiResult& result);
-    void fail(const QString& message);
+    void fail(const QString& message, bool credentialsRefused = false);
     void generalError(const QString& error);
     void finish();
 
@@ -67,6 +74,8 @@ private:
     ApiClient* m_api;
     QString m_email;
     QString m_password;
+    QString m_attemptEmail; // as typed when the attempt started
     bool m_busy = false;
     std::optional<QString> m_error;
+    bool m_credentialsRefused = false;
 };

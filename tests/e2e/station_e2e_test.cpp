@@ -349,9 +349,17 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     ASSERT_TRUE(chosen.has_value());
     EXPECT_TRUE(chosen->endsWith(QLatin1Char('/') + E2eStack::Queue)) << chosen->toStdString();
     click(item(home, "logout"));
+    // It asks first; only "Sign out" signs out.
+    QObject* question = window->findChild<QObject*>(QStringLiteral("signOutConfirmation"));
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->property("opened").toBool(); }, 5000));
+    screenshot(QStringLiteral("sign-out-question"));
+    click(window->findChild<QQuickItem*>(QStringLiteral("confirmSignOut")));
     QQuickItem* again = waitForPage("LoginPage");
     ASSERT_TRUE(again);
-    EXPECT_EQ(item(again, "emailField")->property("text").toString(), QString());
+    // The e-mail is offered again; the password is not kept.
+    EXPECT_EQ(item(again, "emailField")->property("text").toString(), E2eStack::account().email);
+    EXPECT_EQ(item(again, "passwordField")->property("text").toString(), QString());
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("auth_token")).has_value());
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("user")).has_value());
     EXPECT_EQ(station->preferences().readText(QStringLiteral("selected_printer_url")), chosen);
@@ -435,6 +443,14 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
     ASSERT_TRUE(reprint);
     QTest::qWait(300); // the screen's opening transition
     click(reprint);
+    // It asks first, naming the game and the printer.
+    QObject* reprintQuestion = window->findChild<QObject*>(QStringLiteral("reprintConfirmation"));
+    ASSERT_TRUE(reprintQuestion);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reprintQuestion->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(reprintQuestion->property("title").toString(),
+              QStringLiteral("Print Championship Final again on ") + spareName + QStringLiteral("?"));
+    screenshot(QStringLiteral("history-reprint-question"));
+    click(window->findChild<QQuickItem*>(QStringLiteral("confirmReprint")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(spare).size() == 2; }, 60000))
         << diagnostics.lines.join('\n').toStdString() << stack.cups().logTail().toStdString();
     ASSERT_TRUE(stack.cups().waitForOutputs(spare, 2, 30000)) << stack.cups().error().toStdString();

@@ -48,6 +48,10 @@ public:
         if (interrupted)
             answerJob(jobs.size() - 1, interruptedOutcome());
     }
+    void watchPrinter(const QString& printerUrl, QObject* context) override
+    {
+        watchedPrinters.push_back({printerUrl, context});
+    }
     void watchPrinters(QObject* context, ConditionCallback changed) override
     {
         watchers.push_back({context, std::move(changed)});
@@ -113,6 +117,7 @@ public:
     std::vector<Listing> listings;
     std::vector<Job> jobs;
     std::vector<Watcher> watchers;
+    std::vector<std::pair<QString, QPointer<QObject>>> watchedPrinters;
     std::vector<Follow> follows;
     bool interrupted = false;
 };

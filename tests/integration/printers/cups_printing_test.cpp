@@ -319,6 +319,31 @@ TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
 
 // Before, a paused queue gave the green "printed" notice while the card sat
 // in the queue.
+// The chosen printer's state is known before any card is sent to it, and
+// kept current: a queue paused with cupsdisable shows on the card at once,
+// and clears once it runs again.
+TEST_F(CupsPrinting, APausedQueueIsShownBeforeAnyCardIsSent)
+{
+    ASSERT_TRUE(cups->addPdfQueue("station_watched", "Watched"));
+    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_watched"}));
+    station->load();
+    const int watched = station->indexOf("station_watched");
+    ASSERT_GE(watched, 0);
+    station->state.choosePrinter(watched);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerProblem() == "the printer is paused"; }, 10000))
+        << qPrintable(station->state.printerProblem());
+    EXPECT_FALSE(station->state.printerReady());
+    EXPECT_TRUE(cups->outputs("station_watched").isEmpty());
+
+    ASSERT_TRUE(cups->runTool("cupsenable", {"station_watched"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerReady(); }, 10000));
+    EXPECT_EQ(station->state.printerProblem(), "");
+    // Watching printed nothing and said nothing.
+    EXPECT_TRUE(cups->outputs("station_watched").isEmpty());
+    EXPECT_TRUE(station->drainNotices().isEmpty());
+    ASSERT_TRUE(cups->deleteQueue("station_watched"));
+}
+
 TEST_F(CupsPrinting, StoppedAndRejectingQueues)
 {
     ASSERT_TRUE(cups->addPdfQueue("station_paused", "Paused"));
@@ -337,8 +362,11 @@ TEST_F(CupsPrinting, StoppedAndRejectingQueues)
     ASSERT_TRUE(cups->runTool("cupsenable", {"station_paused"}));
     EXPECT_TRUE(cups->waitForOutputs("station_paused", 1)) << qPrintable(cups->error());
     EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerProblem().isEmpty(); }, 10000));
-    QTest::qWait(1500); // a completed job needs no word: nothing follows
-    EXPECT_TRUE(station->drainNotices().isEmpty());
+    // The card that waited says when it came out, in green, once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station->notices.isVisible(); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(station->drainNotices(),
+              QStringList{"green: " + Game::sample().name + " printed after the printer resumed"});
 
     // A queue that rejects jobs: CUPS's own text after "Error printing: ".
     ASSERT_TRUE(cups->runTool("cupsreject", {"station_paused"}));

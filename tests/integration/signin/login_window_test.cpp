@@ -5,7 +5,9 @@
 #include "signin_fixture.h"
 #include "window_driver.h"
 
+#include <QDir>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -70,26 +72,42 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
         ASSERT_TRUE(email && password && button && message);
         EXPECT_FALSE(message->isVisible());
 
-        w.type(email, service->options().email);
-        w.type(password, QStringLiteral("wrong"));
+        // Typing goes to the e-mail field from the start; Tab moves on.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 3000));
+        for (const QChar c : service->options().email)
+            QTest::keyClick(w.window(), c.toLatin1());
+        EXPECT_EQ(email->property("text").toString(), service->options().email);
+        QTest::keyClick(w.window(), Qt::Key_Tab);
+        ASSERT_TRUE(password->hasActiveFocus());
+        for (const QChar c : QStringLiteral("wrong"))
+            QTest::keyClick(w.window(), c.toLatin1());
         EXPECT_EQ(password->property("displayText").toString(), QString(5, QChar(0x2022)));
 
-        // Enter submits nothing.
+        // Return submits; the refusal shows on the fields, and the form
+        // stays where it was.
+        const QPointF emailAt = email->mapToScene(QPointF(0, 0));
+        const QPointF buttonAt = button->mapToScene(QPointF(0, 0));
         QTest::keyClick(w.window(), Qt::Key_Return);
-        QTest::qWait(200);
-        EXPECT_TRUE(service->requests().isEmpty());
-
-        w.click(button);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 10000));
-        EXPECT_EQ(message->property("text").toString(), QStringLiteral("Invalid email or password"));
+        QQuickItem* supporting = WindowDriver::itemInTree(password, QStringLiteral("supportingText"));
+        ASSERT_TRUE(supporting);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return supporting->isVisible(); }, 10000));
+        EXPECT_EQ(supporting->property("text").toString(), QStringLiteral("Invalid email or password"));
+        EXPECT_EQ(supporting->property("color").value<QColor>(), w.theme().error());
+        EXPECT_TRUE(email->property("hasError").toBool());
+        EXPECT_FALSE(message->isVisible());
+        EXPECT_EQ(email->mapToScene(QPointF(0, 0)), emailAt);
+        EXPECT_EQ(button->mapToScene(QPointF(0, 0)), buttonAt);
         EXPECT_TRUE(button->isVisible());
         ASSERT_EQ(service->requests().size(), 1);
         EXPECT_EQ(service->requests()[0].body, R"({"email":"demo@brindlecot.test","password":"wrong"})");
+        QImage shot = w.window()->grabWindow();
+        QDir().mkpath(QStringLiteral(STATION_BINARY_DIR "/artifacts/screens"));
+        shot.save(QStringLiteral(STATION_BINARY_DIR "/artifacts/screens/login-refused.png"));
 
         // Fix the password and try again.
         QMetaObject::invokeMethod(password, "selectAll");
         w.type(password, service->options().password);
-        w.click(button);
+        QTest::keyClick(w.window(), Qt::Key_Enter);
         QQuickItem* home = w.waitForPage("HomePage");
         ASSERT_TRUE(home);
         const auto* header = home->property("header").value<QQuickItem*>();
@@ -97,6 +115,8 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
         EXPECT_EQ(header->property("title").toString(), QStringLiteral("Welcome, Ada Lovelace"));
     }
     EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+    // Offered again at the next sign-in; never the password.
+    EXPECT_EQ(stored("last_email"), service->options().email.toStdString());
 
     service->reset();
     Window next(&restart(), &api());
@@ -105,6 +125,26 @@ TEST_F(LoginWindowTest, SignInThroughTheWindowThenTheNextStartGoesStraightHome)
     const auto requests = service->requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].url, "/api/user");
+}
+
+// The e-mail of the last sign-in is offered again; a failed attempt never
+// replaces it.
+TEST_F(LoginWindowTest, TheLastEmailIsOfferedAgain)
+{
+    seedPreferences(R"({"station.last_email":"steward@club.test"})");
+    {
+        Window w(&restart(), &api());
+        QQuickItem* login = w.waitForPage("LoginPage");
+        ASSERT_TRUE(login);
+        QQuickItem* email = w.item(login, "emailField");
+        EXPECT_EQ(email->property("text").toString(), QStringLiteral("steward@club.test"));
+        EXPECT_EQ(w.item(login, "passwordField")->property("text").toString(), QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return email->hasActiveFocus(); }, 3000));
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service->requests().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.item(login, "loginProgress")->isVisible(); }, 10000));
+    }
+    EXPECT_EQ(stored("last_email"), "steward@club.test");
 }
 
 // A server's message that looks like markup is drawn as written: the line is

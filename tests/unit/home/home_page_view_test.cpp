@@ -1,136 +1,10 @@
-#include "app/qml_singletons.h"
-#include "app/theme.h"
-#include "history/print_history.h"
-#include "home/home_state_factory.h"
-#include "home_fixture.h"
-#include "platform/autostart_entry.h"
-#include "window_driver.h"
+#include "home_page_view.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QSignalSpy>
-#include <QTime>
+#include <QStyleHints>
 
 namespace {
-
-// The home page in a real window, its state made by the page itself through
-// HomeStateFactory on the fixture's services.
-const char* const Host = R"(
-import QtQuick
-import QtQuick.Controls
-import Brindlecot.Station
-ApplicationWindow {
-    id: host
-    width: 420; height: 760; visible: true
-    required property user userUnderTest
-    property bool loginShown: false
-    HomePage { anchors.fill: parent; account: host.userUnderTest; onShowLogin: host.loginShown = true }
-}
-)";
-
-class HomePageView : public ::testing::Test, protected HomeFixture
-{
-protected:
-    void SetUp() override
-    {
-        signedIn();
-        User user;
-        user.id = UserId;
-        user.name = QStringLiteral("Ada");
-        HomeServices withDesktop = services();
-        withDesktop.logFile = dir.filePath(QStringLiteral("state/station.log"));
-        withDesktop.autostart = &autostart;
-        withDesktop.history = &history;
-        homeStates = std::make_unique<HomeStateFactory>(withDesktop);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        QmlSingletons::attach(*engine, {&theme, &notices, nullptr, homeStates.get()});
-        engine->setInitialProperties({{"userUnderTest", QVariant::fromValue(user)}});
-        QObject::connect(engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const QQmlError& e : list)
-                warnings << e.toString();
-        });
-        engine->loadData(Host, QUrl("qrc:/home_page_view_test/Host.qml"));
-        ASSERT_FALSE(engine->rootObjects().isEmpty()) << warnings.join('\n').toStdString();
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        page = window->findChild<QQuickItem*>("HomePage");
-        ASSERT_TRUE(page);
-        pageState = qobject_cast<HomeState*>(page->property("home").value<QObject*>());
-        ASSERT_TRUE(pageState);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        settle();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    }
-
-    // By the item tree, which also holds what popups show in the overlay.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& name) { return WindowDriver::itemInTree(root, name); }
-    QQuickItem* item(const char* name) const
-    {
-        if (QQuickItem* found = window->findChild<QQuickItem*>(name))
-            return found;
-        return itemIn(window->contentItem(), QString::fromLatin1(name));
-    }
-    bool shown(const char* name) const { return item(name) && item(name)->isVisible(); }
-    void click(const char* name)
-    {
-        QQuickItem* target = item(name);
-        ASSERT_TRUE(target && target->isVisible());
-        // Where it is once the layout has caught up with the last change:
-        // items are polished before each frame.
-        QSignalSpy frame(window, &QQuickWindow::frameSwapped);
-        window->update();
-        ASSERT_TRUE(frame.wait(5000));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
-
-    // What the page shows, in the order of the control table's columns.
-    QString shownControls() const
-    {
-        QStringList parts;
-        parts << (item("refreshPrinters")->isEnabled() ? "refresh on" : "refresh off");
-        if (shown("loadingLine"))
-            parts << "loading";
-        if (shown("noPrinters"))
-            parts << "no printers";
-        if (shown("printerDropDown") && shown("showPrinterSelectionDialog"))
-            parts << "drop-down";
-        if (shown("selectedLine"))
-            parts << item("selectedLine")->property("text").toString();
-        const QQuickItem* icon = item("connectionIcon");
-        const QColor iconColour = icon->property("color").value<QColor>();
-        parts << (iconColour == theme.color("green")     ? "green "
-                      : iconColour == theme.color("red") ? "red "
-                                                         : "unnamed colour ")
-                + item("connectionStatus")->property("text").toString();
-        if (shown("reconnectNow"))
-            parts << "Reconnect Now";
-        const QQuickItem* sample = item("printSample");
-        parts << QString(sample->isEnabled() ? "sample on: " : "sample off: ") + sample->property("text").toString();
-        if (!item("logout")->isEnabled())
-            parts << "logout off";
-        return parts.join(" | ");
-    }
-
-    Theme theme{Theme::stationScheme()};
-    AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")),
-                             QStringLiteral("/usr/bin/print-station")};
-    PrintHistory history{dir.filePath(QStringLiteral("data/print-history.sqlite"))};
-    std::unique_ptr<HomeStateFactory> homeStates;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* window = nullptr;
-    QQuickItem* page = nullptr;
-    QStringList warnings;
-};
 
 struct Step
 {
@@ -231,6 +105,8 @@ TEST_F(HomePageView, ALongStatusWrapsInsideItsCard)
 TEST_F(HomePageView, LogoutLeavesForTheLoginScreen)
 {
     click("logout");
+    ASSERT_TRUE(popupOpened("signOutConfirmation"));
+    click("confirmSignOut");
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("loginShown").toBool(); }));
     EXPECT_EQ(keysOnDisk(), QStringList());
 }
@@ -323,6 +199,10 @@ TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
     EXPECT_TRUE(shownText("diagnosticsWebsocketAddress").startsWith("ws://127.0.0.1:6001/app/app-key?client="))
         << shownText("diagnosticsWebsocketAddress").toStdString();
     EXPECT_EQ(shownText("diagnosticsPrinter"), "Roll A");
+    EXPECT_EQ(shownText("diagnosticsAccount"), "Ada (account " + QString::number(UserId) + ")");
+    EXPECT_EQ(shownText("diagnosticsPrinterState"), "not looked at yet");
+    printService.reportCondition("ipp://localhost/printers/roll-a", "the printer is paused");
+    EXPECT_EQ(shownText("diagnosticsPrinterState"), "the printer is paused");
     EXPECT_EQ(shownText("diagnosticsLogFile"), dir.filePath("state/station.log"));
 
     // A change while the view is open shows at the top of its list.
@@ -332,13 +212,14 @@ TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
     ASSERT_GE(changes.size(), 2);
     // The status already names the server's words; they are not repeated.
     EXPECT_TRUE(changes.first().endsWith("  Error: Over quota. Retrying...")) << changes.first().toStdString();
-    EXPECT_TRUE(changes.at(1).endsWith("  Connected")) << changes.at(1).toStdString();
+    EXPECT_TRUE(changes.at(1).endsWith("  Connected.")) << changes.at(1).toStdString();
 
     click("copyReport");
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_EQ(copied, diagnostics->report());
-    for (const char* part : {"Brindlecot Printing Tool " STATION_VERSION, "Chosen printer: Roll A",
-                             "WebSocket address: ws://127.0.0.1:6001/app/app-key", "Over quota"})
+    for (const char* part :
+         {"Brindlecot Printing Tool " STATION_VERSION, "Chosen printer: Roll A", "Printer state: the printer is paused",
+          "Signed in as: Ada (account ", "WebSocket address: ws://127.0.0.1:6001/app/app-key", "Over quota"})
         EXPECT_TRUE(copied.contains(QLatin1String(part))) << part << "\n" << copied.toStdString();
     EXPECT_FALSE(copied.contains("secret-token"));
     EXPECT_EQ(drainNotices().filter("blue").filter("Report copied to the clipboard").size(), 1);
@@ -425,19 +306,32 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     ASSERT_TRUE(frame.wait(5000));
     QTest::mouseClick(window, Qt::LeftButton, {},
                       reprint->mapToScene(QPointF(reprint->width() / 2, reprint->height() / 2)).toPoint());
+    // It asks first, naming the game and the printer.
+    ASSERT_TRUE(popupOpened("reprintConfirmation"));
+    EXPECT_EQ(window->findChild<QObject*>("reprintConfirmation")->property("title").toString(),
+              "Print Semi-final again on Roll A?");
+    EXPECT_EQ(printService.jobs.size(), 1u);
+    click("confirmReprint");
     ASSERT_EQ(printService.jobs.size(), 2u);
     EXPECT_EQ(printService.jobs[1].request.printerUrl, "ipp://localhost/printers/roll-a");
     printService.answerJob(1, PrintOutcome{true, std::nullopt, 6, QString()});
 
+    // The new entry comes in once the pointer has left the list.
+    QTest::mouseMove(window, item("closeHistory")->mapToScene(QPointF(1, 1)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->entries()->count() == 2 && !shown->isLoading(); }, 5000));
     const QModelIndex newest = shown->entries()->index(0);
     EXPECT_EQ(newest.data(HistoryListModel::SourceRole).toString(), "reprint");
     EXPECT_EQ(newest.data(HistoryListModel::GameNameRole).toString(), "Semi-final");
     EXPECT_EQ(shown->entries()->index(1).data(HistoryListModel::SourceRole).toString(), "whisper");
 
-    // "Preview" draws the entry's card from its PDF.
+    // "Preview" draws the entry's card from its PDF, once the list has laid
+    // out its new rows.
+    QSignalSpy laidOut(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(laidOut.wait(5000));
     QQuickItem* preview = itemIn(item("historyEntry0"), "preview");
     ASSERT_TRUE(preview);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseClick(window, Qt::LeftButton, {},
                       preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2)).toPoint());
     // The history's own preview, over the screen (the sample has another).

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/tone.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ConnectionSupervisor;
+class PrinterState;
+
+// The one line the home screen opens with, readable from across the hall:
+// whether cards sent now will print, and the last card that went out. It
+// follows the connection and the chosen printer; the view only paints it.
+class StationStatus : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(Tones::Tone tone READ tone NOTIFY changed)
+    // "Last card: Quarter Final 2 · Board 3 · 14:32"; empty before the first.
+    Q_PROPERTY(QString lastCard READ lastCard NOTIFY lastCardChanged)
+public:
+    // What the line is worked out from.
+    struct Inputs
+    {
+        bool connected = false;
+        QString connectionWhy; // the server's words, else the status
+        bool loadingPrinters = false;
+        QString printerName; // empty: none chosen
+        QString printerProblem; // empty: none known
+    };
+    struct Line
+    {
+        Tone tone = Tone::Red;
+        QString text;
+    };
+    static Line lineFor(const Inputs& in);
+    static QString lastCardText(const QString& gameName, const QString& board, const QDateTime& at);
+
+    StationStatus(ConnectionSupervisor* connection, PrinterState* printers, QObject* parent = nullptr);
+
+    QString text() const { return m_line.text; }
+    Tone tone() const { return m_line.tone; }
+    QString lastCard() const { return m_lastCard; }
+
+    void noteCardSent(const QString& gameName, const QString& board, const QDateTime& at);
+
+Q_SIGNALS:
+    void changed();
+    void lastCardChanged();
+
+private:
+    void update();
+
+    QPointer<ConnectionSupervisor> m_connection;
+    QPointer<PrinterState> m_printers;
+    Line m_line;
+    QString m_lastCard;
+};

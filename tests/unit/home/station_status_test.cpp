@@ -1,0 +1,76 @@
+#include "home/station_status.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Inputs = StationStatus::Inputs;
+
+struct Case
+{
+    const char* what;
+    Inputs in;
+    Tone tone;
+    const char* text;
+};
+
+Inputs connectedTo(const QString& printer, const QString& problem = {})
+{
+    Inputs in;
+    in.connected = true;
+    in.printerName = printer;
+    in.printerProblem = problem;
+    return in;
+}
+
+Inputs disconnected(const QString& why, const QString& printer, const QString& problem = {})
+{
+    Inputs in = connectedTo(printer, problem);
+    in.connected = false;
+    in.connectionWhy = why;
+    return in;
+}
+
+} // namespace
+
+// Which of the three states wins when more than one thing is wrong, and the
+// words each one says.
+TEST(StationStatus, TheLineSaysWhetherCardsSentNowWillPrint)
+{
+    Inputs loading = connectedTo({});
+    loading.loadingPrinters = true;
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"connected, printer fine", connectedTo("Roll A"), Tone::Green, "Ready — printing to Roll A"},
+        {"connected, printer paused", connectedTo("Roll A", "the printer is paused"), Tone::Orange,
+         "Printer paused — cards wait in the queue"},
+        {"connected, out of paper", connectedTo("Roll A", "out of paper"), Tone::Orange,
+         "Printer not printing: out of paper — cards wait in the queue"},
+        {"paused and jammed at once is not only paused", connectedTo("Roll A", "the printer is paused; paper jam"),
+         Tone::Orange, "Printer not printing: the printer is paused; paper jam — cards wait in the queue"},
+        {"no connection outweighs a paused printer", disconnected("Over quota", "Roll A", "the printer is paused"),
+         Tone::Red, "Not receiving print requests — Over quota"},
+        {"no connection with the printer fine", disconnected("Reconnecting...", "Roll A"), Tone::Red,
+         "Not receiving print requests — Reconnecting..."},
+        {"connected, still looking for printers", loading, Tone::Red,
+         "Not receiving print requests — looking for printers"},
+        {"connected, no printer chosen", connectedTo({}), Tone::Red,
+         "Not receiving print requests — no printer is chosen"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StationStatus::Line line = StationStatus::lineFor(c.in);
+        EXPECT_EQ(line.tone, c.tone);
+        EXPECT_EQ(line.text, QString::fromUtf8(c.text));
+    }
+}
+
+TEST(StationStatus, TheLastCardNamesItsBoardOnlyWhenItHasOne)
+{
+    const QDateTime at(QDate(2024, 5, 4), QTime(14, 32, 50));
+    EXPECT_EQ(StationStatus::lastCardText("Quarter Final 2", "3", at), "Last card: Quarter Final 2 · Board 3 · 14:32");
+    EXPECT_EQ(StationStatus::lastCardText("Final", "", at), "Last card: Final · 14:32");
+}
