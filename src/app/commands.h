@@ -9,6 +9,7 @@
 struct CommandContext
 {
     QString envPath; // settings file to read
+    QString envGiven; // the file named with --env; empty when none was
     QStringList args; // arguments after the command's name
 };
 
