@@ -30,6 +30,7 @@
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "sample_spread.h"
+#include "signin/sign_in_token.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -60,6 +61,7 @@ struct Station
 {
     QTemporaryDir dir;
     PreferencesStore prefs{dir.filePath("preferences.json")};
+    SignInToken token{prefs, nullptr}; // the file's, as on a machine without a keyring
     std::unique_ptr<Settings> settings;
     QtTimers timers;
     NetworkChannelAuthHttp http;
@@ -77,7 +79,7 @@ struct Station
                                                               {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
                                                               {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
         supervisor = std::make_unique<ConnectionSupervisor>(
-            timers, prefs, *settings,
+            timers, token, *settings,
             [this](const RealtimeOptions& o) {
                 return std::make_unique<RealtimeClient>(
                     o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &http});

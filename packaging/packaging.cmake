@@ -69,9 +69,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brindlecot.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the shared libraries do not say: the QML modules the window loads at
 # run time; the CUPS client library comes from shlibdeps, the scheduler is
-# recommended (a station may print to a CUPS server elsewhere).
+# recommended (a station may print to a CUPS server elsewhere). QtKeychain
+# loads libsecret at run time to reach the keyring, so no shared library
+# names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript")
+    "libqt6sql6-sqlite, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${STATION_PACKAGING_OUT}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

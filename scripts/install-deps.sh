@@ -13,6 +13,7 @@ PKGS=(
   qt6-declarative-dev-tools
   libgl1-mesa-dev libgl1-mesa-dri
   nlohmann-json3-dev libhpdf-dev libcups2-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   xvfb xauth openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang

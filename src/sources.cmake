@@ -29,14 +29,15 @@ endfunction()
 station_units(STATION_CORE_TEXT_SOURCES core diagnostics http_body json_text log_categories log_redaction
   rotating_log utf8_text HEADERS diagnostics_log)
 station_units(STATION_CORE_SETTINGS_SOURCES core settings settings_parser)
-station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_CORE_SETTINGS_SOURCES}
+station_units(STATION_CORE_FILES_SOURCES core private_files)
+station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_CORE_SETTINGS_SOURCES} ${STATION_CORE_FILES_SOURCES}
   cleartext_warnings notice_queue settings_location HEADERS timers tone)
 
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
-  cups_connection cups_job_follower cups_print_service cups_state_text network_watch qt_timers single_instance
-  termination_signals user_folders HEADERS print_service)
+  cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store network_watch qt_timers
+  single_instance termination_signals user_folders HEADERS print_service secret_store)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
 station_units(STATION_SCORECARD_SOURCES scorecard game pdf_writer scorecard_layout scorecard_renderer)
@@ -44,7 +45,7 @@ station_units(STATION_SCORECARD_SOURCES scorecard game pdf_writer scorecard_layo
 # signin
 station_units(STATION_SIGNIN_RECORD_SOURCES signin api_response user)
 station_units(STATION_SIGNIN_SOURCES signin ${STATION_SIGNIN_RECORD_SOURCES} api_client auth_check_state
-  login_state sign_in_state_factory)
+  login_state sign_in_state_factory sign_in_token)
 
 # realtime
 station_units(STATION_REALTIME_AUTH_SOURCES realtime channel_auth realtime_message realtime_url)

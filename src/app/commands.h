@@ -9,6 +9,7 @@
 struct CommandContext
 {
     QString envPath; // settings file to read
+    QString envGiven; // the file named with --env; empty when none was
     QStringList args; // arguments after the command's name
     bool selfTest = false; // the desktop station loads and draws its window once, then exits
 };

@@ -10,7 +10,8 @@
 #include <cstdio>
 
 DesktopSession::DesktopSession()
-    : m_instance(QDir(userRuntimeFolder()).filePath(StationFolderName))
+    : m_runtime(stationRuntimeFolder())
+    , m_instance(m_runtime.path)
     , m_log(QDir(userStateFolder()).filePath(StationFolderName))
 { }
 
@@ -22,6 +23,15 @@ DesktopSession::~DesktopSession()
 
 std::optional<int> DesktopSession::claim()
 {
+    // Starting without the check could print every card twice; a lock in a
+    // folder someone else controls would let them decide whether the
+    // station starts at all.
+    if (!m_runtime.problem.isEmpty()) {
+        std::fprintf(stderr, "%s%s. Set XDG_RUNTIME_DIR to a folder of your own with mode 0700.\n",
+                     qPrintable(UnsafeRuntimeFolderLine), qPrintable(m_runtime.problem));
+        std::fflush(stderr);
+        return 1;
+    }
     switch (m_instance.claim()) {
     case SingleInstance::Claim::First: m_claimed = true; return std::nullopt;
     case SingleInstance::Claim::HandedOver:
@@ -29,9 +39,9 @@ std::optional<int> DesktopSession::claim()
         std::fflush(stdout);
         return 0;
     case SingleInstance::Claim::Unavailable:
-        // A session without a usable runtime folder still gets its station.
-        std::fprintf(stderr, "Single instance: %s; starting without the check\n", qPrintable(m_instance.error()));
-        return std::nullopt;
+        std::fprintf(stderr, "%s%s\n", qPrintable(UnsafeRuntimeFolderLine), qPrintable(m_instance.error()));
+        std::fflush(stderr);
+        return 1;
     case SingleInstance::Claim::NoAnswer: break;
     }
     // Starting anyway could print every card twice.

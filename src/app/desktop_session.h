@@ -2,6 +2,7 @@
 
 #include "core/rotating_log.h"
 #include "platform/single_instance.h"
+#include "platform/user_folders.h"
 
 #include <QString>
 
@@ -35,10 +36,14 @@ public:
 
     static inline const QString HandedOverLine =
         QStringLiteral("Brindlecot Printing Tool is already running; its window was brought to the front.");
+    // Followed by why the runtime folder was refused.
+    static inline const QString UnsafeRuntimeFolderLine =
+        QStringLiteral("Brindlecot Printing Tool cannot make sure it runs only once: ");
     static inline const QString ActivatedLine =
         QStringLiteral("Another start of the station: brought the window to the front");
 
 private:
+    RuntimeFolder m_runtime;
     SingleInstance m_instance;
     RotatingLog m_log;
     bool m_logAttached = false;

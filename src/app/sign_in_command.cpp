@@ -1,9 +1,11 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "core/settings.h"
+#include "platform/keychain_secret_store.h"
 #include "platform/preferences_store.h"
 #include "signin/api_client.h"
 #include "signin/login_state.h"
+#include "signin/sign_in_token.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,17 +62,28 @@ int runSignInCommand(const CommandContext& ctx)
         writeFailed = true;
         writeProblem = reason;
     });
+    // The keyring when one answers, as for the station itself.
+    KeychainSecretStore keyring(KeychainSecretStore::StationService);
+    SignInToken token(preferences, &keyring, SignInToken::keyFor(preferences.filePath()));
+    QEventLoop loop;
+    QObject::connect(&token, &SignInToken::loaded, &loop, &QEventLoop::quit);
+    token.load();
+    if (!token.isLoaded())
+        loop.exec();
     ApiClient api(settings.apiBaseUrl());
-    LoginState login(&preferences, &api);
+    LoginState login(&preferences, &token, &api);
     login.setEmailField(positional.first());
     login.setPasswordField(QString::fromStdString(password));
 
     std::optional<User> signedIn;
-    QEventLoop loop;
     QObject::connect(&login, &LoginState::showHome, [&](const User& user) { signedIn = user; });
     QObject::connect(&login, &LoginState::loginFinished, &loop, &QEventLoop::quit);
     login.signIn();
     loop.exec();
+    if (token.writesUnderway()) {
+        QObject::connect(&token, &SignInToken::writesSettled, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     preferences.flush();
 
     if (!signedIn)

@@ -9,6 +9,7 @@
 #include "home/startup_review.h"
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
+#include "platform/keychain_secret_store.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
@@ -17,6 +18,7 @@
 #include "realtime/realtime_client.h"
 #include "signin/api_client.h"
 #include "signin/sign_in_state_factory.h"
+#include "signin/sign_in_token.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -26,8 +28,8 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     , m_settings(Settings::load(paths.envFile))
     , m_timers(std::make_unique<QtTimers>())
     , m_notices(std::make_unique<NoticeQueue>(*m_timers))
-    , m_autostart(
-          std::make_unique<AutostartEntry>(AutostartEntry::forCurrentUser(QCoreApplication::applicationFilePath())))
+    , m_autostart(std::make_unique<AutostartEntry>(
+          AutostartEntry::forCurrentUser(QCoreApplication::applicationFilePath(), paths.envGiven)))
     , m_printService(overrides.printService ? std::move(overrides.printService) : std::make_unique<CupsPrintService>())
     , m_authHttp(std::make_unique<NetworkChannelAuthHttp>())
     , m_theme(std::make_unique<Theme>(Theme::stationScheme()))
@@ -43,7 +45,17 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         m_ownApi = std::make_unique<ApiClient>(m_settings.apiBaseUrl());
         m_api = m_ownApi.get();
     }
-    m_signIn = std::make_unique<SignInStateFactory>(m_preferences, m_api, m_timers.get());
+    SecretStore* keyring = overrides.keyring;
+    if (!keyring) {
+        m_ownKeyring = std::make_unique<KeychainSecretStore>(KeychainSecretStore::StationService);
+        keyring = m_ownKeyring.get();
+    }
+    // Asked now, so the answer is usually in by the time the start-up check
+    // wants it (that check waits for it otherwise).
+    m_token = std::make_unique<SignInToken>(*m_preferences, keyring, SignInToken::keyFor(m_preferences->filePath()));
+    m_token->load();
+    m_signIn =
+        std::make_unique<SignInStateFactory>(m_preferences, m_token.get(), m_api, m_timers.get(), m_notices.get());
     // The history lives beside the preferences, in the user's data folder.
     if (!m_preferences->filePath().isEmpty()) {
         m_history = std::make_unique<PrintHistory>(PrintHistory::pathBeside(m_preferences->filePath()));
@@ -53,6 +65,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     HomeServices home;
     home.timers = m_timers.get();
     home.preferences = m_preferences;
+    home.token = m_token.get();
     home.settings = &m_settings;
     home.printService = m_printService.get();
     home.notices = m_notices.get();

@@ -19,6 +19,8 @@ class PrintHistory;
 class PreferencesStore;
 class QQmlEngine;
 class QtTimers;
+class SecretStore;
+class SignInToken;
 class SignInStateFactory;
 class StartupReview;
 class Theme;
@@ -28,6 +30,8 @@ class Theme;
 struct StationOverrides
 {
     PreferencesStore* preferences = nullptr;
+    // The keyring; none: the one of the user's session, through QtKeychain.
+    SecretStore* keyring = nullptr;
     ApiClient* api = nullptr;
     std::unique_ptr<PrintService> printService;
 };
@@ -46,6 +50,7 @@ public:
         QString envFile; // the settings file
         QString preferencesFile; // empty: the user's own data folder
         QString logFile; // where this run logs; empty: no log
+        QString envGiven; // --env FILE as given, which a start at log-in repeats; empty: none
     };
 
     using Overrides = StationOverrides;
@@ -74,6 +79,7 @@ public:
 
     const Settings& settings() const { return m_settings; }
     PreferencesStore& preferences() const { return *m_preferences; }
+    SignInToken& token() const { return *m_token; }
     NoticeQueue& notices() const { return *m_notices; }
     PrintService& printService() const { return *m_printService; }
     Theme& theme() const { return *m_theme; }
@@ -89,6 +95,8 @@ private:
     std::unique_ptr<PreferencesStore> m_ownPreferences;
     std::unique_ptr<ApiClient> m_ownApi;
     PreferencesStore* m_preferences = nullptr;
+    std::unique_ptr<SecretStore> m_ownKeyring;
+    std::unique_ptr<SignInToken> m_token;
     ApiClient* m_api = nullptr;
     std::unique_ptr<NoticeQueue> m_notices;
     std::unique_ptr<AutostartEntry> m_autostart;

@@ -91,6 +91,7 @@ int stationMain(int argc, char** argv)
                                         [](const QString& path) { return QFileInfo(path).isFile(); });
     // No file anywhere: an empty path makes the load warn and use the defaults.
     ctx.envPath = located ? located->path : QString();
+    ctx.envGiven = envGiven;
     if (CommandLine::helpRequested(parser)) {
         std::fputs(Usage, stdout);
         return 0;

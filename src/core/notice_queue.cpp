@@ -15,6 +15,16 @@ bool NoticeQueue::isInformational(NoticeColour colour)
     return colour == NoticeColour::Blue || colour == NoticeColour::Green;
 }
 
+bool NoticeQueue::holds(const QString& text) const
+{
+    if (m_showing && m_current.text == text)
+        return true;
+    for (const Notice& n : m_waiting)
+        if (n.text == text)
+            return true;
+    return false;
+}
+
 void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 durationMs)
 {
     // A burst of print requests would otherwise queue minutes of notices

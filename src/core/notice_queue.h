@@ -54,6 +54,8 @@ public:
     Tone tone() const;
     int durationMs() const { return m_showing ? int(m_current.durationMs) : 0; }
     int pendingCount() const { return int(m_waiting.size()); }
+    // Whether a notice with this text is on show or waiting.
+    bool holds(const QString& text) const;
 
     static QString nameOf(NoticeColour colour);
     static Tone toneOf(NoticeColour colour);

@@ -1,5 +1,7 @@
 #include "core/rotating_log.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 
 RotatingLog::RotatingLog(QString folder, Limits limits)
@@ -25,11 +27,8 @@ bool RotatingLog::open()
 {
     // The log names the account's e-mail address and the service's
     // addresses: readable by its user only.
-    if (!QDir().mkpath(m_folder)) {
-        m_error = QStringLiteral("cannot create ") + m_folder;
+    if (!makePrivateFolder(m_folder, &m_error))
         return false;
-    }
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_file.setFileName(path());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
         m_error = m_file.errorString();

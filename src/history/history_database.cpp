@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
+#include "core/private_files.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -107,7 +108,11 @@ bool HistoryDatabase::open()
 bool HistoryDatabase::openFile()
 {
     m_open = false;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Player names and printer addresses: the user's alone, whichever way
+    // in opens the history first. SQLite gives its -wal and -shm files the
+    // main file's mode.
+    if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &m_error) || !makePrivateFile(m_path, &m_error))
+        return false;
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

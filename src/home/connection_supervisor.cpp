@@ -5,7 +5,7 @@
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "core/settings.h"
-#include "platform/preferences_store.h"
+#include "signin/sign_in_token.h"
 
 #include <QPointer>
 
@@ -13,11 +13,11 @@
 #include <exception>
 #include <tuple>
 
-ConnectionSupervisor::ConnectionSupervisor(Timers& timers, PreferencesStore& preferences, const Settings& settings,
+ConnectionSupervisor::ConnectionSupervisor(Timers& timers, const SignInToken& token, const Settings& settings,
                                            ClientFactory clientFactory, Subscriber subscriber, QObject* parent)
     : QObject(parent)
     , m_timers(timers)
-    , m_preferences(preferences)
+    , m_token(token)
     , m_settings(settings)
     , m_clientFactory(std::move(clientFactory))
     , m_subscriber(std::move(subscriber))
@@ -76,7 +76,7 @@ void ConnectionSupervisor::buildClient()
     // teardown has already run and would never stop it.
     if (!m_live)
         return;
-    const std::optional<QString> token = m_preferences.readText(QStringLiteral("auth_token"));
+    const std::optional<QString> token = m_token.value();
     if (!token)
         return;
     try {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <tuple>
 
-class PreferencesStore;
+class SignInToken;
 class Settings;
 
 // One change of what the connection card shows, kept for the diagnostics.
@@ -72,7 +72,7 @@ public:
     // Joins the account's channel on a freshly connected client.
     using Subscriber = std::function<void(RealtimeClient&)>;
 
-    ConnectionSupervisor(Timers& timers, PreferencesStore& preferences, const Settings& settings,
+    ConnectionSupervisor(Timers& timers, const SignInToken& token, const Settings& settings,
                          ClientFactory clientFactory, Subscriber subscriber, QObject* parent = nullptr);
     ~ConnectionSupervisor() override;
 
@@ -142,7 +142,7 @@ private:
     void setReconnectUnderway(bool underway);
 
     Timers& m_timers;
-    PreferencesStore& m_preferences;
+    const SignInToken& m_token;
     const Settings& m_settings;
     ClientFactory m_clientFactory;
     Subscriber m_subscriber;

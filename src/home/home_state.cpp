@@ -7,6 +7,7 @@
 #include "platform/autostart_entry.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
+#include "signin/sign_in_token.h"
 
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
@@ -34,7 +35,7 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     };
     const qint64 id = user.id;
     m_connection = new ConnectionSupervisor(
-        *services.timers, *services.preferences, *services.settings, services.clientFactory,
+        *services.timers, *services.token, *services.settings, services.clientFactory,
         [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
     m_connection->setJitter(services.retryJitter);
     if (NetworkWatch* network = services.network) {
@@ -75,10 +76,12 @@ void HomeState::setStartsAtLogin(bool on)
     if (entry->setEnabled(on)) {
         Diagnostics::line(lcAutostart(), (on ? QStringLiteral("wrote ") : QStringLiteral("removed ")) + entry->path());
     } else {
-        const QString what = on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed");
-        Diagnostics::line(lcAutostart(), entry->path() + QLatin1Char(' ') + what);
-        m_services.notices->raise(NoticeColour::Red,
-                                  QStringLiteral("Start when I log in: ") + entry->path() + QLatin1Char(' ') + what);
+        QString what = entry->path() + QLatin1Char(' ')
+            + (on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed"));
+        if (on && !entry->problem().isEmpty())
+            what = entry->problem();
+        Diagnostics::line(lcAutostart(), what);
+        m_services.notices->raise(NoticeColour::Red, QStringLiteral("Start when I log in: ") + what);
     }
     // Either way the switch shows what the entry now is.
     Q_EMIT startsAtLoginChanged();
@@ -101,7 +104,7 @@ void HomeState::signOut()
     // Nothing this screen raised may show over the login screen.
     m_services.notices->clear();
     m_connection->teardown();
-    m_services.preferences->erase(QStringLiteral("auth_token"));
+    m_services.token->forget();
     m_services.preferences->erase(QStringLiteral("user"));
     // The view replaces this screen on loggedOut; never from inside the
     // click that asked for it.

@@ -17,6 +17,7 @@ class AutostartEntry;
 class NetworkWatch;
 class PrintHistory;
 class PreferencesStore;
+class SignInToken;
 class PrintService;
 class Settings;
 class StartupReview;
@@ -26,6 +27,8 @@ struct HomeServices
 {
     Timers* timers = nullptr;
     PreferencesStore* preferences = nullptr;
+    // The bearer token, wherever it is kept.
+    SignInToken* token = nullptr;
     const Settings* settings = nullptr;
     PrintService* printService = nullptr;
     NoticeQueue* notices = nullptr;

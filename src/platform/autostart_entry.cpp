@@ -2,41 +2,90 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace {
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
-// The desktop-entry rules for an Exec value: a path with a space or a
-// reserved character is quoted, and in it " ` $ \ are escaped.
-QString execValue(const QString& program)
+std::optional<QString> AutostartEntry::execValue(const QStringList& args)
 {
-    static const QRegularExpression reserved(QStringLiteral("[\\s\"'\\\\><~|&;$*?#()`]"));
-    if (!program.contains(reserved))
-        return program;
-    QString quoted = program;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('"'), QLatin1String("\\\""))
-        .replace(QLatin1Char('`'), QLatin1String("\\`"))
-        .replace(QLatin1Char('$'), QLatin1String("\\$"));
-    // The file format escapes the backslash once more.
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    static const QRegularExpression reserved(QStringLiteral("[ \"'\\\\><~|&;$*?#()`]"));
+    QStringList out;
+    for (QString arg : args) {
+        if (arg.isEmpty() || arg.contains(control))
+            return std::nullopt;
+        if (arg.contains(reserved)) {
+            arg.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                .replace(QLatin1Char('"'), QLatin1String("\\\""))
+                .replace(QLatin1Char('`'), QLatin1String("\\`"))
+                .replace(QLatin1Char('$'), QLatin1String("\\$"));
+            arg = QLatin1Char('"') + arg + QLatin1Char('"');
+        }
+        // A lone % starts a field code (%f, %u ...), inside quotes too.
+        arg.replace(QLatin1Char('%'), QLatin1String("%%"));
+        out << arg;
+    }
+    // The value is a string of the file, whose own escape is the backslash.
+    return out.join(QLatin1Char(' ')).replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
-} // namespace
+AutostartEntry::Command AutostartEntry::commandFor(const QString& runningProgram, const QString& envFile,
+                                                   const FileSystem& fs)
+{
+    QString program = InstalledProgram;
+    if (!fs.isExecutable(program)) {
+        program = QFileInfo(runningProgram).absoluteFilePath();
+        for (QString folder = QFileInfo(program).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+            if (fs.isWorldWritableFolder(folder))
+                return {{},
+                        QStringLiteral("%1 lies in %2, which every user may change; install the package, or "
+                                       "run the station from a folder of your own")
+                            .arg(program, folder)};
+            if (QFileInfo(folder).isRoot() || folder == QFileInfo(folder).absolutePath())
+                break;
+        }
+    }
+    QStringList args{program};
+    if (!envFile.isEmpty())
+        args << QStringLiteral("--env") << QFileInfo(envFile).absoluteFilePath();
+    return {args, QString()};
+}
 
-AutostartEntry::AutostartEntry(QString autostartFolder, QString program)
+AutostartEntry::AutostartEntry(QString autostartFolder, QStringList command, QString problem)
     : m_folder(std::move(autostartFolder))
-    , m_program(std::move(program))
-{ }
+    , m_command(std::move(command))
+    , m_problem(std::move(problem))
+{
+    if (m_problem.isEmpty() && !execValue(m_command))
+        m_problem = QStringLiteral("%1 cannot be written in a desktop entry").arg(m_command.join(QLatin1Char(' ')));
+}
 
-AutostartEntry AutostartEntry::forCurrentUser(const QString& program)
+AutostartEntry AutostartEntry::forCurrentUser(const QString& runningProgram, const QString& envFile)
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(config))
         config = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
-    return AutostartEntry(QDir(config).filePath(QStringLiteral("autostart")), program);
+    FileSystem fs;
+    fs.isExecutable = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    fs.isWorldWritableFolder = [](const QString& path) {
+#ifndef Q_OS_WIN
+        struct stat st
+        { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH);
+#else
+        Q_UNUSED(path);
+        return false;
+#endif
+    };
+    const Command command = commandFor(runningProgram, envFile, fs);
+    return AutostartEntry(QDir(config).filePath(QStringLiteral("autostart")), command.args, command.problem);
 }
 
 QString AutostartEntry::path() const
@@ -46,6 +95,9 @@ QString AutostartEntry::path() const
 
 QString AutostartEntry::text() const
 {
+    const std::optional<QString> exec = m_problem.isEmpty() ? execValue(m_command) : std::nullopt;
+    if (!exec)
+        return {};
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Brindlecot Printing Tool\n"
@@ -54,7 +106,7 @@ QString AutostartEntry::text() const
                           "Icon=com.brindlecot.PrintStation\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execValue(m_program));
+        .arg(*exec);
 }
 
 bool AutostartEntry::isEnabled() const
@@ -72,11 +124,14 @@ bool AutostartEntry::setEnabled(bool enabled)
 {
     if (!enabled)
         return !QFile::exists(path()) || QFile::remove(path());
+    const QString entry = text();
+    if (entry.isEmpty())
+        return false;
     if (!QDir().mkpath(m_folder))
         return false;
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text().toUtf8());
+    file.write(entry.toUtf8());
     return file.commit();
 }

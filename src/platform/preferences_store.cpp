@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
+#include "core/private_files.h"
 #include "core/utf8_text.h"
 #include "platform/preferences_folder.h"
 
@@ -11,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QThreadPool>
 
 #ifdef Q_OS_WIN
@@ -24,23 +25,14 @@
 #pragma comment(lib, "ole32")
 #endif
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <utility>
 #include <vector>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 using json = Json;
 
 const QString PreferencesStore::KeyPrefix = QStringLiteral("station.");
 
 namespace {
-
-constexpr QFile::Permissions OwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 // Creates the folder and any missing parents, each new one for its owner alone.
 bool ensureFolder(const QString& folder, QString* error)
@@ -52,26 +44,7 @@ bool ensureFolder(const QString& folder, QString* error)
         return false;
     }
 #endif
-    QStringList missing;
-    QFileInfo probe(folder);
-    while (!probe.exists()) {
-        missing.prepend(probe.absoluteFilePath());
-        const QString parent = probe.absolutePath();
-        if (parent == probe.absoluteFilePath())
-            break;
-        probe = QFileInfo(parent);
-    }
-    for (const QString& dir : missing) {
-        if (!QDir().mkdir(dir, OwnerOnlyFolder) && !QFileInfo(dir).isDir()) {
-            *error = QStringLiteral("Cannot create folder %1").arg(dir);
-            return false;
-        }
-    }
-    if (!QFileInfo(folder).isDir()) {
-        *error = QStringLiteral("%1 is not a folder").arg(folder);
-        return false;
-    }
-    return true;
+    return makePrivateFolder(folder, error);
 }
 
 } // namespace
@@ -263,34 +236,27 @@ bool PreferencesStore::Impl::save(const std::string& text, QString* error) const
     if (!ensureFolder(folder, error))
         return false;
 
-    // Write a private temporary file beside the real one, make sure it is on
-    // the disk, then put it in place in one step, so neither a crash nor a
-    // power cut ever leaves a half-written file.
-    QTemporaryFile temp(QDir(folder).filePath(QFileInfo(filePath).fileName() + QStringLiteral(".XXXXXX")));
-    if (!temp.open()) {
-        *error = temp.errorString();
+    // QSaveFile writes a temporary file beside the real one, syncs it to the
+    // disk on commit and only then renames it over the old one, so neither a
+    // crash nor a power cut ever leaves a half-written or empty file (which
+    // would sign the station out).
+    QSaveFile out(filePath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
         return false;
     }
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (temp.write(text.data(), qint64(text.size())) != qint64(text.size()) || !temp.flush()) {
-        *error = temp.errorString();
+    // Before a byte of the token is in it; the temporary copy otherwise
+    // takes the old file's mode.
+    if (!out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        *error = out.errorString();
+        out.cancelWriting();
         return false;
     }
-#ifndef Q_OS_WIN
-    if (::fsync(temp.handle()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.commit()) {
+        *error = out.errorString();
+        out.cancelWriting();
         return false;
     }
-#endif
-    temp.close();
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdString()),
-                            std::filesystem::path(filePath.toStdString()), ec);
-    if (ec) {
-        *error = QString::fromStdString(ec.message());
-        return false;
-    }
-    temp.setAutoRemove(false);
     return true;
 }
 
@@ -341,6 +307,32 @@ void PreferencesStore::reportFailures()
     }
     for (const auto& [key, reason] : failures)
         Q_EMIT writeFailed(key, reason);
+}
+
+void PreferencesStore::removeSetAsideCopiesHolding(const QString& key)
+{
+    if (d->filePath.isEmpty())
+        return;
+    // A damaged copy cannot be parsed, so the member's name is looked for as
+    // bytes: whatever still names the key may well still hold its value.
+    d->writer.start([this, needle = QByteArray("\"") + (KeyPrefix + key).toUtf8() + QByteArray("\"")] {
+        const QFileInfo file(d->filePath);
+        const QDir folder = file.absoluteDir();
+        const QStringList copies = folder.entryList({file.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+        for (const QString& name : copies) {
+            const QString path = folder.filePath(name);
+            QFile copy(path);
+            if (!copy.open(QIODevice::ReadOnly) || !copy.readAll().contains(needle))
+                continue;
+            copy.close();
+            Diagnostics::line(
+                lcPreferences(),
+                QFile::remove(path)
+                    ? QStringLiteral("Removed %1, a damaged copy of the preferences that held the sign-in").arg(path)
+                    : QStringLiteral("Could not remove %1, a damaged copy of the preferences that holds the sign-in")
+                          .arg(path));
+        }
+    });
 }
 
 void PreferencesStore::flush()

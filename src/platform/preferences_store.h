@@ -13,7 +13,7 @@
 // key and hold JSON strings; members without that prefix belong to someone
 // else and survive every rewrite. It holds the bearer token, so it is only
 // ever readable by its owner (0600, folders 0700) and is replaced atomically,
-// on disk before it takes the old file's place.
+// synced to disk before it takes the old file's place.
 class PreferencesStore : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,11 @@ public:
     // never waits for the disk.
     void writeText(const QString& key, const QString& value);
     void erase(const QString& key);
+
+    // Deletes the damaged files set aside at load ("<file>.corrupt-<time>")
+    // that still name `key`: a sign-out must not leave the token behind in
+    // one of them. Queued behind the rewrites asked for so far.
+    void removeSetAsideCopiesHolding(const QString& key);
 
     // Waits until every rewrite asked for so far has reached the file or
     // failed, and reports the failures before it returns (exit, tests).

@@ -46,8 +46,6 @@ qint64 SingleInstance::holderPid() const
 
 SingleInstance::Claim SingleInstance::claim(int answerTimeoutMs)
 {
-    if (QDir().mkpath(m_folder))
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QDeadlineTimer deadline(answerTimeoutMs);
     do {
         // tryLock removes a lock whose process is gone before taking it.

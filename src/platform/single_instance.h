@@ -24,6 +24,7 @@ public:
         Unavailable, // the lock cannot be made at all (see `error()`)
     };
 
+    // `folder` must exist and be the user's alone (`stationRuntimeFolder`).
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 

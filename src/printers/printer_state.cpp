@@ -27,6 +27,19 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
         if (m_selected && m_selected->url == url)
             Q_EMIT printerProblemChanged();
     });
+    // The choice shows at once, from memory; a next start would not find it.
+    connect(&m_preferences, &PreferencesStore::writeFailed, this, [this](const QString& key, const QString& reason) {
+        if (key != SelectedPrinterKey || !m_live)
+            return;
+        const QString text = choiceNotSavedText(reason);
+        if (!m_notices.holds(text))
+            m_notices.raise(NoticeColour::Red, text);
+    });
+}
+
+QString PrinterState::choiceNotSavedText(const QString& reason)
+{
+    return QStringLiteral("The printer choice could not be saved: ") + reason;
 }
 
 QString PrinterState::printerProblem() const

@@ -94,6 +94,8 @@ public:
 
     // The choice rule on a fresh list: the first printer with exactly the
     // stored URL, else the first printer; -1 for an empty list.
+    // The red notice when the choice could not be written to the preferences.
+    static QString choiceNotSavedText(const QString& reason);
     static int choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl);
 
 Q_SIGNALS:

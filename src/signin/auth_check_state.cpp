@@ -4,10 +4,13 @@
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "signin/api_client.h"
+#include "signin/sign_in_token.h"
 
-AuthCheckState::AuthCheckState(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
+AuthCheckState::AuthCheckState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, Timers* timers,
+                               QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_storedToken(token)
     , m_api(api)
     , m_timers(timers)
 { }
@@ -36,7 +39,19 @@ void AuthCheckState::checkStoredSignIn()
     if (m_started)
         return;
     m_started = true;
-    const auto token = m_preferences->readText(QStringLiteral("auth_token"));
+    // The keyring answers in its own time (it may first ask to be unlocked);
+    // the check starts once the token is known.
+    if (!m_storedToken->isLoaded()) {
+        connect(m_storedToken, &SignInToken::loaded, this, &AuthCheckState::checkLoadedToken, Qt::SingleShotConnection);
+        m_storedToken->load();
+        return;
+    }
+    checkLoadedToken();
+}
+
+void AuthCheckState::checkLoadedToken()
+{
+    const auto token = m_storedToken->value();
     if (!token) {
         // The page asks from its own completion; it cannot be replaced
         // before that has finished.
@@ -145,7 +160,7 @@ void AuthCheckState::setSecondsUntilRetry(int seconds)
 
 void AuthCheckState::refuse()
 {
-    m_preferences->erase(QStringLiteral("auth_token"));
+    m_storedToken->forget();
     m_preferences->erase(QStringLiteral("user"));
     Q_EMIT showLogin();
 }

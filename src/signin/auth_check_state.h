@@ -8,6 +8,7 @@
 
 class ApiClient;
 class PreferencesStore;
+class SignInToken;
 struct ApiResult;
 
 // The start-up gate's state: decides, without asking anything, whether
@@ -38,7 +39,8 @@ public:
     static constexpr qint64 LongestRetryMs = 30000;
 
     // `timers` must outlive the state.
-    AuthCheckState(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent = nullptr);
+    AuthCheckState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, Timers* timers,
+                   QObject* parent = nullptr);
     ~AuthCheckState() override;
 
     // Started once, when the gate is first shown; ends with exactly one of
@@ -62,6 +64,7 @@ Q_SIGNALS:
     void showLogin();
 
 private:
+    void checkLoadedToken();
     void ask();
     void onUserAnswer(const ApiResult& result);
     void retryLater(const QString& reason);
@@ -71,6 +74,7 @@ private:
     void cancelTimers();
 
     PreferencesStore* m_preferences;
+    SignInToken* m_storedToken;
     ApiClient* m_api;
     Timers* m_timers;
     bool m_started = false;

@@ -5,12 +5,14 @@
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "signin/api_client.h"
+#include "signin/sign_in_token.h"
 
 using json = nlohmann::ordered_json;
 
-LoginState::LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent)
+LoginState::LoginState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_token(token)
     , m_api(api)
     , m_email(preferences->readText(QLatin1String(LastEmailKey)).value_or(QString()))
 { }
@@ -81,7 +83,7 @@ void LoginState::onLoginAnswer(const ApiResult& result)
             return;
         }
         const QString tokenText = QString::fromStdString(token->get<std::string>());
-        m_preferences->writeText(QStringLiteral("auth_token"), tokenText);
+        m_token->store(tokenText);
         onTokenStored(tokenText);
         return;
     }

@@ -9,6 +9,7 @@
 
 class ApiClient;
 class PreferencesStore;
+class SignInToken;
 struct ApiResult;
 
 // The login screen's state: the two fields, the busy mark and
@@ -33,7 +34,7 @@ class LoginState : public QObject
     // word; empty when nothing went wrong.
     Q_PROPERTY(QString storedSignInProblem READ storedSignInProblem CONSTANT)
 public:
-    LoginState(PreferencesStore* preferences, ApiClient* api, QObject* parent = nullptr);
+    LoginState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, QObject* parent = nullptr);
 
     QString emailField() const { return m_email; }
     bool errorConcernsCredentials() const { return m_error && m_credentialsRefused; }
@@ -71,6 +72,7 @@ private:
     void finish();
 
     PreferencesStore* m_preferences;
+    SignInToken* m_token;
     ApiClient* m_api;
     QString m_email;
     QString m_password;

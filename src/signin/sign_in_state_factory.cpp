@@ -1,17 +1,43 @@
 #include "signin/sign_in_state_factory.h"
 
+#include "core/notice_queue.h"
+#include "platform/preferences_store.h"
 #include "signin/auth_check_state.h"
 #include "signin/login_state.h"
+#include "signin/sign_in_token.h"
 
 #include <QQmlEngine>
 
-SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, ApiClient* api, Timers* timers, QObject* parent)
+SignInStateFactory::SignInStateFactory(PreferencesStore* preferences, SignInToken* token, ApiClient* api,
+                                       Timers* timers, NoticeQueue* notices, QObject* parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_token(token)
     , m_api(api)
     , m_timers(timers)
+    , m_notices(notices)
 {
     qRegisterMetaType<User>();
+    if (!m_notices)
+        return;
+    connect(m_preferences, &PreferencesStore::writeFailed, this, [this](const QString& key, const QString& reason) {
+        if (key == SignInToken::PreferencesKey || key == QLatin1String("user"))
+            tell(saveFailedText(reason));
+    });
+    connect(m_token, &SignInToken::keyringFailed, this, &SignInStateFactory::tell);
+}
+
+QString SignInStateFactory::saveFailedText(const QString& reason)
+{
+    return QStringLiteral("The sign-in could not be saved: ") + reason;
+}
+
+void SignInStateFactory::tell(const QString& text)
+{
+    // A sign-in is two keys, each rewrite failing alike: told once.
+    if (m_notices->holds(text))
+        return;
+    m_notices->raise(NoticeColour::Red, text);
 }
 
 namespace {
@@ -27,10 +53,10 @@ template <typename T> T* ownedByPage(T* state)
 
 AuthCheckState* SignInStateFactory::createAuthCheckState(QObject* page)
 {
-    return ownedByPage(new AuthCheckState(m_preferences, m_api, m_timers, page));
+    return ownedByPage(new AuthCheckState(m_preferences, m_token, m_api, m_timers, page));
 }
 
 LoginState* SignInStateFactory::createLoginState(QObject* page)
 {
-    return ownedByPage(new LoginState(m_preferences, m_api, page));
+    return ownedByPage(new LoginState(m_preferences, m_token, m_api, page));
 }

@@ -12,6 +12,7 @@
 #include "history/print_history.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
+#include "signin/sign_in_token.h"
 #include "printers/printer_state.h"
 #include "window_driver.h"
 
@@ -233,6 +234,9 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     EXPECT_TRUE(selectedLine->property("text").toString().startsWith(QStringLiteral("Selected: ")));
     EXPECT_FALSE(printers->property("isLoadingPrinters").toBool());
     EXPECT_FALSE(reconnectNow->isVisible());
+    EXPECT_EQ(station->token().value(), E2eStack::account().token);
+    // No keyring answers here: the token is in the private file.
+    EXPECT_FALSE(station->token().inKeyring());
     EXPECT_EQ(station->preferences().readText(QStringLiteral("auth_token")), E2eStack::account().token);
 
     // The user chooses the queue in the dialog: that choice is stored.
@@ -357,9 +361,10 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     click(window->findChild<QQuickItem*>(QStringLiteral("confirmSignOut")));
     QQuickItem* again = waitForPage("LoginPage");
     ASSERT_TRUE(again);
-    // The e-mail is offered again; the password is not kept.
+    // The e-mail is offered again; the password and the token are not kept.
     EXPECT_EQ(item(again, "emailField")->property("text").toString(), E2eStack::account().email);
     EXPECT_EQ(item(again, "passwordField")->property("text").toString(), QString());
+    EXPECT_FALSE(station->token().value().has_value());
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("auth_token")).has_value());
     EXPECT_FALSE(station->preferences().readText(QStringLiteral("user")).has_value());
     EXPECT_EQ(station->preferences().readText(QStringLiteral("selected_printer_url")), chosen);

@@ -100,6 +100,15 @@ protected:
     void startReceiving(PeerProcess& station, NodePeer& member)
     {
         ASSERT_TRUE(station.waitForLine(Joined, 30000).hasMatch()) << station.output().toStdString();
+        // Run with a keyring of the test's own: the sign-in seeded in the file
+        // moved there at the first start, and every start signs in from it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile prefs(preferencesFile());
+                return prefs.open(QIODevice::ReadOnly) && !prefs.readAll().contains("station.auth_token");
+            },
+            10000))
+            << station.output().toStdString();
         ASSERT_EQ(stack.startMember(member), QString());
         // The printer list may come after the channel: a request before it
         // finds no printer chosen, and is recorded failed. Ask again then.

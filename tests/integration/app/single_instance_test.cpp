@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,10 +76,11 @@ protected:
         QString out;
     };
     // A start that should end by itself.
-    Outcome startAgain() const
+    Outcome startAgain() const { return startAgain(session()); }
+    Outcome startAgain(const QProcessEnvironment& env) const
     {
         QProcess p;
-        p.setProcessEnvironment(session());
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"--env", envFile()});
         Outcome r;
         if (!p.waitForFinished(20000)) {
@@ -167,16 +171,45 @@ TEST_F(OneStationPerSession, StationsOfOtherSessionsRunSideBySide)
     EXPECT_TRUE(stillRunningAfter(mine, 10));
 }
 
-TEST_F(OneStationPerSession, AnUnusableRuntimeFolderStillGetsAStation)
+// A runtime folder someone else could have made or can change decides
+// nothing: the station says why it will not start, instead of starting
+// without the check or calling a stranger's lock a running station.
+TEST_F(OneStationPerSession, ARuntimeFolderThatIsNotTheUsersAloneIsRefused)
 {
-    writeFile(dir.filePath("not-a-folder"), "x");
-    QProcessEnvironment broken = session();
-    broken.insert("XDG_RUNTIME_DIR", dir.filePath("not-a-folder"));
-    PeerProcess station;
-    ASSERT_TRUE(station.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"--env", envFile()}, broken));
-    EXPECT_TRUE(station.waitForLine(Started).hasMatch()) << station.output().toStdString();
-    EXPECT_TRUE(stillRunningAfter(station, 300));
-    EXPECT_TRUE(station.output().contains("Single instance: cannot create ")) << station.output().toStdString();
+    const QString runtime = dir.filePath("shared-runtime");
+    // clang-format off
+    const struct { const char* name; std::function<void()> make; const char* problem; } cases[] = {
+        {"a file",     [&] { writeFile(runtime, "x"); },                                "is not a folder"},
+        {"mode 0755",  [&] { QDir().mkpath(runtime); ::chmod(qPrintable(runtime), 0755); }, "has mode 0755, not 0700"},
+        {"mode 0777",  [&] { QDir().mkpath(runtime); ::chmod(qPrintable(runtime), 0777); }, "has mode 0777, not 0700"},
+        {"another user's (needs root to make)", [&] {
+             QDir().mkpath(runtime); ::chmod(qPrintable(runtime), 0700);
+             if (::geteuid() == 0) EXPECT_EQ(::chown(qPrintable(runtime), 65534, 65534), 0); },
+         "belongs to another user (uid 65534)"},
+        {"the station's folder in it, mode 0755", [&] {
+             QDir().mkpath(runtime + "/brindlecot-print-station"); ::chmod(qPrintable(runtime), 0700);
+             ::chmod(qPrintable(runtime + "/brindlecot-print-station"), 0755); },
+         "brindlecot-print-station has mode 0755, not 0700"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(c.name).contains("root") && ::geteuid() != 0)
+            continue; // the owner rule's other cases are in private_files_test
+        QDir(runtime).removeRecursively();
+        QFile::remove(runtime);
+        c.make();
+        QProcessEnvironment env = session();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        const Outcome start = startAgain(env);
+        EXPECT_EQ(start.exitCode, 1) << start.out.toStdString();
+        EXPECT_TRUE(start.out.startsWith("Brindlecot Printing Tool cannot make sure it runs only once: " + runtime))
+            << start.out.toStdString();
+        EXPECT_TRUE(start.out.contains(QString::fromUtf8(c.problem))) << start.out.toStdString();
+        EXPECT_FALSE(start.out.contains("already running")) << start.out.toStdString();
+        EXPECT_FALSE(QFile::exists(runtime + "/brindlecot-print-station/instance.lock"));
+    }
+    QDir(runtime).removeRecursively();
 }
 
 } // namespace

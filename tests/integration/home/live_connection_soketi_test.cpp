@@ -9,6 +9,7 @@
 #include "realtime/network_channel_auth_http.h"
 #include "realtime/qwebsocket_transport.h"
 #include "recording_print_service.h"
+#include "signin/sign_in_token.h"
 #include "signin/user.h"
 
 #include <QNetworkAccessManager>
@@ -52,6 +53,8 @@ struct LiveStation : ::testing::Test
     int port = 0;
     QTemporaryDir dir;
     std::unique_ptr<PreferencesStore> prefs;
+    // The token in that file: these tests bring no keyring.
+    std::unique_ptr<SignInToken> token;
     std::unique_ptr<Settings> settings;
     QtTimers timers;
     NoticeQueue notices{timers};
@@ -92,6 +95,7 @@ struct LiveStation : ::testing::Test
     {
         prefs = std::make_unique<PreferencesStore>(dir.filePath("preferences.json"));
         prefs->writeText("auth_token", Token);
+        token = std::make_unique<SignInToken>(*prefs, nullptr);
         settings = std::make_unique<Settings>(Settings::Pairs{{"API_BASE_URL", serviceUrl},
                                                               {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
                                                               {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},
@@ -101,6 +105,7 @@ struct LiveStation : ::testing::Test
         HomeServices s;
         s.timers = &timers;
         s.preferences = prefs.get();
+        s.token = token.get();
         s.settings = settings.get();
         s.printService = &printService;
         s.notices = &notices;

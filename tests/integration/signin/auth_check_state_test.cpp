@@ -35,7 +35,8 @@ quint16 closedPort()
 struct Gate
 {
     Gate(PreferencesStore& store, ApiClient& api, Timers& timers)
-        : state(&store, &api, &timers)
+        : token(store, nullptr)
+        , state(&store, &token, &api, &timers)
     { }
 
     int exits() const { return int(home.size() + login.size()); }
@@ -47,6 +48,7 @@ struct Gate
         return QTest::qWaitFor([this] { return exits() > 0 || state.secondsUntilRetry() > 0; }, 20000);
     }
 
+    SignInToken token;
     AuthCheckState state;
     QSignalSpy home{&state, &AuthCheckState::showHome};
     QSignalSpy login{&state, &AuthCheckState::showLogin};

@@ -22,7 +22,7 @@ protected:
 
     Outcome attempt(ApiClient& client, const QString& email, const QString& password)
     {
-        LoginState screen(&preferences(), &client);
+        LoginState screen(&preferences(), &token(), &client);
         screen.setEmailField(email);
         screen.setPasswordField(password);
         QSignalSpy finished(&screen, &LoginState::loginFinished);
@@ -260,7 +260,7 @@ TEST_F(LoginStateTest, ExchangeFailuresSayWhatWentWrong)
 TEST_F(LoginStateTest, OneAttemptAtATimeWithTheTextsItStartedWith)
 {
     service->override(QStringLiteral("POST /api/login"), {{"delayMs", 400}, {"status", 403}, {"body", ""}});
-    LoginState screen(&preferences(), &api());
+    LoginState screen(&preferences(), &token(), &api());
     screen.setEmailField(QStringLiteral("first@x"));
     QSignalSpy finished(&screen, &LoginState::loginFinished);
     screen.signIn();

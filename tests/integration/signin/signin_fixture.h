@@ -4,6 +4,7 @@
 #include "platform/preferences_store.h"
 #include "service_double.h"
 #include "signin/api_client.h"
+#include "signin/sign_in_token.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,16 +59,25 @@ protected:
     // A new store on the same file, as the next start of the station has.
     PreferencesStore& restart()
     {
+        m_token.reset();
         m_preferences.reset(); // its writes land before the next start reads the file
         m_preferences = std::make_unique<PreferencesStore>(prefsPath());
+        m_token = std::make_unique<SignInToken>(*m_preferences, nullptr);
         return *m_preferences;
     }
     PreferencesStore& preferences() { return m_preferences ? *m_preferences : restart(); }
+    // The token kept in that file (these tests bring no keyring).
+    SignInToken& token()
+    {
+        preferences();
+        return *m_token;
+    }
 
     std::unique_ptr<ServiceDouble> service = std::make_unique<ServiceDouble>();
     QTemporaryDir prefsDir;
 
 private:
     std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<SignInToken> m_token;
     std::unique_ptr<ApiClient> m_api;
 };

@@ -10,6 +10,7 @@
 #include "recording_print_service.h"
 #include "scripted_auth_http.h"
 #include "scripted_transport.h"
+#include "signin/sign_in_token.h"
 #include "signin/user.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ struct HomeFixture
     {
         EXPECT_TRUE(dir.isValid());
         prefs = std::make_unique<PreferencesStore>(prefsFile());
+        token = std::make_unique<SignInToken>(*prefs, nullptr);
         previousListener = Diagnostics::setListener([this](const QString& l) {
             lines << l;
             lineTimes << timers.nowMs();
@@ -80,6 +82,7 @@ struct HomeFixture
         HomeServices s;
         s.timers = &timers;
         s.preferences = prefs.get();
+        s.token = token.get();
         s.settings = &settings;
         s.printService = &printService;
         s.notices = &notices;
@@ -259,6 +262,8 @@ struct HomeFixture
                                       {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
                                       {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}}};
     std::unique_ptr<PreferencesStore> prefs;
+    // The token in that file: these tests bring no keyring.
+    std::unique_ptr<SignInToken> token;
     std::vector<RealtimeOptions> builtWith;
     std::optional<std::string> buildFailure; // the client factory throws this
     QStringList trail;

@@ -156,7 +156,7 @@ protected:
 
     Theme theme{Theme::stationScheme()};
     AutostartEntry autostart{dir.filePath(QStringLiteral("config/autostart")),
-                             QStringLiteral("/usr/bin/print-station")};
+                             QStringList{QStringLiteral("/usr/bin/print-station")}};
     PrintHistory history{dir.filePath(QStringLiteral("data/print-history.sqlite"))};
     std::unique_ptr<HomeStateFactory> homeStates;
     std::unique_ptr<QQmlApplicationEngine> engine;

@@ -1,0 +1,273 @@
+// The bearer token in a real GNOME Keyring, in a D-Bus session of the test's
+// own (tests/support/with_private_keyring.sh), and the preferences file as
+// the fallback when no keyring answers.
+#include "core/notice_queue.h"
+#include "diagnostic_capture.h"
+#include "manual_timers.h"
+#include "platform/keychain_secret_store.h"
+#include "platform/preferences_store.h"
+#include "signin/sign_in_state_factory.h"
+#include "signin/sign_in_token.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Service = QStringLiteral("com.brindlecot.PrintStation.test");
+const QString TokenMember = QStringLiteral("station.auth_token");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// What the keyring holds under `key`, asked afresh.
+SecretAnswer readKeyring(SecretStore& keyring, const QString& key)
+{
+    QObject context;
+    std::optional<SecretAnswer> got;
+    keyring.read(key, &context, [&](const SecretAnswer& a) { got = a; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+    return got.value_or(SecretAnswer{false, std::nullopt, QStringLiteral("no answer")});
+}
+
+// One start of the station: a store over the file and the token over it.
+struct Start
+{
+    Start(const QString& file, SecretStore* keyring, const QString& key)
+        : prefs(file)
+        , token(prefs, keyring, key)
+    {
+        token.load();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return token.isLoaded(); }, 20000));
+    }
+    // Lets the keyring's and the file's writes land.
+    void settle(SecretStore& keyring, const QString& key)
+    {
+        readKeyring(keyring, key); // queued behind every earlier job
+        prefs.flush();
+    }
+    PreferencesStore prefs;
+    SignInToken token;
+};
+
+class KeyringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(qgetenv("STATION_PRIVATE_KEYRING"), "1")
+            << "run through tests/support/with_private_keyring.sh (ctest does), never in your own session";
+        ASSERT_TRUE(readKeyring(keyring, key()).ok) << "the private keyring does not answer";
+    }
+    void TearDown() override
+    {
+        QObject context;
+        bool done = false;
+        keyring.erase(key(), &context, [&](const SecretAnswer&) { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    }
+
+    QString file() const { return dir.filePath(QStringLiteral("data/preferences.json")); }
+    QString key() const { return SignInToken::keyFor(file()); }
+
+    QTemporaryDir dir;
+    KeychainSecretStore keyring{Service};
+};
+
+TEST_F(KeyringTest, ASignInLivesInTheKeyringAndTheFileNeverHoldsIt)
+{
+    {
+        Start first(file(), &keyring, key());
+        EXPECT_TRUE(first.token.inKeyring());
+        EXPECT_EQ(first.token.value(), std::nullopt);
+        first.token.store(QStringLiteral("42|secret"));
+        first.prefs.writeText(QStringLiteral("user"), QStringLiteral("{}"));
+        EXPECT_EQ(first.token.value(), QStringLiteral("42|secret")); // at once, from memory
+        first.settle(keyring, key());
+    }
+    EXPECT_EQ(readKeyring(keyring, key()).value, QStringLiteral("42|secret"));
+    const QByteArray onDisk = readFile(file());
+    EXPECT_FALSE(onDisk.contains("secret")) << onDisk.toStdString();
+    EXPECT_FALSE(onDisk.contains(TokenMember.toUtf8())) << "an older station reads this file as signed out";
+
+    Start next(file(), &keyring, key());
+    EXPECT_EQ(next.token.value(), QStringLiteral("42|secret"));
+
+    // Another data folder is another station: it has a sign-in of its own.
+    QTemporaryDir other;
+    Start elsewhere(other.filePath(QStringLiteral("preferences.json")), &keyring,
+                    SignInToken::keyFor(other.filePath(QStringLiteral("preferences.json"))));
+    EXPECT_EQ(elsewhere.token.value(), std::nullopt);
+}
+
+TEST_F(KeyringTest, ATokenInTheFileMovesIntoTheKeyringAtTheFirstStartThatHasOne)
+{
+    // Left by an older station, or by a start without a keyring; it is the
+    // newest sign-in, so it wins over what the keyring held before.
+    {
+        Start before(file(), &keyring, key());
+        before.token.store(QStringLiteral("old"));
+        before.settle(keyring, key());
+    }
+    writeFile(file(), R"({"other.theme":"dark","station.auth_token":"7|from-file","station.user":"{\"id\":7}"})");
+    DiagnosticCapture diagnostics;
+    {
+        Start start(file(), &keyring, key());
+        EXPECT_EQ(start.token.value(), QStringLiteral("7|from-file"));
+        start.settle(keyring, key());
+    }
+    EXPECT_EQ(readKeyring(keyring, key()).value, QStringLiteral("7|from-file"));
+    EXPECT_EQ(readFile(file()), R"({"other.theme":"dark","station.user":"{\"id\":7}"})");
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("Moved the sign-in from the preferences file into the keyring")))
+        << diagnostics.lines.join('\n').toStdString();
+
+    Start again(file(), &keyring, key());
+    EXPECT_EQ(again.token.value(), QStringLiteral("7|from-file"));
+}
+
+TEST_F(KeyringTest, SignOutRemovesTheTokenEverywhereItWasKept)
+{
+    const QString folder = QFileInfo(file()).absolutePath();
+    // Damaged files set aside at earlier starts: one still names the token.
+    writeFile(folder + QStringLiteral("/preferences.json.corrupt-20240101-120000"),
+              R"({"station.auth_token":"1|old-secret","station.us)");
+    writeFile(folder + QStringLiteral("/preferences.json.corrupt-20240102-120000"), R"({"station.selected_printer_u)");
+    // And a token in the file that has not moved yet.
+    writeFile(file(), R"({"station.auth_token":"2|in-file","station.selected_printer_url":"ipp://p"})");
+    {
+        Start start(file(), &keyring, key());
+        start.settle(keyring, key());
+        start.token.store(QStringLiteral("3|current"));
+        start.prefs.writeText(QStringLiteral("auth_token"), QStringLiteral("2|in-file")); // as if the move had failed
+        start.settle(keyring, key());
+
+        start.token.forget();
+        EXPECT_EQ(start.token.value(), std::nullopt);
+        start.settle(keyring, key());
+    }
+    const SecretAnswer inKeyring = readKeyring(keyring, key());
+    EXPECT_TRUE(inKeyring.ok);
+    EXPECT_EQ(inKeyring.value, std::nullopt);
+    EXPECT_EQ(readFile(file()), R"({"station.selected_printer_url":"ipp://p"})");
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files),
+              QStringList{QStringLiteral("preferences.json.corrupt-20240102-120000")});
+
+    Start next(file(), &keyring, key());
+    EXPECT_EQ(next.token.value(), std::nullopt);
+}
+
+// Where no keyring answers, run in a child process: a process keeps the
+// session bus it first found.
+struct NoKeyring
+{
+    const char* name;
+    // The child's D-Bus session: none at all, or one with no keyring service.
+    QStringList launcher;
+};
+
+class FallbackTest : public ::testing::TestWithParam<NoKeyring>
+{ };
+
+TEST(FallbackChild, KeepsTheTokenInThePrivateFile)
+{
+    const QString folder = qEnvironmentVariable("STATION_FALLBACK_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "started by FallbackTest";
+    const QString file = folder + QStringLiteral("/preferences.json");
+    writeFile(file, R"({"station.auth_token":"5|kept"})");
+    KeychainSecretStore keyring(Service, 10000);
+    DiagnosticCapture diagnostics;
+    ManualTimers timers;
+    NoticeQueue notices(timers);
+    {
+        Start start(file, &keyring, SignInToken::keyFor(file));
+        SignInStateFactory factory(&start.prefs, &start.token, nullptr, &timers, &notices);
+        EXPECT_FALSE(start.token.inKeyring());
+        EXPECT_EQ(start.token.value(), QStringLiteral("5|kept"));
+        start.token.store(QStringLiteral("6|new"));
+        start.prefs.flush();
+        EXPECT_EQ(readFile(file), R"({"station.auth_token":"6|new"})");
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        start.token.forget();
+        start.prefs.flush();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(readFile(file), "{}");
+        EXPECT_FALSE(notices.isVisible()) << "the fallback is no failure: " << notices.text().toStdString();
+    }
+    int said = 0;
+    for (const QString& line : diagnostics.lines)
+        said += line.startsWith(QLatin1String("No keyring answers (")) ? 1 : 0;
+    EXPECT_EQ(said, 1) << diagnostics.lines.join('\n').toStdString();
+    for (const QString& line : diagnostics.lines)
+        EXPECT_FALSE(line.contains(QLatin1String("6|new")));
+}
+
+TEST_P(FallbackTest, KeepsTheSignInInThePrivateFileAndSaysSoOnce)
+{
+    QTemporaryDir folder;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STATION_FALLBACK_FOLDER"), folder.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    if (GetParam().launcher.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + folder.filePath("no-bus"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args = GetParam().launcher;
+    args << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=FallbackChild.*");
+    child.start(args.takeFirst(), args);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// A session bus that offers no service at all: nothing is started on demand.
+QString emptySessionConfig()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.conf"));
+    writeFile(path, R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+)");
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoKeyringAnswers, FallbackTest,
+    ::testing::Values(NoKeyring{"no session bus", {}},
+                      NoKeyring{"a session bus without a keyring",
+                                {QStringLiteral("dbus-run-session"),
+                                 QStringLiteral("--config-file=") + emptySessionConfig(), QStringLiteral("--")}}),
+    [](const auto& info) { return info.index == 0 ? std::string("NoSessionBus") : std::string("NoSecretService"); });
+
+} // namespace

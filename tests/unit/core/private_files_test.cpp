@@ -1,0 +1,95 @@
+#include "core/private_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int mode(const QString& path)
+{
+    struct stat st
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneWhoeverMadeThemFirst)
+{
+    const mode_t oldMask = ::umask(022); // an ordinary session's
+    QTemporaryDir dir;
+    // New: every missing level 0700.
+    QString error;
+    ASSERT_TRUE(makePrivateFolder(dir.filePath("data/Brindlecot/Station"), &error)) << error.toStdString();
+    EXPECT_EQ(mode(dir.filePath("data")), 0700);
+    EXPECT_EQ(mode(dir.filePath("data/Brindlecot/Station")), 0700);
+    ASSERT_TRUE(makePrivateFile(dir.filePath("data/Brindlecot/Station/print-history.sqlite"), &error));
+    EXPECT_EQ(mode(dir.filePath("data/Brindlecot/Station/print-history.sqlite")), 0600);
+
+    // Left readable by an earlier version: made private, contents kept.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("old/Station")));
+    ::chmod(QFile::encodeName(dir.filePath("old/Station")).constData(), 0755);
+    QFile file(dir.filePath("old/Station/print-history.sqlite"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    ::chmod(QFile::encodeName(file.fileName()).constData(), 0644);
+    ASSERT_TRUE(makePrivateFolder(dir.filePath("old/Station"), &error));
+    ASSERT_TRUE(makePrivateFile(file.fileName(), &error));
+    EXPECT_EQ(mode(dir.filePath("old/Station")), 0700);
+    EXPECT_EQ(mode(file.fileName()), 0600);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
+
+    // A file where the folder should be, a link where the file should be.
+    EXPECT_FALSE(makePrivateFolder(file.fileName() + "/sub", &error));
+    ASSERT_TRUE(QFile::link(file.fileName(), dir.filePath("old/link.sqlite")));
+    EXPECT_FALSE(makePrivateFile(dir.filePath("old/link.sqlite"), &error)) << "never through a link";
+    ::umask(oldMask);
+}
+
+TEST(PrivateFiles, AFolderIsPrivateOnlyWhenItIsTheUsersWithMode0700)
+{
+    const unsigned me = 1000;
+    // clang-format off
+    const struct { const char* name; FolderFacts facts; const char* problem; } cases[] = {
+        {"the user's, 0700",          {true, true,  false, me,   0700}, nullptr},
+        {"another user's, 0700",      {true, true,  false, 1001, 0700}, "/run/x belongs to another user (uid 1001)"},
+        {"root's, 0700",              {true, true,  false, 0,    0700}, "/run/x belongs to another user (uid 0)"},
+        {"the user's, 0755",          {true, true,  false, me,   0755}, "/run/x has mode 0755, not 0700"},
+        {"the user's, 0777 sticky",   {true, true,  false, me,   01777}, "/run/x has mode 1777, not 0700"},
+        {"the user's, 0500",          {true, true,  false, me,   0500}, "/run/x has mode 0500, not 0700"},
+        {"a link to the user's",      {true, false, true,  me,   0777}, "/run/x is a symbolic link"},
+        {"a file",                    {true, false, false, me,   0700}, "/run/x is not a folder"},
+        {"missing",                   {false, false, false, 0,   0},    "/run/x does not exist"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problem = privateFolderProblem(QStringLiteral("/run/x"), c.facts, me);
+        if (c.problem)
+            EXPECT_EQ(problem, QString::fromUtf8(c.problem));
+        else
+            EXPECT_EQ(problem, std::nullopt);
+    }
+}
+
+TEST(PrivateFiles, FactsComeFromTheFolderItselfNotWhereALinkPoints)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("real")));
+    ::chmod(QFile::encodeName(dir.filePath("real")).constData(), 0700);
+    ASSERT_TRUE(QFile::link(dir.filePath("real"), dir.filePath("link")));
+    const FolderFacts real = folderFacts(dir.filePath("real"));
+    EXPECT_EQ(privateFolderProblem("real", real, ::geteuid()), std::nullopt);
+    EXPECT_EQ(real.mode, 0700);
+    EXPECT_TRUE(folderFacts(dir.filePath("link")).isLink);
+    ::chmod(QFile::encodeName(dir.filePath("real")).constData(), 0750);
+    EXPECT_EQ(privateFolderProblem("real", folderFacts(dir.filePath("real")), ::geteuid()),
+              QStringLiteral("real has mode 0750, not 0700"));
+}
+
+} // namespace
