@@ -97,19 +97,12 @@ void ConnectionSupervisor::connectClient()
 {
     if (!m_client)
         return;
-    QPointer<ConnectionSupervisor> self(this);
-    m_client->onLatestSocketState([self](const RealtimeState& state) {
-        if (self)
-            self->onState(state);
-    });
-    m_client->onSubscriptionChange([self](const ChannelSubscription&) {
-        if (self)
-            self->onSubscriptionChange();
-    });
-    m_client->onError([self](const Json& data) {
-        if (self)
-            self->onError(data);
-    });
+    // Once per client, however often it is connected again.
+    QObject::disconnect(m_client.get(), nullptr, this, nullptr);
+    QObject::connect(m_client.get(), &RealtimeClient::latestSocketStateChanged, this, &ConnectionSupervisor::onState);
+    QObject::connect(m_client.get(), &RealtimeClient::subscriptionChanged, this,
+                     &ConnectionSupervisor::onSubscriptionChange);
+    QObject::connect(m_client.get(), &RealtimeClient::protocolError, this, &ConnectionSupervisor::onError);
     m_client->connect();
     if (m_subscriber)
         m_subscriber(*m_client);

@@ -5,8 +5,9 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
-QWebSocketTransport::QWebSocketTransport()
-    : m_ws(new QWebSocket)
+QWebSocketTransport::QWebSocketTransport(QObject* parent)
+    : SocketTransport(parent)
+    , m_ws(new QWebSocket)
 {
     m_ws->setMaxAllowedIncomingMessageSize(MaxIncomingMessageBytes);
 
@@ -14,20 +15,19 @@ QWebSocketTransport::QWebSocketTransport()
         if (m_phase != Phase::Opening)
             return;
         m_phase = Phase::Open;
-        if (m_listener.opened)
-            m_listener.opened();
+        Q_EMIT opened();
     });
     QObject::connect(m_ws, &QWebSocket::textMessageReceived, m_ws, [this](const QString& text) {
-        if (m_phase == Phase::Open && m_listener.textReceived)
-            m_listener.textReceived(text);
+        if (m_phase == Phase::Open)
+            Q_EMIT textReceived(text);
     });
     QObject::connect(m_ws, &QWebSocket::binaryMessageReceived, m_ws, [this](const QByteArray& data) {
-        if (m_phase == Phase::Open && m_listener.binaryReceived)
-            m_listener.binaryReceived(data);
+        if (m_phase == Phase::Open)
+            Q_EMIT binaryReceived(data);
     });
     QObject::connect(m_ws, &QWebSocket::pong, m_ws, [this] {
-        if (m_phase == Phase::Open && m_listener.pong)
-            m_listener.pong();
+        if (m_phase == Phase::Open)
+            Q_EMIT pong();
     });
     // Emitted both when we close and when the server's close frame arrives;
     // either way the code and reason that QWebSocket then holds are real.
@@ -39,7 +39,6 @@ QWebSocketTransport::QWebSocketTransport()
 
 QWebSocketTransport::~QWebSocketTransport()
 {
-    *m_self = nullptr;
     QObject::disconnect(m_ws, nullptr, nullptr, nullptr);
     if (m_ws->state() != QAbstractSocket::UnconnectedState)
         m_ws->abort();
@@ -49,7 +48,7 @@ QWebSocketTransport::~QWebSocketTransport()
 
 SocketTransportFactory QWebSocketTransport::factory()
 {
-    return [] { return std::make_unique<QWebSocketTransport>(); };
+    return [](QObject* parent) { return new QWebSocketTransport(parent); };
 }
 
 void QWebSocketTransport::open(const QUrl& url)
@@ -154,30 +153,17 @@ void QWebSocketTransport::onDisconnected()
         code = int(QWebSocketProtocol::CloseCodeAbnormalDisconnection);
     }
     // QWebSocket may say `disconnected` from inside close().
-    later([this, code, reason] {
-        if (m_listener.closed)
-            m_listener.closed(code, reason);
-    });
+    later([this, code, reason] { Q_EMIT closed(code, reason); });
 }
 
 void QWebSocketTransport::fail(RealtimeError::Kind kind, const QString& message)
 {
     m_phase = Phase::Done;
     // QWebSocket reports some failures from inside open().
-    later([this, kind, message] {
-        if (m_listener.failed)
-            m_listener.failed(kind, message);
-    });
+    later([this, kind, message] { Q_EMIT failed(kind, message); });
 }
 
 void QWebSocketTransport::later(std::function<void()> report)
 {
-    std::weak_ptr<QWebSocketTransport*> weak = m_self;
-    QMetaObject::invokeMethod(
-        m_ws,
-        [weak, report = std::move(report)] {
-            if (auto self = weak.lock(); self && *self)
-                report();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
 }

@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include <functional>
-#include <memory>
 
 class QWebSocket;
 
@@ -22,15 +21,15 @@ class QWebSocket;
 // sent.
 class QWebSocketTransport final : public SocketTransport
 {
+    Q_OBJECT
 public:
     // Larger messages make QWebSocket close the connection (1009) instead of
     // buffering without bound.
     static constexpr quint64 MaxIncomingMessageBytes = 16 * 1024 * 1024;
 
-    QWebSocketTransport();
+    explicit QWebSocketTransport(QObject* parent = nullptr);
     ~QWebSocketTransport() override;
 
-    void setListener(Listener listener) override { m_listener = std::move(listener); }
     void open(const QUrl& url) override;
     bool sendText(const QString& text) override;
     void close() override;
@@ -45,16 +44,16 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void fail(RealtimeError::Kind kind, const QString& message);
-    // Reports from a later step, and never after destruction: the contract
-    // says never from inside a call.
+    // Reports from a later step, and never after destruction (the queued
+    // call has this object as its context): the contract says never from
+    // inside a call.
     void later(std::function<void()> report);
     RealtimeError::Kind classify(QAbstractSocket::SocketError error) const;
 
-    Listener m_listener;
+    // Not a child: it is let go with deleteLater(), as this transport may go
+    // while one of its signals is being emitted.
     QWebSocket* m_ws = nullptr;
     Phase m_phase = Phase::Idle;
     bool m_tcpConnected = false;
     bool m_closeFrameSeen = false;
-    // Null once destroyed; reports queued for later hold it weakly.
-    std::shared_ptr<QWebSocketTransport*> m_self = std::make_shared<QWebSocketTransport*>(this);
 };

@@ -17,45 +17,24 @@ void diag(const QString& text)
 
 } // namespace
 
-RealtimeClient::RealtimeClient(RealtimeOptions options, Services services)
-    : m_options(std::move(options))
+RealtimeClient::RealtimeClient(RealtimeOptions options, Services services, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
     , m_services(std::move(services))
     , m_timers(*m_services.timers)
     , m_backoff(m_options.jitter)
-    , m_self(std::make_shared<RealtimeClient*>(this))
 {
     connect();
 }
 
 RealtimeClient::~RealtimeClient()
 {
-    *m_self = nullptr;
     for (Timers::Id id : {m_keepAliveTimer, m_pongTimer, m_pendingReconnect})
         m_timers.cancel(id);
     for (const auto& [name, id] : m_channelRetries)
         m_timers.cancel(id);
-    m_current = m_latest = nullptr;
-    m_sockets.clear();
-}
-
-void RealtimeClient::onStateChange(StateCallback callback)
-{
-    m_stateCallbacks.push_back(std::make_shared<const StateCallback>(std::move(callback)));
-}
-
-void RealtimeClient::onError(ErrorCallback callback)
-{
-    m_errorCallbacks.push_back(std::make_shared<const ErrorCallback>(std::move(callback)));
-}
-
-void RealtimeClient::onLatestSocketState(StateCallback callback)
-{
-    m_latestStateCallbacks.push_back(std::make_shared<const StateCallback>(std::move(callback)));
-}
-
-void RealtimeClient::onSubscriptionChange(SubscriptionCallback callback)
-{
-    m_subscriptionCallbacks.push_back(std::make_shared<const SubscriptionCallback>(std::move(callback)));
+    // The sockets hold the backoff, a member: they go before it does.
+    qDeleteAll(findChildren<RealtimeSocket*>(Qt::FindDirectChildrenOnly));
 }
 
 bool RealtimeClient::isWaitingToRetry() const
@@ -95,17 +74,16 @@ void RealtimeClient::connect()
         diag(QStringLiteral("the host setting cannot be read as a URI, using the defaults: ") + m_options.host);
     Diagnostics::line(lcConnection(), QStringLiteral("Attempting to connect to: ") + url.url);
 
-    // The socket delivers nothing from inside its constructor, so the
-    // listener learns its socket's address before the first report.
-    auto self = std::make_shared<RealtimeSocket*>(nullptr);
-    RealtimeSocket::Listener listener;
-    listener.state = [this, self](const RealtimeState& state) { onSocketState(*self, state); };
-    listener.frame = [this, self](const IncomingFrame& frame) { onSocketFrame(*self, frame); };
-    listener.finished = [this, self] { onSocketFinished(*self); };
-    m_sockets.push_back(std::make_unique<RealtimeSocket>(QUrl(url.url), m_timers, m_services.transportFactory,
-                                                         std::move(listener), m_options.openingLimitMs, &m_backoff));
-    *self = m_sockets.back().get();
-    m_current = m_latest = m_sockets.back().get();
+    // The socket emits nothing from inside its constructor, so these
+    // connections see its first state.
+    auto* socket = new RealtimeSocket(QUrl(url.url), m_timers, m_services.transportFactory, m_options.openingLimitMs,
+                                      &m_backoff, this);
+    QObject::connect(socket, &RealtimeSocket::stateChanged, this,
+                     [this, socket](const RealtimeState& state) { onSocketState(socket, state); });
+    QObject::connect(socket, &RealtimeSocket::frameReceived, this,
+                     [this, socket](const IncomingFrame& frame) { onSocketFrame(socket, frame); });
+    QObject::connect(socket, &RealtimeSocket::finished, this, [this, socket] { onSocketFinished(socket); });
+    m_current = m_latest = socket;
 }
 
 void RealtimeClient::disconnect()
@@ -121,7 +99,8 @@ void RealtimeClient::disconnect()
 
 void RealtimeClient::letGoOfCurrent(std::optional<int> code, std::optional<QString> reason)
 {
-    RealtimeSocket* socket = std::exchange(m_current, nullptr);
+    RealtimeSocket* socket = m_current;
+    m_current = nullptr;
     if (!socket)
         return;
     socket->close(code, std::move(reason));
@@ -142,17 +121,10 @@ void RealtimeClient::onSocketFinished(RealtimeSocket* socket)
         m_current = nullptr;
     if (m_latest == socket)
         m_latest = nullptr;
-    // Called from inside the socket's own delivery: release it in a later step.
-    std::weak_ptr<RealtimeClient*> weak = m_self;
-    m_timers.post([weak, socket] {
-        auto self = weak.lock();
-        if (!self || !*self)
-            return;
-        auto& sockets = (*self)->m_sockets;
-        sockets.erase(
-            std::remove_if(sockets.begin(), sockets.end(), [socket](const auto& s) { return s.get() == socket; }),
-            sockets.end());
-    });
+    // Called from inside the socket's own signal: it goes once that returns,
+    // and has nothing more to say meanwhile.
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->deleteLater();
 }
 
 void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& state)
@@ -181,14 +153,9 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
         case RealtimeState::Kind::Disconnecting: m_connected = false; break;
         }
     }
-    if (socket == m_latest) {
-        const auto latest = m_latestStateCallbacks;
-        for (const auto& callback : latest)
-            (*callback)(state);
-    }
-    const auto callbacks = m_stateCallbacks;
-    for (const auto& callback : callbacks)
-        (*callback)(state);
+    if (socket == m_latest)
+        Q_EMIT latestSocketStateChanged(state);
+    Q_EMIT stateChanged(state);
 }
 
 void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const RealtimeError& error)
@@ -243,7 +210,7 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
         startKeepAlive();
     } else if (message.event == QLatin1String("pusher:error")) {
         diag(QStringLiteral("the server reported an error: ") + excerptForDiagnostics(compactJson(message.data)));
-        callErrorCallbacks(message.data);
+        Q_EMIT protocolError(message.data);
     }
 
     if (!message.channel)
@@ -311,20 +278,16 @@ void RealtimeClient::channelFailed(ChannelSubscription& subscription, const QStr
     // without it is deaf, so keep asking while this socket stays open.
     const qint64 wait = nextChannelWaitMs(name);
     diag(QStringLiteral("no subscription to %1 (%2); trying again in %3 ms").arg(name, reason).arg(wait));
-    std::weak_ptr<RealtimeClient*> weak = m_self;
-    m_channelRetries[name] = m_timers.start(wait, [weak, name] {
-        auto self = weak.lock();
-        if (!self || !*self)
-            return;
-        RealtimeClient& client = **self;
-        client.m_channelRetries.erase(name);
-        for (const auto& s : client.m_subscriptions) {
+    // Cancelled by the destructor, as every entry of m_channelRetries is.
+    m_channelRetries[name] = m_timers.start(wait, [this, name] {
+        m_channelRetries.erase(name);
+        for (const auto& s : m_subscriptions) {
             if (s->name() != name)
                 continue;
             if (s->trouble())
                 s->setTrouble(ChannelSubscription::Trouble{s->trouble()->reason, s->trouble()->httpStatus, -1});
-            client.attemptSubscription(*s, true);
-            client.notifySubscription(*s);
+            attemptSubscription(*s, true);
+            notifySubscription(*s);
         }
     });
     subscription.setTrouble(ChannelSubscription::Trouble{reason, httpStatus, m_timers.nowMs() + wait});
@@ -355,9 +318,7 @@ void RealtimeClient::onConnectionLost()
 
 void RealtimeClient::notifySubscription(const ChannelSubscription& subscription)
 {
-    const auto callbacks = m_subscriptionCallbacks;
-    for (const auto& callback : callbacks)
-        (*callback)(subscription);
+    Q_EMIT subscriptionChanged(subscription);
 }
 
 void RealtimeClient::onConnectionEstablished(const Json& data)
@@ -372,13 +333,9 @@ void RealtimeClient::onConnectionEstablished(const Json& data)
         const QString reason = QStringLiteral("the server's greeting carried no usable socket id");
         const qint64 wait = nextChannelWaitMs(QString());
         m_timers.cancel(m_channelRetries[QString()]);
-        std::weak_ptr<RealtimeClient*> weak = m_self;
-        m_channelRetries[QString()] = m_timers.start(wait, [weak] {
-            auto self = weak.lock();
-            if (!self || !*self)
-                return;
-            (*self)->m_channelRetries.erase(QString());
-            (*self)->connect();
+        m_channelRetries[QString()] = m_timers.start(wait, [this] {
+            m_channelRetries.erase(QString());
+            connect();
         });
         for (const auto& s : m_subscriptions) {
             s->setTrouble(ChannelSubscription::Trouble{reason, 0, m_timers.nowMs() + wait});
@@ -437,13 +394,13 @@ void RealtimeClient::attemptSubscription(ChannelSubscription& subscription, bool
 
     const quint64 attempt = m_nextAuthAttempt++;
     m_authAttempts[subscription.name()] = attempt;
-    std::weak_ptr<RealtimeClient*> weak = m_self;
+    // The endpoint may answer after this client is gone.
+    QPointer<RealtimeClient> self(this);
     m_services.authHttp->post(request,
-                              [weak, channel = subscription.name(), socketId = *m_socketId,
+                              [self, channel = subscription.name(), socketId = *m_socketId,
                                attempt](const ChannelAuthHttpResponse& response) {
-                                  auto self = weak.lock();
-                                  if (self && *self)
-                                      (*self)->onAuthorisation(channel, socketId, attempt, response);
+                                  if (self)
+                                      self->onAuthorisation(channel, socketId, attempt, response);
                               });
 }
 
@@ -518,13 +475,6 @@ void RealtimeClient::onKeepAliveExpired()
 void RealtimeClient::onPongTimeout()
 {
     diag(QStringLiteral("no pong within %1 ms: Activity timeout").arg(m_options.pongTimeoutMs));
-    callErrorCallbacks(Json("Activity timeout"));
+    Q_EMIT protocolError(Json("Activity timeout"));
     letGoOfCurrent(std::nullopt, QStringLiteral("Activity timeout"));
-}
-
-void RealtimeClient::callErrorCallbacks(const Json& data)
-{
-    const auto callbacks = m_errorCallbacks;
-    for (const auto& callback : callbacks)
-        (*callback)(data);
 }

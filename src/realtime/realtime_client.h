@@ -7,23 +7,22 @@
 #include "realtime/realtime_socket.h"
 #include "realtime/reconnect_backoff.h"
 
-#include <functional>
+#include <QObject>
+#include <QPointer>
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // The station's end of the live connection: Pusher Channels protocol 7 over
-// one RealtimeSocket at a time. Everything runs on the one event loop; the
-// callbacks may call connect() and disconnect(), but must not destroy the
-// client.
-class RealtimeClient
+// one RealtimeSocket at a time, each a child of the client. Everything runs on
+// the one event loop; slots connected to its signals may call connect() and
+// disconnect(), but must not delete the client (deleteLater() it).
+class RealtimeClient : public QObject
 {
+    Q_OBJECT
 public:
-    using StateCallback = std::function<void(const RealtimeState&)>;
-    using ErrorCallback = std::function<void(const Json&)>;
-    using SubscriptionCallback = std::function<void(const ChannelSubscription&)>;
-
     struct Services
     {
         Timers* timers = nullptr;
@@ -31,23 +30,17 @@ public:
         ChannelAuthHttp* authHttp = nullptr;
     };
 
-    // Opens the first socket at once, as connect() does.
-    RealtimeClient(RealtimeOptions options, Services services);
-    ~RealtimeClient();
-    RealtimeClient(const RealtimeClient&) = delete;
-    RealtimeClient& operator=(const RealtimeClient&) = delete;
+    // Opens the first socket at once, as connect() does; its first state is
+    // emitted from a later step, so receivers connected right after
+    // construction see every one.
+    RealtimeClient(RealtimeOptions options, Services services, QObject* parent = nullptr);
+    ~RealtimeClient() override;
 
+    // Named as Pusher's client names them; QObject's own connect() and
+    // disconnect() are static or take arguments, and stay reachable as
+    // QObject::connect.
     void connect();
     void disconnect();
-
-    void onStateChange(StateCallback callback);
-    void onError(ErrorCallback callback);
-    // Only the states of the latest socket, the one that stands for the
-    // connection now: a replaced socket's late "disconnected" says nothing
-    // about the connection that replaced it. Called before onStateChange's.
-    void onLatestSocketState(StateCallback callback);
-    // A channel was joined, could not be joined, or lost its connection.
-    void onSubscriptionChange(SubscriptionCallback callback);
 
     // "presence-" + name (a name that already begins so is used unchanged).
     ChannelSubscription& subscribePresence(const QString& name);
@@ -74,6 +67,18 @@ public:
     const ReconnectBackoff& backoff() const { return m_backoff; }
     const std::vector<std::unique_ptr<ChannelSubscription>>& subscriptions() const { return m_subscriptions; }
 
+Q_SIGNALS:
+    // Only the states of the latest socket, the one that stands for the
+    // connection now: a replaced socket's late "disconnected" says nothing
+    // about the connection that replaced it. Emitted before stateChanged.
+    void latestSocketStateChanged(const RealtimeState& state);
+    // Every socket's states, the replaced ones' included.
+    void stateChanged(const RealtimeState& state);
+    // The server's pusher:error data, or the client's own "Activity timeout".
+    void protocolError(const Json& data);
+    // A channel was joined, could not be joined, or lost its connection.
+    void subscriptionChanged(const ChannelSubscription& subscription);
+
 private:
     void onSocketState(RealtimeSocket* socket, const RealtimeState& state);
     void onSocketFrame(RealtimeSocket* socket, const IncomingFrame& frame);
@@ -92,7 +97,6 @@ private:
     void stopKeepAlive();
     void onKeepAliveExpired();
     void onPongTimeout();
-    void callErrorCallbacks(const Json& data);
 
     void onSubscriptionSucceeded(ChannelSubscription& subscription);
     void channelFailed(ChannelSubscription& subscription, const QString& reason, int httpStatus);
@@ -107,9 +111,10 @@ private:
     // Shared by every socket of this client (they hold a reference to it).
     ReconnectBackoff m_backoff;
 
-    std::vector<std::unique_ptr<RealtimeSocket>> m_sockets; // current and closing ones
-    RealtimeSocket* m_current = nullptr;
-    RealtimeSocket* m_latest = nullptr;
+    // The current and closing sockets are children; a finished one is let
+    // go with deleteLater(), as it finishes from inside its own signal.
+    QPointer<RealtimeSocket> m_current;
+    QPointer<RealtimeSocket> m_latest;
 
     std::optional<QString> m_socketId;
     // The server's announced activity timeout when shorter than ours; 0: none.
@@ -121,10 +126,6 @@ private:
     Timers::Id m_pendingReconnect = Timers::None;
     qint64 m_pendingReconnectAtMs = -1;
 
-    std::vector<std::shared_ptr<const StateCallback>> m_stateCallbacks;
-    std::vector<std::shared_ptr<const ErrorCallback>> m_errorCallbacks;
-    std::vector<std::shared_ptr<const StateCallback>> m_latestStateCallbacks;
-    std::vector<std::shared_ptr<const SubscriptionCallback>> m_subscriptionCallbacks;
     // Failed joins in a row and the pending retry, by channel name; the key
     // "" stands for a connection whose greeting had no usable socket id.
     std::map<QString, int> m_channelFailures;
@@ -133,7 +134,4 @@ private:
     // The latest authorisation attempt of each channel; older answers are stale.
     std::map<QString, quint64> m_authAttempts;
     quint64 m_nextAuthAttempt = 1;
-
-    // Lets posted work and late HTTP answers find out that the client is gone.
-    std::shared_ptr<RealtimeClient*> m_self;
 };

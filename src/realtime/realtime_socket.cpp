@@ -4,13 +4,14 @@
 #include "core/log_categories.h"
 
 #include <algorithm>
+#include <utility>
 
-RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, Listener listener,
-                               qint64 openingLimitMs, ReconnectBackoff* backoff)
-    : m_url(std::move(url))
+RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, qint64 openingLimitMs,
+                               ReconnectBackoff* backoff, QObject* parent)
+    : QObject(parent)
+    , m_url(std::move(url))
     , m_timers(timers)
     , m_transportFactory(std::move(transportFactory))
-    , m_listener(std::move(listener))
     , m_openingLimitMs(openingLimitMs)
     , m_backoff(backoff ? *backoff : m_ownBackoff)
 {
@@ -20,8 +21,7 @@ RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory 
 
 RealtimeSocket::~RealtimeSocket()
 {
-    for (Timers::Id id :
-         {m_deliveryPost, m_releasePost, m_recoveryTimer, m_openingTimer, m_stableTimer, m_pingTimer, m_deadTimer})
+    for (Timers::Id id : {m_deliveryPost, m_recoveryTimer, m_openingTimer, m_stableTimer, m_pingTimer, m_deadTimer})
         m_timers.cancel(id);
 }
 
@@ -69,16 +69,18 @@ void RealtimeSocket::close(std::optional<int> code, std::optional<QString> reaso
 
 void RealtimeSocket::openTransport()
 {
-    m_transport = m_transportFactory();
+    m_transport = m_transportFactory(this);
     m_transportOpen = false;
-    SocketTransport::Listener l;
-    l.opened = [this] { onOpened(); };
-    l.textReceived = [this](const QString& text) { onFrame(IncomingFrame{true, text}); };
-    l.binaryReceived = [this](const QByteArray&) { onFrame(IncomingFrame{false, {}}); };
-    l.pong = [this] { onLife(); };
-    l.closed = [this](std::optional<int> code, const QString& reason) { onClosed(code, reason); };
-    l.failed = [this](RealtimeError::Kind kind, const QString& message) { onFailed(kind, message); };
-    m_transport->setListener(std::move(l));
+    connect(m_transport, &SocketTransport::opened, this, &RealtimeSocket::onOpened);
+    connect(m_transport, &SocketTransport::textReceived, this, [this](const QString& text) {
+        onFrame(IncomingFrame{true, text});
+    });
+    connect(m_transport, &SocketTransport::binaryReceived, this, [this](const QByteArray&) {
+        onFrame(IncomingFrame{false, {}});
+    });
+    connect(m_transport, &SocketTransport::pong, this, &RealtimeSocket::onLife);
+    connect(m_transport, &SocketTransport::closed, this, &RealtimeSocket::onClosed);
+    connect(m_transport, &SocketTransport::failed, this, &RealtimeSocket::onFailed);
     m_openingTimer = m_timers.start(m_openingLimitMs, [this] { onOpeningLimit(); });
     m_transport->open(m_url);
 }
@@ -87,16 +89,11 @@ void RealtimeSocket::dropTransport()
 {
     if (!m_transport)
         return;
-    // Usually called from inside one of the transport's own reports, so it is
-    // released in a later step.
-    m_droppedTransports.push_back(std::move(m_transport));
+    // Usually called from inside one of the transport's own signals: it hears
+    // nothing more from it, and lets it go once that signal has returned.
+    m_transport->disconnect(this);
+    std::exchange(m_transport, nullptr)->deleteLater();
     m_transportOpen = false;
-    if (m_releasePost == Timers::None) {
-        m_releasePost = m_timers.post([this] {
-            m_releasePost = Timers::None;
-            m_droppedTransports.clear();
-        });
-    }
 }
 
 void RealtimeSocket::onOpened()
@@ -276,7 +273,7 @@ void RealtimeSocket::deliver()
 {
     m_deliveryPost = Timers::None;
     m_inCreationStep = false;
-    // Items that the listener's own calls add are delivered in this same run,
+    // Items that the receivers' own calls add are emitted in this same run,
     // after the call that caused them has returned.
     while (!m_queue.empty()) {
         Item item = std::move(m_queue.front());
@@ -285,15 +282,13 @@ void RealtimeSocket::deliver()
             if (m_lastDelivered && *m_lastDelivered == *state)
                 continue;
             m_lastDelivered = *state;
-            if (m_listener.state)
-                m_listener.state(*state);
-        } else if (!m_closing && m_listener.frame) {
-            m_listener.frame(std::get<IncomingFrame>(item));
+            Q_EMIT stateChanged(*state);
+        } else if (!m_closing) {
+            Q_EMIT frameReceived(std::get<IncomingFrame>(item));
         }
     }
-    if (m_finished && m_listener.finished) {
-        auto finished = std::move(m_listener.finished);
-        m_listener.finished = nullptr;
-        finished();
+    if (m_finished && !m_finishedEmitted) {
+        m_finishedEmitted = true;
+        Q_EMIT finished();
     }
 }

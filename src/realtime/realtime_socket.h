@@ -5,15 +5,13 @@
 #include "realtime/reconnect_backoff.h"
 #include "realtime/socket_transport.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <deque>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <variant>
-#include <vector>
 
 // One incoming frame as the socket hands it on: text, or a frame that cannot
 // be decoded as text (binary).
@@ -26,22 +24,15 @@ struct IncomingFrame
 // One WebSocket connection to one URL, with its own recovery after a
 // connection that ended by itself, reporting its life as RealtimeState values.
 //
-// Every state and frame reaches the listener from a posted step of the event
-// loop, never from inside the call that caused it, in order, and a state equal
-// to the one delivered just before is skipped. The listener may close the
-// socket from its callbacks, but must not destroy it there: `finished` says
-// when it may be released (from a later step).
-class RealtimeSocket
+// Every state and frame is emitted from a posted step of the event loop,
+// never from inside the call that caused it, in order, and a state equal to
+// the one emitted just before is skipped. A receiver may close the socket from
+// its slots, but must not delete it there: `finished` says when it may be
+// released, with deleteLater().
+class RealtimeSocket : public QObject
 {
+    Q_OBJECT
 public:
-    struct Listener
-    {
-        std::function<void(const RealtimeState&)> state;
-        std::function<void(const IncomingFrame&)> frame;
-        // Called once, after the last state has been delivered.
-        std::function<void()> finished;
-    };
-
     // An opening that has not completed by then is given up and tried again:
     // on a route that drops packets the handshake may never complete, and a
     // try started while the route was down must not hold up the first one
@@ -65,15 +56,16 @@ public:
     static constexpr qint64 StableOpenMs = 10000;
 
     // `backoff`, when given, is shared with the creator's other sockets and
-    // must outlive this one; without it the socket keeps its own.
-    RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory, Listener listener,
-                   qint64 openingLimitMs = DefaultOpeningLimitMs, ReconnectBackoff* backoff = nullptr);
-    ~RealtimeSocket();
-    RealtimeSocket(const RealtimeSocket&) = delete;
-    RealtimeSocket& operator=(const RealtimeSocket&) = delete;
+    // must outlive this one; without it the socket keeps its own. The first
+    // state is emitted from a later step, so whoever connects right after
+    // construction sees every one.
+    RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory transportFactory,
+                   qint64 openingLimitMs = DefaultOpeningLimitMs, ReconnectBackoff* backoff = nullptr,
+                   QObject* parent = nullptr);
+    ~RealtimeSocket() override;
 
     const QUrl& url() const { return m_url; }
-    // The condition as of now, which the listener may not have seen yet.
+    // The condition as of now, which may not have been emitted yet.
     const RealtimeState& currentState() const { return m_current; }
     bool isOpen() const { return m_transportOpen && !m_closing; }
     bool isClosing() const { return m_closing; }
@@ -90,6 +82,12 @@ public:
     // Closes for good. The code and reason are only reported in the final
     // disconnected state; they are never put on the wire.
     void close(std::optional<int> code = std::nullopt, std::optional<QString> reason = std::nullopt);
+
+Q_SIGNALS:
+    void stateChanged(const RealtimeState& state);
+    void frameReceived(const IncomingFrame& frame);
+    // Emitted once, after the last state.
+    void finished();
 
 private:
     using Item = std::variant<RealtimeState, IncomingFrame>;
@@ -117,7 +115,6 @@ private:
     QUrl m_url;
     Timers& m_timers;
     SocketTransportFactory m_transportFactory;
-    Listener m_listener;
     qint64 m_openingLimitMs;
 
     RealtimeState m_current = RealtimeState::of(RealtimeState::Kind::Connecting);
@@ -127,10 +124,10 @@ private:
     // True until the first delivery: a close made before it is not delivered.
     bool m_inCreationStep = true;
     bool m_silenced = false;
+    bool m_finishedEmitted = false;
 
-    std::unique_ptr<SocketTransport> m_transport;
-    std::vector<std::unique_ptr<SocketTransport>> m_droppedTransports;
-    Timers::Id m_releasePost = Timers::None;
+    // A child; a dropped one is let go with deleteLater().
+    SocketTransport* m_transport = nullptr;
     bool m_transportOpen = false;
     bool m_recovering = false;
     bool m_closing = false;

@@ -3,6 +3,7 @@
 #include "core/timers.h"
 #include "realtime/socket_transport.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 // A transport whose peer is the test. Each transport the socket creates is
 // recorded; the test then plays the server: accept(), refuse(), receive(),
-// serverClose(). Every report reaches the socket from a posted step, as a
+// serverClose(). Every signal reaches the socket from a posted step, as a
 // real transport's would.
 class ScriptedTransport;
 
@@ -23,7 +24,7 @@ struct ScriptedConnection
     bool abandoned = false; // closed while still opening
     bool aborted = false; // ended at once, without a closing handshake
     int pings = 0; // WebSocket pings the socket sent on it
-    ScriptedTransport* transport = nullptr; // none once the socket released it
+    QPointer<ScriptedTransport> transport; // none once the socket's release has run
 
     void accept();
     void refuse(RealtimeError::Kind kind, const QString& message = QStringLiteral("scripted failure"));
@@ -63,19 +64,18 @@ private:
 
 class ScriptedTransport final : public SocketTransport
 {
+    Q_OBJECT
 public:
     enum class Phase { Idle, Opening, Open, Closing, Done };
 
-    ScriptedTransport(ScriptedNetwork& network, std::shared_ptr<ScriptedConnection> record)
-        : m_network(network)
+    ScriptedTransport(ScriptedNetwork& network, std::shared_ptr<ScriptedConnection> record, QObject* parent)
+        : SocketTransport(parent)
+        , m_network(network)
         , m_record(std::move(record))
-        , m_alive(std::make_shared<bool>(true))
     {
         m_record->transport = this;
     }
-    ~ScriptedTransport() override { m_record->transport = nullptr; }
 
-    void setListener(Listener listener) override { m_listener = std::move(listener); }
     void open(const QUrl& url) override
     {
         m_record->url = url;
@@ -112,8 +112,8 @@ public:
         ++m_record->pings;
         if (m_network.answersPings)
             later([this] {
-                if (m_phase == Phase::Open && m_network.answersPings && m_listener.pong)
-                    m_listener.pong();
+                if (m_phase == Phase::Open && m_network.answersPings)
+                    Q_EMIT pong();
             });
     }
     void abort() override
@@ -128,12 +128,12 @@ public:
 
     Phase phase() const { return m_phase; }
 
-    // The peer's side; each runs in its own posted step.
+    // The peer's side; each runs in its own posted step, unless the
+    // transport is gone by then.
     void later(std::function<void()> step)
     {
-        std::weak_ptr<bool> alive = m_alive;
-        m_network.timers().post([alive, step = std::move(step)] {
-            if (!alive.expired())
+        m_network.timers().post([self = QPointer<ScriptedTransport>(this), step = std::move(step)] {
+            if (self)
                 step();
         });
     }
@@ -142,47 +142,45 @@ public:
         if (m_phase != Phase::Opening)
             return; // abandoned: opens unseen and closes at once
         m_phase = Phase::Open;
-        m_listener.opened();
+        Q_EMIT opened();
     }
     void doRefuse(RealtimeError::Kind kind, const QString& message)
     {
         if (m_phase != Phase::Opening)
             return;
         m_phase = Phase::Done;
-        m_listener.failed(kind, message);
+        Q_EMIT failed(kind, message);
     }
     void doReceive(const QString& text)
     {
         if (m_phase == Phase::Open)
-            m_listener.textReceived(text);
+            Q_EMIT textReceived(text);
     }
     void doReceiveBinary(const QByteArray& data)
     {
         if (m_phase == Phase::Open)
-            m_listener.binaryReceived(data);
+            Q_EMIT binaryReceived(data);
     }
     void finishClose(std::optional<int> code, const QString& reason)
     {
         if (m_phase != Phase::Open && m_phase != Phase::Closing)
             return;
         m_phase = Phase::Done;
-        m_listener.closed(code, reason);
+        Q_EMIT closed(code, reason);
     }
 
 private:
     ScriptedNetwork& m_network;
     std::shared_ptr<ScriptedConnection> m_record;
-    std::shared_ptr<bool> m_alive;
-    Listener m_listener;
     Phase m_phase = Phase::Idle;
 };
 
 inline SocketTransportFactory ScriptedNetwork::factory()
 {
-    return [this] {
+    return [this](QObject* parent) {
         auto record = std::make_shared<ScriptedConnection>();
         add(record);
-        return std::make_unique<ScriptedTransport>(*this, record);
+        return new ScriptedTransport(*this, record, parent);
     };
 }
 

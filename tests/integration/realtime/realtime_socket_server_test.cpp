@@ -29,11 +29,12 @@ struct LiveSocket
 
     explicit LiveSocket(const QString& url, qint64 openingLimitMs = RealtimeSocket::DefaultOpeningLimitMs)
     {
-        RealtimeSocket::Listener l;
-        l.state = [this](const RealtimeState& s) { states << s.toString(); };
-        l.frame = [this](const IncomingFrame& f) { frames << (f.isText ? f.text : QStringLiteral("<binary>")); };
-        socket = std::make_unique<RealtimeSocket>(QUrl(url), timers, QWebSocketTransport::factory(), std::move(l),
-                                                  openingLimitMs);
+        socket = std::make_unique<RealtimeSocket>(QUrl(url), timers, QWebSocketTransport::factory(), openingLimitMs);
+        QObject::connect(socket.get(), &RealtimeSocket::stateChanged,
+                         [this](const RealtimeState& s) { states << s.toString(); });
+        QObject::connect(socket.get(), &RealtimeSocket::frameReceived, [this](const IncomingFrame& f) {
+            frames << (f.isText ? f.text : QStringLiteral("<binary>"));
+        });
     }
     bool waitForStates(int count, int timeoutMs = 10000)
     {

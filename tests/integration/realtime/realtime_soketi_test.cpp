@@ -93,8 +93,8 @@ TEST_F(SoketiFixture, JoinsThePresenceChannelReceivesWhispersAndComesBackAfterAR
     RealtimeClient client(options(), {&timers, QWebSocketTransport::factory(), &http});
     QStringList states;
     std::vector<Json> errors;
-    client.onStateChange([&](const RealtimeState& s) { states << s.toString(); });
-    client.onError([&](const Json& e) { errors.push_back(e); });
+    QObject::connect(&client, &RealtimeClient::stateChanged, [&](const RealtimeState& s) { states << s.toString(); });
+    QObject::connect(&client, &RealtimeClient::protocolError, [&](const Json& e) { errors.push_back(e); });
     client.connect(); // as the connection set-up does, in the creation step
 
     ChannelSubscription& sub = client.subscribePresence("user.7");

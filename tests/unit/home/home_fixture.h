@@ -126,8 +126,8 @@ struct HomeFixture
         screen->start();
         settle();
         if (RealtimeClient* c = client()) {
-            c->onStateChange([this](const RealtimeState&) { trail << shownStatus(); });
-            c->onError([this](const Json&) { trail << shownStatus(); });
+            QObject::connect(c, &RealtimeClient::stateChanged, [this] { trail << shownStatus(); });
+            QObject::connect(c, &RealtimeClient::protocolError, [this] { trail << shownStatus(); });
         }
     }
     void createAndStart()

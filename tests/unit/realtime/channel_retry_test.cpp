@@ -20,7 +20,7 @@ struct JoinFixture : ClientFixture
     void start(RealtimeOptions o = options())
     {
         create(std::move(o));
-        client->onSubscriptionChange([this](const ChannelSubscription& s) {
+        QObject::connect(client.get(), &RealtimeClient::subscriptionChanged, [this](const ChannelSubscription& s) {
             if (s.subscribed())
                 changes << "joined";
             else if (s.trouble())

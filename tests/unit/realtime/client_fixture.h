@@ -41,8 +41,9 @@ struct ClientFixture
     {
         client =
             std::make_unique<RealtimeClient>(std::move(o), RealtimeClient::Services{&timers, network.factory(), &http});
-        client->onStateChange([this](const RealtimeState& s) { states << s.toString(); });
-        client->onError([this](const Json& e) { errors.push_back(e); });
+        QObject::connect(client.get(), &RealtimeClient::stateChanged,
+                         [this](const RealtimeState& s) { states << s.toString(); });
+        QObject::connect(client.get(), &RealtimeClient::protocolError, [this](const Json& e) { errors.push_back(e); });
     }
 
     ScriptedConnection& conn() { return network.last(); }

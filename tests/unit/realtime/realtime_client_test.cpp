@@ -1,5 +1,7 @@
 #include "client_fixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,7 +160,7 @@ TEST(RealtimeClient, ReconnectsAfterTwoSecondGapsAtMostSixTimesInARowUntilASocke
     };
     f.client = nullptr;
     f.create();
-    f.client->onStateChange([&](const RealtimeState& s) {
+    QObject::connect(f.client.get(), &RealtimeClient::stateChanged, [&](const RealtimeState& s) {
         if (s.kind == RealtimeState::Kind::Connecting)
             clientOpenings << f.timers.nowMs();
     });
@@ -277,7 +279,7 @@ TEST(RealtimeClient, StateCallbacksMayReplaceOrDropTheSocketFromInsideTheirCall)
     ClientFixture f;
     f.create();
     int reconnects = 0;
-    f.client->onStateChange([&](const RealtimeState& s) {
+    QObject::connect(f.client.get(), &RealtimeClient::stateChanged, [&](const RealtimeState& s) {
         if (s.kind == RealtimeState::Kind::Disconnected && reconnects++ < 3)
             f.client->connect();
         if (s.kind == RealtimeState::Kind::Reconnecting)
@@ -355,5 +357,72 @@ TEST(RealtimeClient, ASocketThatGaveUpIsNoLongerCurrentWhateverFollows)
         if (f.client && c.opensNewSocket) {
             EXPECT_TRUE(f.client->hasCurrentSocket() || f.client->reconnectionPending());
         }
+    }
+}
+
+namespace {
+
+struct Release
+{
+    const char* name;
+    std::function<void(ClientFixture&)> play;
+};
+
+// What the client still holds: its sockets, and the transports under them.
+QString heldObjects(const RealtimeClient& client)
+{
+    QStringList held;
+    for (const RealtimeSocket* s : client.findChildren<RealtimeSocket*>(Qt::FindDirectChildrenOnly))
+        held << QString::number(s->findChildren<SocketTransport*>(Qt::FindDirectChildrenOnly).size());
+    return held.join(',');
+}
+
+} // namespace
+
+// The client lives as long as the home screen, through any number of
+// connections: a socket that finished, and a transport its socket is done
+// with, are let go once the event loop turns (never inside their own
+// signal), or a station up for weeks would hold every connection it ever made.
+TEST(RealtimeClient, FinishedSocketsAndTheirDroppedTransportsAreReleased)
+{
+    // clang-format off
+    const std::vector<Release> cases = {
+        {"replaced by connect() three times", [](ClientFixture& f) {
+             for (int i = 0; i < 3; ++i) {
+                 f.client->connect();
+                 f.openLast();
+             }
+         }},
+        {"dropped by the server and recovered twice", [](ClientFixture& f) {
+             for (int i = 0; i < 2; ++i) {
+                 f.conn().serverClose(4200, "again");
+                 // Dropped again before it proved itself: the wait grows.
+                 f.timers.advance(ReconnectBackoff::CapMs);
+                 f.openLast();
+             }
+         }},
+        {"refused until the recovery gave up, then connect()", [](ClientFixture& f) {
+             f.network.onOpen = [](ScriptedConnection& c) { c.refuse(K::ConnectionRefused, "Connection refused"); };
+             f.conn().serverClose(1006, QString());
+             f.timers.advance(RealtimeSocket::RecoveryGiveUpMs + 5000);
+             f.network.onOpen = nullptr;
+             f.client->connect();
+             f.openLast();
+         }},
+    };
+    // clang-format on
+    for (const Release& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        f.connected();
+        c.play(f);
+        f.timers.advance(1000);
+        ASSERT_TRUE(f.client->isConnected()) << f.states.join(", ").toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // One socket, with the one transport it is open on.
+        EXPECT_EQ(heldObjects(*f.client), "1");
+        for (int i = 0; i + 1 < f.network.count(); ++i)
+            EXPECT_FALSE(f.network.at(i).transport) << "connection " << i << " is still held";
+        EXPECT_TRUE(f.network.last().transport);
     }
 }

@@ -25,18 +25,17 @@ struct SocketFixture
 
     explicit SocketFixture(qint64 openingLimitMs = RealtimeSocket::DefaultOpeningLimitMs)
     {
-        RealtimeSocket::Listener l;
-        l.state = [this](const RealtimeState& s) {
+        socket = std::make_unique<RealtimeSocket>(QUrl("ws://127.0.0.1:6001/app/key"), timers, network.factory(),
+                                                  openingLimitMs);
+        QObject::connect(socket.get(), &RealtimeSocket::stateChanged, [this](const RealtimeState& s) {
             delivered << s.toString();
             deliveredAt << timers.nowMs();
-        };
-        l.frame = [this](const IncomingFrame& f) {
+        });
+        QObject::connect(socket.get(), &RealtimeSocket::frameReceived, [this](const IncomingFrame& f) {
             delivered << (f.isText ? "text:" + f.text : QStringLiteral("binary"));
             deliveredAt << timers.nowMs();
-        };
-        l.finished = [this] { finished = true; };
-        socket = std::make_unique<RealtimeSocket>(QUrl("ws://127.0.0.1:6001/app/key"), timers, network.factory(),
-                                                  std::move(l), openingLimitMs);
+        });
+        QObject::connect(socket.get(), &RealtimeSocket::finished, [this] { finished = true; });
     }
     ScriptedConnection& conn() { return network.last(); }
     void open()
