@@ -7,6 +7,7 @@
 #include "home/history_list_model.h"
 #include "home/history_state.h"
 #include "home/home_state.h"
+#include "home/held_requests_state.h"
 #include "home/interrupted_cards_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
@@ -93,6 +94,14 @@ struct InterruptedCardsStateType
     Q_GADGET
     QML_FOREIGN(InterruptedCardsState)
     QML_NAMED_ELEMENT(InterruptedCardsState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct HeldRequestsStateType
+{
+    Q_GADGET
+    QML_FOREIGN(HeldRequestsState)
+    QML_NAMED_ELEMENT(HeldRequestsState)
     QML_UNCREATABLE("part of a HomeState")
 };
 
