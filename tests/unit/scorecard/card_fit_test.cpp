@@ -1,5 +1,6 @@
 // What a card could not show, in the words the notice and the history use,
 // and the bound on texts that keeps the layout's work small.
+#include "qstring_printer.h"
 #include "scorecard/card_fit.h"
 #include "scorecard/card_text_limit.h"
 #include "scorecard/scorecard_layout.h"
@@ -48,15 +49,16 @@ TEST(CardFit, SaysWhichPartsWereLeftOffAndWhy)
         {"with the tally blocks, each is named once",
          [&](Game& g) { g.player2 = longName; g.track180 = g.track171 = g.trackHighCheckout = true; },
          "Quarter Final 2 printed without: players, score boxes, 180s, 171s, high checkouts, footer — a name is too long"},
-        {"a writer of 300 characters leaves only the footer off, the bar lines staying with their blocks",
-         [](Game& g) { g.writer = QString(300, QLatin1Char('w')); g.track180 = g.track171 = g.trackHighCheckout = true; },
-         "Quarter Final 2 printed without: 171s, high checkouts, footer — a name is too long"},
+        {"a writer of 500 characters cuts into the last block: its bar lines are named by its heading",
+         [](Game& g) { g.writer = QString(500, QLatin1Char('w')); g.track180 = g.track171 = g.trackHighCheckout = true; },
+         "Quarter Final 2 printed without: high checkouts, footer — a name is too long"},
         {"a tournament name of 1,000 characters",
          [&](Game& g) { g.tournamentName = longName; },
-         "Quarter Final 2 printed without: event, game name, writer, board, legs, players, score boxes, footer — "
-         "the tournament name is too long"},
-        {"no game name: the card is named so", [&](Game& g) { g.name.clear(); g.board = longName; },
-         "The card printed without: legs, players, score boxes, footer — the board is too long"},
+         "Quarter Final 2 printed without: tournament, event, game name, writer, board, legs, players, score boxes, "
+         "footer — the tournament name is too long"},
+        {"no game name: the card is named so; a cut into the score bars names the score boxes",
+         [&](Game& g) { g.name.clear(); g.board = longName; },
+         "The card printed without: score boxes, footer — the board is too long"},
     };
     // clang-format on
     for (const Case& c : cases) {
