@@ -145,7 +145,8 @@ int main(int argc, char** argv)
                  static_cast<long long>(stack.cups.outputs(queue).size()));
     std::fprintf(g_out, "%-52s %d\n", "requests held for a person", heldCount);
     std::fprintf(g_out, "%-52s %d\n", "requests dropped", dropped);
-    std::fprintf(g_out, "%-52s %.1f ms\n", "first whisper sent -> prompt shown", promptAt < 0 ? -1.0 : promptAt - start);
+    std::fprintf(g_out, "%-52s %.1f ms\n", "first whisper sent -> prompt shown",
+                 promptAt < 0 ? -1.0 : promptAt - start);
     std::fprintf(g_out, "%-52s %.1f MiB -> %.1f MiB (peak %.1f MiB)\n", "station resident memory, idle -> after",
                  rssBefore / 1024.0, rssAfter / 1024.0, rssPeak / 1024.0);
     std::fprintf(g_out, "%-52s %.0f ms\n", "station CPU time over the flood", cpuFlood);

@@ -61,8 +61,9 @@ const char* const AddedInVersion2[] = {
     "ALTER TABLE prints ADD COLUMN sender_name TEXT NOT NULL DEFAULT ''",
 };
 
-const char* const Columns = "id, arrived_at, source, game, game_name, printer_name, printer_url, "
-                            "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name";
+const char* const Columns =
+    "id, arrived_at, source, game, game_name, printer_name, printer_url, "
+    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name";
 
 PrintRecord recordFrom(const QSqlQuery& q)
 {
@@ -258,8 +259,8 @@ bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcom
     if (!m_open)
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral(
-        "UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, remark = ? WHERE id = ?"));
+    q.prepare(
+        QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, remark = ? WHERE id = ?"));
     q.addBindValue(cupsJobId);
     q.addBindValue(PrintRecord::outcomeName(outcome));
     q.addBindValue(text(answer));
@@ -378,8 +379,8 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
         QSqlQuery q(db);
         // A request held for a person whose answer never came is as unsent
         // as one the station was killed before sending.
-        q.prepare(QStringLiteral(
-            "UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held')"));
+        q.prepare(
+            QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held')"));
         q.addBindValue(PrintRecord::outcomeName(PrintRecord::Outcome::Interrupted));
         q.addBindValue(PrintRecord::interruptedText());
         if (!q.exec())

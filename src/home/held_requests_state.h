@@ -1,9 +1,8 @@
 #pragma once
 
+#include "home/request_burst_window.h"
 #include "printers/printer_state.h"
 #include "scorecard/game.h"
-
-#include "home/request_burst_window.h"
 
 #include <QObject>
 #include <QPointer>

@@ -173,8 +173,8 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed. The history hears of the job even once the
     // screen is gone: it went out all the same.
-    const auto answered = [this, url = printer.url, name = printer.name](
-                              const PrintOutcome&, const Notice& notice, const std::optional<Notice>& unprintable) {
+    const auto answered = [this, url = printer.url, name = printer.name](const PrintOutcome&, const Notice& notice,
+                                                                         const std::optional<Notice>& unprintable) {
         if (--m_waiting[url] <= 0)
             m_waiting.remove(url);
         --m_waitingTotal;

@@ -22,8 +22,8 @@ class PrintHistory;
 // JSON); the history keeps both.
 struct PrintOrigin
 {
-    PrintOrigin(PrintRecord::Source source = PrintRecord::Source::Whisper, QString received = {},
-                QString senderId = {}, QString senderName = {}, quint64 heldTicket = 0)
+    PrintOrigin(PrintRecord::Source source = PrintRecord::Source::Whisper, QString received = {}, QString senderId = {},
+                QString senderName = {}, quint64 heldTicket = 0)
         : source(source)
         , received(std::move(received))
         , senderId(std::move(senderId))

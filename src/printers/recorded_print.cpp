@@ -18,8 +18,7 @@ PrintRecord RecordedPrint::request(const Game& game, PrintRecord::Source source,
     return record;
 }
 
-void RecordedPrint::refuse(PrintHistory* history, PrintRecord record, const QString& text,
-                           PrintRecord::Outcome outcome)
+void RecordedPrint::refuse(PrintHistory* history, PrintRecord record, const QString& text, PrintRecord::Outcome outcome)
 {
     if (!history)
         return;
@@ -28,8 +27,8 @@ void RecordedPrint::refuse(PrintHistory* history, PrintRecord record, const QStr
     history->recordRequest(record);
 }
 
-void RecordedPrint::drop(PrintHistory* history, PrintRecord::Source source, const QString& received,
-                         const QString& why, const QString& senderId, const QString& senderName)
+void RecordedPrint::drop(PrintHistory* history, PrintRecord::Source source, const QString& received, const QString& why,
+                         const QString& senderId, const QString& senderName)
 {
     if (!history)
         return;
@@ -49,8 +48,7 @@ void RecordedPrint::drop(PrintHistory* history, PrintRecord::Source source, cons
 }
 
 void RecordedPrint::send(PrintPipeline& pipeline, PrintHistory* history, const Game& game, const PrinterInfo& printer,
-                         PrintRecord record, QObject* context, Answered answered, Followed followed,
-                         quint64 held)
+                         PrintRecord record, QObject* context, Answered answered, Followed followed, quint64 held)
 {
     record.printerName = printer.name;
     record.printerUrl = printer.url;

@@ -52,6 +52,5 @@ public:
     // `held`: the entry was filed already (held for a person); it is
     // brought up to date instead of filed again.
     static void send(PrintPipeline& pipeline, PrintHistory* history, const Game& game, const PrinterInfo& printer,
-                     PrintRecord record, QObject* context, Answered answered, Followed followed = {},
-                     quint64 held = 0);
+                     PrintRecord record, QObject* context, Answered answered, Followed followed = {}, quint64 held = 0);
 };

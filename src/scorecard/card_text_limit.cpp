@@ -16,8 +16,8 @@ QString boundedCardText(const QString& text)
 Game boundedForCard(const Game& game)
 {
     Game bounded = game;
-    for (QString* text : {&bounded.name, &bounded.tournamentName, &bounded.eventName, &bounded.board,
-                          &bounded.player1, &bounded.player2, &bounded.writer, &bounded.legs})
+    for (QString* text : {&bounded.name, &bounded.tournamentName, &bounded.eventName, &bounded.board, &bounded.player1,
+                          &bounded.player2, &bounded.writer, &bounded.legs})
         *text = boundedCardText(*text);
     return bounded;
 }

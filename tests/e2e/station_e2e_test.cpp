@@ -420,7 +420,8 @@ TEST_F(BoundedRequestsE2eTest, AnIncompleteCardIsSaidABurstWaitsForAClickAndDrop
     }
     QQuickItem* heldCard = item(home, "heldRequestsCard");
     ASSERT_TRUE(heldCard);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heldCard->isVisible(); }, 20000)) << diagnostics.lines.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldCard->isVisible(); }, 20000))
+        << diagnostics.lines.join('\n').toStdString();
     const QString prompt = item(home, "heldPrompt")->property("text").toString();
     static const QRegularExpression promptText(
         QStringLiteral("^(\\d+) print requests arrived in the last minute and are waiting\\. Print them\\?$"));

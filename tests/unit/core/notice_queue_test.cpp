@@ -133,8 +133,9 @@ TEST(NoticeQueue, WaitingNoticesOfOneKindMergeButFailuresAndOtherKindsNever)
         seen << shown(queue);
         timers.advance(queue.current().durationMs);
     }
-    EXPECT_EQ(seen, QStringList({"blue: Printing game: A", "blue: Printing 3 cards…", "red: Error printing: jam",
-                                 "blue: Received new print job!", "red: Error printing: jam"}));
+    EXPECT_EQ(seen,
+              QStringList({"blue: Printing game: A", "blue: Printing 3 cards…", "red: Error printing: jam",
+                           "blue: Received new print job!", "red: Error printing: jam"}));
 
     // Once the merged one has been shown, the next starts a count of its own.
     queue.raise(printing("E"));

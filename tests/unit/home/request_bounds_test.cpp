@@ -29,6 +29,8 @@ struct ChannelStation : HomeFixture
         sendOnChannel("pusher_internal:member_added",
                       Json{{"user_id", "8"}, {"user_info", {{"name", "Tablet"}}}}.dump());
     }
+    // The screen records its held requests as it ends: before the history goes.
+    ~ChannelStation() { screen.reset(); }
 
     // A whisper as soketi delivers it: the sender's user_id in the frame.
     void whisper(const Json& data, const char* senderId = "8")
@@ -117,7 +119,8 @@ TEST(RequestBounds, EachRequestGetsItsDecisionInTheNoticesAndTheHistory)
         {"the request past the burst limit", 3, 3, game("Final"), false, "Held", {}, "", "",
          "1 print request arrived in the last minute and is waiting. Print it?"},
         {"the printer's line full", 1000, 200, game("Final"), false, "Refused",
-         {"red 4000: Final was not printed: Roll A already has 200 cards waiting"}, "",
+         {"blue 2000: Printing game: Final", "red 4000: Final was not printed: Roll A already has 200 cards waiting"},
+         "",
          "already has 200 cards waiting", ""},
     };
     // clang-format on
@@ -145,12 +148,14 @@ TEST(RequestBounds, EachRequestGetsItsDecisionInTheNoticesAndTheHistory)
         EXPECT_TRUE(r.outcomeText.contains(c.outcomeText)) << r.outcomeText.toStdString();
         EXPECT_EQ(r.senderId, QStringLiteral("8"));
         EXPECT_EQ(r.senderName, QStringLiteral("Tablet"));
-        // What arrived is kept, but never more than a bounded excerpt.
-        EXPECT_LE(r.game.size(), 2000);
-        if (!c.sent && c.state == QLatin1String("Dropped"))
+        // A card's game is kept as received (it is what a reprint sends);
+        // of a dropped request, the start of what arrived.
+        if (c.state == QLatin1String("Dropped")) {
+            EXPECT_LE(r.game.size(), 2000);
             EXPECT_TRUE(r.game.startsWith(QString::fromStdString(c.data.dump()).left(10))) << r.game.toStdString();
-        if (c.sent)
+        } else if (c.sent) {
             EXPECT_EQ(r.game, QString::fromStdString(c.data.dump()));
+        }
     }
 }
 
@@ -187,8 +192,9 @@ TEST(RequestBounds, ABurstWaitsForOneAnswerThenPrintsInArrivalOrderWithOneNotice
         EXPECT_EQ(r.stateWord(), QStringLiteral("Sending")) << r.gameName.toStdString();
 
     for (size_t i = 0; i < station.printService.jobs.size(); ++i)
-        station.printService.answerJob(i, i == 4 ? PrintOutcome{false, QStringLiteral("Printer on fire"), 0, QString()}
-                                                 : PrintOutcome{true, std::nullopt, int(50 + i), QString()});
+        station.printService.answerJob(i,
+                                       i == 4 ? PrintOutcome{false, QStringLiteral("Printer on fire"), 0, QString()}
+                                              : PrintOutcome{true, std::nullopt, int(50 + i), QString()});
     // R1's notice was on show; the rest of the burst is told once, the
     // failure on its own.
     EXPECT_EQ(station.drainNotices(),

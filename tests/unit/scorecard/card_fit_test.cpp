@@ -1,7 +1,8 @@
 // What a card could not show, in the words the notice and the history use,
 // and the bound on texts that keeps the layout's work small.
-#include "qstring_printer.h"
 #include "scorecard/card_fit.h"
+
+#include "qstring_printer.h"
 #include "scorecard/card_text_limit.h"
 #include "scorecard/scorecard_layout.h"
 
