@@ -418,6 +418,9 @@ TEST_F(BoundedRequestsE2eTest, AnIncompleteCardIsSaidABurstWaitsForAClickAndDrop
         burst << QStringLiteral("Board %1 game").arg(i);
         whisper(member, QStringLiteral(R"({"name":"%1","player1":"Ann","player2":"Bob"})").arg(burst.last()));
     }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return linesStartingWith(QStringLiteral("Print-game whisper received: ")) == 10; }, 20000))
+        << diagnostics.lines.join('\n').toStdString();
     QQuickItem* heldCard = item(home, "heldRequestsCard");
     ASSERT_TRUE(heldCard);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heldCard->isVisible(); }, 20000))
