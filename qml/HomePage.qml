@@ -94,6 +94,16 @@ Page {
 
             Item { Layout.preferredHeight: Theme.spacingExtraSmall }
 
+            HeldRequestsCard {
+                objectName: "heldRequestsCard"
+                visible: page.home.heldRequests.count > 0
+                held: page.home.heldRequests
+                printerState: page.home.printerState
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+            }
+
             InterruptedCard {
                 objectName: "interruptedCard"
                 visible: page.home.interruptedCards.count > 0

@@ -40,7 +40,8 @@ station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_S
   single_instance termination_signals user_folders HEADERS print_service secret_store)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
-station_units(STATION_SCORECARD_SOURCES scorecard game pdf_writer scorecard_layout scorecard_renderer)
+station_units(STATION_SCORECARD_SOURCES scorecard card_fit card_text_limit game pdf_writer scorecard_layout
+  scorecard_renderer)
 
 # signin
 station_units(STATION_SIGNIN_RECORD_SOURCES signin api_response user)
@@ -62,9 +63,9 @@ station_units(STATION_PRINTERS_SOURCES printers print_pipeline printer_info prin
   recorded_print HEADERS selected_printer_key)
 
 # home
-station_units(STATION_HOME_SOURCES home card_picture connection_supervisor diagnostics_report
+station_units(STATION_HOME_SOURCES home card_picture channel_members connection_supervisor diagnostics_report
   diagnostics_state history_list_model history_state home_state home_state_factory interrupted_cards_state
-  print_job_subscription startup_review station_status)
+  held_requests_state print_job_subscription request_burst_window startup_review station_status)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session

@@ -31,7 +31,7 @@ CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, Prin
             if (report.final && answered)
                 loop.quit();
         };
-    const auto done = [&](const PrintOutcome& outcome, const Notice& notice) {
+    const auto done = [&](const PrintOutcome& outcome, const Notice& notice, const std::optional<Notice>&) {
         result.outcome = outcome;
         result.notice = notice;
         answered = true;

@@ -4,6 +4,7 @@
 #include "core/tone.h"
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
+#include "home/held_requests_state.h"
 #include "home/history_list_model.h"
 #include "home/history_state.h"
 #include "home/home_state.h"
@@ -102,6 +103,14 @@ struct InterruptedCardsStateType
     Q_GADGET
     QML_FOREIGN(InterruptedCardsState)
     QML_NAMED_ELEMENT(InterruptedCardsState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct HeldRequestsStateType
+{
+    Q_GADGET
+    QML_FOREIGN(HeldRequestsState)
+    QML_NAMED_ELEMENT(HeldRequestsState)
     QML_UNCREATABLE("part of a HomeState")
 };
 

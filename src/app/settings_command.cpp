@@ -51,6 +51,7 @@ int runSettingsCommand(const CommandContext& ctx)
     effective["NUXT_PUBLIC_PUSHER_PORT"] = settings.pusherPort();
     effective["NUXT_PUBLIC_PUSHER_SCHEME"] = utf8(settings.pusherScheme());
     effective["NUXT_PUBLIC_PUSHER_APP_CLUSTER"] = utf8(settings.pusherCluster());
+    effective["PRINT_BURST_LIMIT"] = settings.printBurstLimit();
     effective["useTls"] = settings.useTls();
 
     nlohmann::ordered_json out;

@@ -27,6 +27,22 @@ bool NoticeQueue::holds(const QString& text) const
 
 void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 durationMs)
 {
+    raise(Notice{colour, text, durationMs});
+}
+
+void NoticeQueue::raise(Notice notice)
+{
+    const NoticeColour colour = notice.colour;
+    if (isInformational(colour) && !notice.mergeKey.isEmpty()) {
+        for (Notice& waiting : m_waiting) {
+            if (waiting.mergeKey == notice.mergeKey && isInformational(waiting.colour) && waiting.mergedText) {
+                waiting.merged += notice.merged;
+                waiting.text = waiting.mergedText(waiting.merged);
+                Q_EMIT pendingCountChanged();
+                return;
+            }
+        }
+    }
     // A burst of print requests would otherwise queue minutes of notices
     // about moments long past. Failures always wait their turn; of the
     // informational ones only the newest few do.
@@ -43,7 +59,7 @@ void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 duratio
             }
         }
     }
-    m_waiting.push_back(Notice{colour, text, durationMs});
+    m_waiting.push_back(std::move(notice));
     if (m_showing) {
         Q_EMIT pendingCountChanged();
         return;

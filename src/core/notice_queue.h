@@ -7,15 +7,28 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 
 // What a notice's background colour says.
 enum class NoticeColour { Orange, Green, Red, Blue };
 
 struct Notice
 {
+    Notice(NoticeColour colour = NoticeColour::Blue, QString text = {}, qint64 durationMs = 4000)
+        : colour(colour)
+        , text(std::move(text))
+        , durationMs(durationMs)
+    { }
+
     NoticeColour colour = NoticeColour::Blue;
     QString text;
     qint64 durationMs = 4000;
+    // Blue and green notices of one kind that wait together become one, so
+    // a burst of cards says so once: `mergedText` with %1 for how many
+    // (notices with an empty key never merge, nor do red or orange ones).
+    QString mergeKey;
+    std::function<QString(int count)> mergedText;
+    int merged = 1;
 };
 
 // The notices at the bottom of the window: shown one at a time, in the order
@@ -38,6 +51,7 @@ public:
     ~NoticeQueue() override;
 
     void raise(NoticeColour colour, const QString& text, qint64 durationMs = DefaultDurationMs);
+    void raise(Notice notice);
 
     // Forgets every notice, the one on show included (the screen that raised
     // them is gone).

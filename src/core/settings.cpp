@@ -108,6 +108,13 @@ int Settings::pusherPort() const
     return parseWholeNumber(*text).value_or(DefaultPusherPort);
 }
 
+int Settings::printBurstLimit() const
+{
+    const std::optional<QString> text = raw(QStringLiteral("PRINT_BURST_LIMIT"));
+    const std::optional<int> limit = text ? parseWholeNumber(*text) : std::nullopt;
+    return limit && *limit >= 1 ? *limit : DefaultPrintBurstLimit;
+}
+
 std::optional<int> Settings::parseWholeNumber(const QString& text)
 {
     qsizetype i = 0;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-// The six start-up settings, loaded once from the settings file and
+// The start-up settings, loaded once from the settings file and
 // read-only afterwards. The process environment is never consulted.
 // One instance is made at start-up and handed to whoever reads it.
 class Settings
@@ -44,6 +44,9 @@ public:
     QString pusherScheme() const;
     bool useTls() const; // exactly "https"
     QString pusherCluster() const;
+    // PRINT_BURST_LIMIT: print requests in a minute that print without a
+    // person's answer; not a whole number of at least 1: 60.
+    int printBurstLimit() const;
 
     // Optional sign, then decimal digits only, within the range of int.
     static std::optional<int> parseWholeNumber(const QString& text);
@@ -54,6 +57,8 @@ public:
     static constexpr int DefaultPusherPort = 6001;
     static const QString DefaultPusherScheme;
     static const QString DefaultPusherCluster;
+    // A big round's draw, 32 boards, fits with room to spare.
+    static constexpr int DefaultPrintBurstLimit = 60;
 
 private:
     QString valueOr(const QString& key, const QString& fallback) const;

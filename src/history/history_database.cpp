@@ -49,10 +49,22 @@ const char* const Schema = R"(CREATE TABLE IF NOT EXISTS prints (
     outcome TEXT NOT NULL DEFAULT 'pending',
     outcome_text TEXT NOT NULL DEFAULT '',
     job_state TEXT NOT NULL DEFAULT '',
-    job_state_at TEXT NOT NULL DEFAULT ''))";
+    job_state_at TEXT NOT NULL DEFAULT '',
+    remark TEXT NOT NULL DEFAULT '',
+    sender_id TEXT NOT NULL DEFAULT '',
+    sender_name TEXT NOT NULL DEFAULT ''))";
 
-const char* const Columns = "id, arrived_at, source, game, game_name, printer_name, printer_url, "
-                            "cups_job_id, outcome, outcome_text, job_state, job_state_at";
+// What version 2 added to a version 1 file; old entries read as having no
+// remark and no known sender.
+const char* const AddedInVersion2[] = {
+    "ALTER TABLE prints ADD COLUMN remark TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE prints ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE prints ADD COLUMN sender_name TEXT NOT NULL DEFAULT ''",
+};
+
+const char* const Columns =
+    "id, arrived_at, source, game, game_name, printer_name, printer_url, "
+    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name";
 
 PrintRecord recordFrom(const QSqlQuery& q)
 {
@@ -69,6 +81,9 @@ PrintRecord recordFrom(const QSqlQuery& q)
     r.outcomeText = q.value(9).toString();
     r.jobState = q.value(10).toString();
     r.jobStateAt = fromIso(q.value(11).toString());
+    r.remark = q.value(12).toString();
+    r.senderId = q.value(13).toString();
+    r.senderName = q.value(14).toString();
     return r;
 }
 
@@ -149,13 +164,34 @@ bool HistoryDatabase::openFile()
         return false;
     }
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        || !exec(QString::fromLatin1(Schema))
+        || !exec(QString::fromLatin1(Schema)) || (version == 1 && !upgradeFromVersion1())
         || !exec(QStringLiteral("CREATE INDEX IF NOT EXISTS prints_arrived ON prints(arrived_at)"))
         || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
         db.close();
         return false;
     }
     m_open = true;
+    return true;
+}
+
+bool HistoryDatabase::upgradeFromVersion1()
+{
+    // One transaction: a file left half upgraded would read as neither version.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    for (const char* sql : AddedInVersion2)
+        if (!exec(QString::fromLatin1(sql))) {
+            db.rollback();
+            return false;
+        }
+    if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)) || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    Diagnostics::line(lcHistory(), QStringLiteral("%1 upgraded to schema version %2").arg(m_path).arg(SchemaVersion));
     return true;
 }
 
@@ -199,8 +235,8 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
         return 0;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, "
-                             "cups_job_id, outcome, outcome_text, job_state, job_state_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, "
+                             "sender_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(isoText(r.arrivedAt.isValid() ? r.arrivedAt : QDateTime::currentDateTimeUtc()));
     q.addBindValue(PrintRecord::sourceName(r.source));
     q.addBindValue(text(r.game));
@@ -212,6 +248,9 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     q.addBindValue(text(r.outcomeText));
     q.addBindValue(text(r.jobState));
     q.addBindValue(r.jobStateAt.isValid() ? isoText(r.jobStateAt) : QString(QLatin1String("")));
+    q.addBindValue(text(r.remark));
+    q.addBindValue(text(r.senderId));
+    q.addBindValue(text(r.senderName));
     if (!q.exec()) {
         m_error = q.lastError().text();
         return 0;
@@ -219,15 +258,33 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     return q.lastInsertId().toLongLong();
 }
 
-bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& text)
+bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& answer,
+                                   const QString& remark)
 {
     if (!m_open)
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ? WHERE id = ?"));
+    q.prepare(
+        QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, remark = ? WHERE id = ?"));
     q.addBindValue(cupsJobId);
     q.addBindValue(PrintRecord::outcomeName(outcome));
-    q.addBindValue(QVariant(text.isNull() ? QString(QLatin1String("")) : text));
+    q.addBindValue(text(answer));
+    q.addBindValue(text(remark));
+    q.addBindValue(id);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+bool HistoryDatabase::recordSent(qint64 id, const QString& printerName, const QString& printerUrl)
+{
+    if (!m_open)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("UPDATE prints SET printer_name = ?, printer_url = ?, outcome = 'pending' WHERE id = ?"));
+    q.addBindValue(text(printerName));
+    q.addBindValue(text(printerUrl));
     q.addBindValue(id);
     if (q.exec())
         return true;
@@ -313,7 +370,7 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome = 'pending' ORDER BY id")
+        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome IN ('pending', 'held') ORDER BY id")
                         .arg(QLatin1String(Columns))))
             return fail(q);
         while (q.next()) {
@@ -325,7 +382,10 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
     }
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome = 'pending'"));
+        // A request held for a person whose answer never came is as unsent
+        // as one the station was killed before sending.
+        q.prepare(
+            QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held')"));
         q.addBindValue(PrintRecord::outcomeName(PrintRecord::Outcome::Interrupted));
         q.addBindValue(PrintRecord::interruptedText());
         if (!q.exec())

@@ -14,7 +14,8 @@
 class HistoryDatabase
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    // 2: each entry's remark and sender. A version 1 file is upgraded in place.
+    static constexpr int SchemaVersion = 2;
     static constexpr int KeepDays = 30;
     static constexpr int KeepEntries = 5000;
     // A job CUPS took longer ago than this is not followed again at start:
@@ -48,7 +49,10 @@ public:
 
     // The new entry's id, or 0 when it could not be written.
     qint64 insert(const PrintRecord& record);
-    bool recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& text);
+    bool recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& answer,
+                      const QString& remark = {});
+    // A held request was let through to `printerName`: pending again.
+    bool recordSent(qint64 id, const QString& printerName, const QString& printerUrl);
     bool recordJobState(qint64 id, const QString& state, const QDateTime& at);
     // Newest first; at most `limit` entries (all when limit <= 0).
     QList<PrintRecord> list(int limit) const;
@@ -57,7 +61,8 @@ public:
     // newest KeepEntries.
     bool prune(const QDateTime& now);
     // Once per start of the station, before it records anything: marks
-    // every entry still waiting for the service's answer as Interrupted and
+    // every entry still waiting for the service's answer (or held for a
+    // person) as Interrupted and
     // lists it, with the entries to follow again. Entries already
     // Interrupted by an earlier start are not listed again.
     std::optional<StartMarking> markAtStart(const QDateTime& now);
@@ -65,6 +70,7 @@ public:
 private:
     bool openFile();
     bool moveAside(const QString& why);
+    bool upgradeFromVersion1();
     bool exec(const QString& sql);
 
     QString m_path;

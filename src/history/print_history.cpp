@@ -112,12 +112,31 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
     return ticket;
 }
 
-void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text)
+void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text,
+                                const QString& remark)
 {
     QPointer<PrintHistory> self(this);
     post([=](HistoryWorker& w) {
         const qint64 id = w.ids.value(ticket);
-        if (!id || !w.database().recordAnswer(id, cupsJobId, outcome, text))
+        if (!id || !w.database().recordAnswer(id, cupsJobId, outcome, text, remark))
+            return;
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        Q_EMIT self->changed();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void PrintHistory::recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl)
+{
+    QPointer<PrintHistory> self(this);
+    post([=](HistoryWorker& w) {
+        const qint64 id = w.ids.value(ticket);
+        if (!id || !w.database().recordSent(id, printerName, printerUrl))
             return;
         announceChange(self);
     });

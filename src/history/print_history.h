@@ -33,7 +33,10 @@ public:
     // Stands for an entry before the database has given it an id.
     using Ticket = quint64;
     Ticket recordRequest(const PrintRecord& record);
-    void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text);
+    void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text,
+                      const QString& remark = {});
+    // A held request goes to the printer after all.
+    void recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl);
     void recordJobState(Ticket ticket, const QString& state, const QDateTime& at);
     // A ticket for an entry an earlier run recorded, to record its job's
     // later states.

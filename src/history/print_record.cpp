@@ -22,6 +22,14 @@ QString PrintRecord::stateWord() const
         return QStringLiteral("Failed");
     if (outcome == Outcome::Interrupted)
         return QStringLiteral("Interrupted");
+    if (outcome == Outcome::Held)
+        return QStringLiteral("Held");
+    if (outcome == Outcome::Discarded)
+        return QStringLiteral("Discarded");
+    if (outcome == Outcome::Refused)
+        return QStringLiteral("Refused");
+    if (outcome == Outcome::Dropped)
+        return QStringLiteral("Dropped");
     if (jobState == QLatin1String("completed"))
         return QStringLiteral("Printed");
     if (jobState == QLatin1String("aborted"))
@@ -47,11 +55,12 @@ Tone PrintRecord::stateTone() const
     const QString word = stateWord();
     if (word == QLatin1String("Printed"))
         return Tone::Green;
-    if (word == QLatin1String("Queued"))
+    if (word == QLatin1String("Queued") || word == QLatin1String("Held"))
         return Tone::Orange;
     if (word == QLatin1String("Sent"))
         return Tone::Blue;
-    if (word == QLatin1String("Sending") || word == QLatin1String("Unknown"))
+    if (word == QLatin1String("Sending") || word == QLatin1String("Unknown") || word == QLatin1String("Dropped")
+        || word == QLatin1String("Discarded"))
         return Tone::Grey;
     return Tone::Red;
 }
@@ -80,13 +89,18 @@ QString PrintRecord::outcomeName(Outcome outcome)
     case Outcome::Queued: return QStringLiteral("queued");
     case Outcome::Failed: return QStringLiteral("failed");
     case Outcome::Interrupted: return QStringLiteral("interrupted");
+    case Outcome::Held: return QStringLiteral("held");
+    case Outcome::Discarded: return QStringLiteral("discarded");
+    case Outcome::Refused: return QStringLiteral("refused");
+    case Outcome::Dropped: return QStringLiteral("dropped");
     default: return QStringLiteral("pending");
     }
 }
 
 std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& name)
 {
-    for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed, Outcome::Interrupted})
+    for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed, Outcome::Interrupted,
+                      Outcome::Held, Outcome::Discarded, Outcome::Refused, Outcome::Dropped})
         if (outcomeName(o) == name)
             return o;
     return std::nullopt;
@@ -108,6 +122,9 @@ nlohmann::ordered_json PrintRecord::toJson() const
     j["job_state_at"] =
         jobStateAt.isValid() ? nlohmann::ordered_json(isoText(jobStateAt).toStdString()) : nlohmann::ordered_json();
     j["state"] = stateWord().toStdString();
+    j["remark"] = remark.toStdString();
+    j["sender_id"] = senderId.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(senderId.toStdString());
+    j["sender_name"] = senderName.toStdString();
     // The game as received; a stored text that no longer reads stays text.
     if (const auto parsed = parseJsonText(game))
         j["game"] = *parsed;

@@ -14,7 +14,10 @@ struct PrintRecord
     enum class Source { Whisper, Sample, Reprint };
     // The print service's first answer. `Interrupted`: there never was one,
     // the station stopped (or was stopped) before the card was sent.
-    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted };
+    // `Held`: one of a burst, waiting for a person to say "Print all" or
+    // "Discard" (`Discarded`). `Refused`: never sent, the printer's line was
+    // full. `Dropped`: the request held no game the station could read.
+    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted, Held, Discarded, Refused, Dropped };
 
     qint64 id = 0;
     QDateTime arrivedAt;
@@ -28,6 +31,13 @@ struct PrintRecord
     QString outcomeText; // the notice the answer gave
     QString jobState; // the job's last state ("completed", "aborted", "unknown" ...); empty until known
     QDateTime jobStateAt;
+    // What the card could not show (parts left off, characters boxed); empty
+    // when it showed everything.
+    QString remark;
+    // Who sent a whispered request: the presence user_id the server gave it,
+    // and that member's name from the channel's member list (empty if none).
+    QString senderId;
+    QString senderName;
 
     // The one word the history shows for the entry, and the tone of its
     // chip (as a word: "green", "orange", "red", "blue", "grey").

@@ -2,12 +2,14 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
+#include "core/settings.h"
 #include "home/card_picture.h"
 #include "home/print_job_subscription.h"
 #include "platform/autostart_entry.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
 #include "signin/sign_in_token.h"
+#include "printers/recorded_print.h"
 
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
@@ -25,9 +27,16 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         if (self)
             self->m_services.notices->raise(NoticeColour::Blue, text, durationMs);
     };
-    hooks.printGame = [self](const Game& game, const QString& received) {
+    m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
+                                   this);
+    hooks.printGame = [self](const Game& game, const PrintOrigin& origin) {
         if (self)
-            self->m_printers->printGame(game, PrintOrigin{PrintRecord::Source::Whisper, received});
+            self->m_held->offer(game, origin);
+    };
+    hooks.requestDropped = [self](const PrintOrigin& origin, const QString& why) {
+        if (self)
+            RecordedPrint::drop(self->m_services.history, origin.source, origin.received, why, origin.senderId,
+                                origin.senderName);
     };
     hooks.requestArrived = [self] {
         if (self)
@@ -123,6 +132,7 @@ void HomeState::dispose()
     m_live = false;
     if (m_loggingOut)
         m_services.notices->clear();
+    m_held->dispose();
     m_printers->dispose();
     m_connection->dispose();
     Q_EMIT isLiveChanged();

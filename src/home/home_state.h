@@ -3,6 +3,7 @@
 #include "core/notice_queue.h"
 #include "home/connection_supervisor.h"
 #include "home/diagnostics_state.h"
+#include "home/held_requests_state.h"
 #include "home/history_state.h"
 #include "home/interrupted_cards_state.h"
 #include "home/station_status.h"
@@ -69,6 +70,8 @@ class HomeState : public QObject
     Q_PROPERTY(HistoryState* history READ history CONSTANT)
     // The cards the last run never sent, offered to be printed now.
     Q_PROPERTY(InterruptedCardsState* interruptedCards READ interruptedCards CONSTANT)
+    // A burst of print requests waiting for a person's answer.
+    Q_PROPERTY(HeldRequestsState* heldRequests READ heldRequests CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
@@ -87,6 +90,7 @@ public:
     DiagnosticsState* diagnostics() const { return m_diagnostics; }
     HistoryState* history() const { return m_history; }
     InterruptedCardsState* interruptedCards() const { return m_interrupted; }
+    HeldRequestsState* heldRequests() const { return m_held; }
     bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
     bool startsAtLogin() const;
     // The sample card's preview, as an image source.
@@ -124,6 +128,7 @@ private:
     HistoryState* m_history = nullptr;
     InterruptedCardsState* m_interrupted = nullptr;
     StationStatus* m_status = nullptr;
+    HeldRequestsState* m_held = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

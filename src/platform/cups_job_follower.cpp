@@ -43,6 +43,52 @@ std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const 
     return found;
 }
 
+// The jobs on one printer that have not ended (pending, held, processing,
+// stopped), each with its state and reasons, in one request: the cost of a
+// look grows with the printers, not with the jobs waiting on them. None when
+// the scheduler would not answer.
+std::optional<QHash<int, std::pair<int, QStringList>>> activeJobs(http_t* http, const QByteArray& printerUrl)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    const char* const wanted[] = {"job-id", "job-state", "job-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        ippDelete(response);
+        return std::nullopt;
+    }
+    QHash<int, std::pair<int, QStringList>> jobs;
+    int id = 0;
+    int state = 0;
+    QStringList reasons;
+    const auto keep = [&] {
+        if (id > 0 && state > 0)
+            jobs.insert(id, {state, reasons});
+        id = state = 0;
+        reasons.clear();
+    };
+    for (ipp_attribute_t* attr = ippFirstAttribute(response); attr; attr = ippNextAttribute(response)) {
+        const char* name = ippGetName(attr);
+        if (!name) { // the separator between two jobs
+            keep();
+            continue;
+        }
+        if (!std::strcmp(name, "job-id") && ippGetValueTag(attr) == IPP_TAG_INTEGER)
+            id = ippGetInteger(attr, 0);
+        else if (!std::strcmp(name, "job-state") && ippGetValueTag(attr) == IPP_TAG_ENUM)
+            state = ippGetInteger(attr, 0);
+        else if (!std::strcmp(name, "job-state-reasons"))
+            for (int i = 0; i < ippGetCount(attr); ++i)
+                reasons << QString::fromUtf8(ippGetString(attr, i, nullptr));
+    }
+    keep();
+    ippDelete(response);
+    return jobs;
+}
+
 bool ended(JobState state)
 {
     return state == JobState::Canceled || state == JobState::Aborted || state == JobState::Completed
@@ -156,7 +202,21 @@ void CupsJobFollower::look()
         Look found;
         std::string error;
         if (HttpPtr http = connectToCups(c, error)) {
+            // One Get-Jobs per printer; only a job that has left the list of
+            // active ones (it ended, or was forgotten) is asked about alone,
+            // once, for how it ended.
+            QHash<QString, std::optional<QHash<int, std::pair<int, QStringList>>>> active;
             for (const auto& [url, id] : jobs) {
+                auto known = active.find(url);
+                if (known == active.end())
+                    known = active.insert(url, activeJobs(http.get(), url.toUtf8()));
+                if (*known) {
+                    const auto state = (*known)->constFind(id);
+                    if (state != (*known)->constEnd()) {
+                        found.jobs.insert(id, *state);
+                        continue;
+                    }
+                }
                 bool unknown = false;
                 if (auto state = ask(http.get(), IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state",
                                      "job-state-reasons", &unknown))

@@ -14,8 +14,9 @@
 #include <vector>
 
 // Follows jobs that CUPS has accepted, and the printers they went to, by
-// asking the scheduler again every so often (Get-Job-Attributes,
-// Get-Printer-Attributes) on a worker of its own. A job is followed until it
+// asking the scheduler again every so often on a worker of its own: one
+// Get-Jobs (the active ones) and one Get-Printer-Attributes per printer,
+// and Get-Job-Attributes only for a job that has left the active list. A job is followed until it
 // ends or for a bounded time; a printer for as long as a job on it is
 // followed or it has a problem, so that a problem that lasts is seen to clear.
 class CupsJobFollower final : public QObject

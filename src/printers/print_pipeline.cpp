@@ -14,12 +14,13 @@ PrintJobRequest PrintPipeline::jobFor(const PrinterInfo& printer)
 }
 
 void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject* context,
-                          PrintService::PrintCallback done, PrintService::JobCallback followed)
+                          PrintService::PrintCallback done, PrintService::JobCallback followed,
+                          std::shared_ptr<CardFit> fit)
 {
     // The service's own page format is ignored: the card is always the one
     // 72 mm x 200 mm page.
-    auto document = [game](const PageFormat&) {
-        QByteArray pdf = ScorecardRenderer::render(game);
+    auto document = [game, fit](const PageFormat&) {
+        QByteArray pdf = ScorecardRenderer::render(game, fit.get());
         if (pdf.isEmpty())
             throw std::runtime_error("The scorecard could not be rendered");
         return pdf;
@@ -41,6 +42,26 @@ Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& prin
                           + outcome.waitsBecause};
     return Notice{NoticeColour::Green,
                   QStringLiteral("Document printed successfully to ") + printerName + QStringLiteral("!")};
+}
+
+Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& printerName, const QString& gameName,
+                                const CardFit& fit)
+{
+    Notice notice = noticeFor(outcome, printerName);
+    if (notice.colour == NoticeColour::Green && !fit.leftOff.isEmpty())
+        return Notice{NoticeColour::Orange, fit.leftOffText(gameName)};
+    return notice;
+}
+
+std::optional<Notice> PrintPipeline::unprintableNotice(const PrintOutcome& outcome, const QString& gameName,
+                                                       const CardFit& fit)
+{
+    if (recordedOutcome(outcome) != PrintRecord::Outcome::Printed
+        && recordedOutcome(outcome) != PrintRecord::Outcome::Queued)
+        return std::nullopt;
+    if (fit.unprintableCount == 0)
+        return std::nullopt;
+    return Notice{NoticeColour::Orange, fit.unprintableText(gameName)};
 }
 
 std::optional<Notice> PrintPipeline::noticeFor(const JobReport& report, const QString& printerName,

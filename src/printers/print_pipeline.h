@@ -4,10 +4,12 @@
 #include "history/print_record.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
+#include "scorecard/card_fit.h"
 #include "scorecard/game.h"
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 // Turns a game into a job on a printer: the job's fixed values, the rendered
@@ -25,13 +27,24 @@ public:
     // Hands the job to the service; `done` gets the service's answer on the
     // event loop (never once `context` is gone), `followed` what became of
     // the job afterwards. The game is copied: each job keeps its own document.
+    // `fit`, when given, hears what the card could not show as soon as the
+    // document is made (before the answer).
     void print(const Game& game, const PrinterInfo& printer, QObject* context, PrintService::PrintCallback done,
-               PrintService::JobCallback followed = {});
+               PrintService::JobCallback followed = {}, std::shared_ptr<CardFit> fit = {});
 
     // The notice that reports `outcome` of a job sent to the printer named
     // `printerName`: a job that went to a printer that cannot print now is
     // queued, not printed.
     static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName);
+    // The same for a card that went out, told honestly: a card that left
+    // parts off is no success, so the green notice gives way to an orange
+    // one naming what is missing.
+    static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName, const QString& gameName,
+                            const CardFit& fit);
+    // The orange word that follows a card printed with boxes for characters
+    // the faces lack; none when there were none, or no card went out.
+    static std::optional<Notice> unprintableNotice(const PrintOutcome& outcome, const QString& gameName,
+                                                   const CardFit& fit);
 
     // What the user has been told of one job so far.
     struct Told

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
+#include "history/print_history.h"
 #include "platform/preferences_store.h"
 #include "printers/recorded_print.h"
 #include "printers/selected_printer_key.h"
@@ -187,12 +188,26 @@ void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
 void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
 {
     PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
+    record.senderId = origin.senderId;
+    record.senderName = origin.senderName;
     if (!m_selected) {
         const QString text = QStringLiteral("Please select a printer first");
-        RecordedPrint::refuse(m_history, std::move(record), text);
+        refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Failed);
         m_notices.raise(NoticeColour::Orange, text);
         return;
     }
+    const PrinterInfo printer = *m_selected;
+    if (m_waiting.value(printer.url) >= MaxWaitingPerPrinter) {
+        const QString text = QStringLiteral("%1 was not printed: %2 already has %3 cards waiting")
+                                 .arg(game.name.isEmpty() ? QStringLiteral("A card") : game.name, printer.name)
+                                 .arg(MaxWaitingPerPrinter);
+        Diagnostics::line(lcPrinting(), text);
+        refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Refused);
+        m_notices.raise(NoticeColour::Red, text);
+        return;
+    }
+    ++m_waiting[printer.url];
+    ++m_waitingTotal;
     setPrinting(true);
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed. The history hears of the job even once the
@@ -200,11 +215,26 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     // A card that waited for the printer comes out later with nobody
     // watching: staff hear when it did.
     auto waited = std::make_shared<bool>(false);
-    const auto answered = [this, game, waited](const PrintOutcome& outcome, const Notice& notice) {
+    const auto answered = [this, game, waited, url = printer.url, name = printer.name](
+                              const PrintOutcome& outcome, const Notice& notice,
+                              const std::optional<Notice>& unprintable) {
         *waited = !outcome.waitsBecause.isEmpty();
+        if (--m_waiting[url] <= 0)
+            m_waiting.remove(url);
+        --m_waitingTotal;
         if (!m_live)
             return;
-        m_notices.raise(notice.colour, notice.text, notice.durationMs);
+        Notice shown = notice;
+        if (shown.colour == NoticeColour::Green) {
+            // A burst of cards is told once, with how many.
+            shown.mergeKey = QStringLiteral("printed:") + url;
+            shown.mergedText = [name](int count) {
+                return QStringLiteral("%1 cards printed successfully to ").arg(count) + name + QStringLiteral("!");
+            };
+        }
+        m_notices.raise(shown);
+        if (unprintable)
+            m_notices.raise(*unprintable);
         setPrinting(false);
         if (outcome.printed)
             Q_EMIT cardSent(game, QDateTime::currentDateTime());
@@ -220,7 +250,17 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
         if (report.state == JobState::Completed && *waited)
             m_notices.raise(NoticeColour::Green, name + QStringLiteral(" printed after the printer resumed"));
     };
-    RecordedPrint::send(m_pipeline, m_history, game, *m_selected, std::move(record), this, answered, followed);
+    RecordedPrint::send(m_pipeline, m_history, game, printer, std::move(record), this, answered, followed,
+                        origin.heldTicket);
+}
+
+void PrinterState::refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
+                                 PrintRecord::Outcome outcome)
+{
+    if (origin.heldTicket && m_history)
+        m_history->recordAnswer(origin.heldTicket, 0, outcome, text);
+    else
+        RecordedPrint::refuse(m_history, std::move(record), text, outcome);
 }
 
 void PrinterState::printSample()

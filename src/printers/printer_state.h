@@ -24,8 +24,24 @@ class PrintHistory;
 // JSON); the history keeps both.
 struct PrintOrigin
 {
+    PrintOrigin(PrintRecord::Source source = PrintRecord::Source::Whisper, QString received = {}, QString senderId = {},
+                QString senderName = {}, quint64 heldTicket = 0)
+        : source(source)
+        , received(std::move(received))
+        , senderId(std::move(senderId))
+        , senderName(std::move(senderName))
+        , heldTicket(heldTicket)
+    { }
+
     PrintRecord::Source source = PrintRecord::Source::Whisper;
     QString received;
+    // A whisper's sender: the presence user_id the server gave it, and the
+    // member's name on the channel.
+    QString senderId;
+    QString senderName;
+    // The history's ticket when the request was filed already (held for a
+    // person); 0: file it now.
+    quint64 heldTicket = 0;
 };
 
 // The home screen's printers and printing: the list and the choice (kept by
@@ -83,9 +99,18 @@ public:
 
     void saveSelectedPrinter(const PrinterInfo& printer);
 
+    // A printer's line holds at most this many jobs waiting for the print
+    // service's answer; a request beyond it is refused (red notice, filed
+    // as refused), so no burst can stack up jobs without end.
+    static constexpr int MaxWaitingPerPrinter = 200;
+
     // Prints `game` on the chosen printer, recording the request in the
     // history; `printFinished` when the job ends.
     void printGame(const Game& game, const PrintOrigin& origin = {});
+    // Jobs handed to the service that it has not answered yet, all printers.
+    int waitingJobs() const { return m_waitingTotal; }
+    // The history requests are filed in; may be null.
+    PrintHistory* history() const { return m_history; }
     Q_INVOKABLE void printSample();
 
     // The screen is gone: nothing changes any more.
@@ -119,6 +144,8 @@ private:
     void select(int index);
     void setPrinting(bool printing);
     void watchSelected();
+    void refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
+                       PrintRecord::Outcome outcome);
 
     PrintService& m_service;
     PreferencesStore& m_preferences;
@@ -138,5 +165,7 @@ private:
     QSet<QString> m_lookedAt; // printers whose state is known
     QObject* m_watch = nullptr; // the chosen printer is watched while it lives
     QString m_watchedUrl;
+    QHash<QString, int> m_waiting; // unanswered jobs by printer URL
+    int m_waitingTotal = 0;
     bool m_live = true;
 };

@@ -18,32 +18,63 @@ PrintRecord RecordedPrint::request(const Game& game, PrintRecord::Source source,
     return record;
 }
 
-void RecordedPrint::refuse(PrintHistory* history, PrintRecord record, const QString& text)
+void RecordedPrint::refuse(PrintHistory* history, PrintRecord record, const QString& text, PrintRecord::Outcome outcome)
 {
     if (!history)
         return;
-    record.outcome = PrintRecord::Outcome::Failed;
+    record.outcome = outcome;
     record.outcomeText = text;
     history->recordRequest(record);
 }
 
+void RecordedPrint::drop(PrintHistory* history, PrintRecord::Source source, const QString& received, const QString& why,
+                         const QString& senderId, const QString& senderName)
+{
+    if (!history)
+        return;
+    PrintRecord record;
+    record.arrivedAt = QDateTime::currentDateTimeUtc();
+    record.source = source;
+    QString kept = received.left(MaxDroppedTextChars);
+    // Never keep half of a surrogate pair.
+    if (!kept.isEmpty() && kept.back().isHighSurrogate())
+        kept.chop(1);
+    record.game = kept;
+    record.outcome = PrintRecord::Outcome::Dropped;
+    record.outcomeText = why;
+    record.senderId = senderId;
+    record.senderName = senderName;
+    history->recordRequest(record);
+}
+
 void RecordedPrint::send(PrintPipeline& pipeline, PrintHistory* history, const Game& game, const PrinterInfo& printer,
-                         PrintRecord record, QObject* context, Answered answered, Followed followed)
+                         PrintRecord record, QObject* context, Answered answered, Followed followed, quint64 held)
 {
     record.printerName = printer.name;
     record.printerUrl = printer.url;
     // Recording returns at once; the history writes on a thread of its own.
-    const PrintHistory::Ticket ticket = history ? history->recordRequest(record) : 0;
+    PrintHistory::Ticket ticket = 0;
+    if (history && held) {
+        ticket = held;
+        history->recordSent(ticket, printer.name, printer.url);
+    } else if (history) {
+        ticket = history->recordRequest(record);
+    }
     QPointer<PrintHistory> kept(history);
     auto told = std::make_shared<PrintPipeline::Told>();
-    auto onAnswer = [kept, ticket, told, name = printer.name, answered = std::move(answered)](PrintOutcome outcome) {
-        const Notice notice = PrintPipeline::noticeFor(outcome, name);
+    // Filled in when the document is made, which is before the answer.
+    auto fit = std::make_shared<CardFit>();
+    auto onAnswer = [kept, ticket, told, fit, name = printer.name, gameName = game.name,
+                     answered = std::move(answered)](PrintOutcome outcome) {
+        const Notice notice = PrintPipeline::noticeFor(outcome, name, gameName, *fit);
+        const PrintRecord::Outcome filed = PrintPipeline::recordedOutcome(outcome);
+        const bool wentOut = filed == PrintRecord::Outcome::Printed || filed == PrintRecord::Outcome::Queued;
         if (kept)
-            kept->recordAnswer(ticket, outcome.jobId, PrintPipeline::recordedOutcome(outcome), notice.text);
+            kept->recordAnswer(ticket, outcome.jobId, filed, notice.text, wentOut ? fit->remark(gameName) : QString());
         // The queued notice has named the printer's problem already.
         told->problem = outcome.waitsBecause;
         if (answered)
-            answered(outcome, notice);
+            answered(outcome, notice, PrintPipeline::unprintableNotice(outcome, gameName, *fit));
     };
     // A job nobody records or hears about is not followed: it would keep the
     // service looking at it for nothing.
@@ -56,5 +87,5 @@ void RecordedPrint::send(PrintPipeline& pipeline, PrintHistory* history, const G
             if (followed)
                 followed(report, PrintPipeline::noticeFor(report, name, gameName, *told));
         };
-    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport));
+    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport), fit);
 }

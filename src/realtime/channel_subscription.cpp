@@ -1,6 +1,7 @@
 #include "realtime/channel_subscription.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 ChannelSubscription::Handle handleOf(ChannelSubscription::Callback callback)
@@ -42,15 +43,18 @@ ChannelSubscription::Handle ChannelSubscription::bindClientEvent(const QString& 
     return bind(QStringLiteral("client-") + name, handleOf(std::move(callback)));
 }
 
-void ChannelSubscription::dispatch(const QString& eventName, const Json& data) const
+void ChannelSubscription::dispatch(const QString& eventName, const Json& data, const QString& senderId)
 {
     auto it = m_callbacks.find(eventName);
     if (it == m_callbacks.end())
         return;
     // A copy: callbacks may register more callbacks.
     const std::vector<Handle> callbacks = it->second;
+    // Restored afterwards: a callback may run the loop and see another event.
+    const QString outer = std::exchange(m_senderId, senderId);
     for (const Handle& callback : callbacks)
         (*callback)(data);
+    m_senderId = outer;
 }
 
 bool ChannelSubscription::hasCallbacks(const QString& eventName) const

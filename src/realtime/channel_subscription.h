@@ -54,12 +54,17 @@ public:
     // Used by the client.
     void setSubscribed(bool subscribed) { m_subscribed = subscribed; }
     void setTrouble(std::optional<Trouble> trouble) { m_trouble = std::move(trouble); }
-    void dispatch(const QString& eventName, const Json& data) const;
+    // `senderId`: the user_id the server set on the event; empty when none.
+    void dispatch(const QString& eventName, const Json& data, const QString& senderId = {});
+    // While a callback runs: the user_id the server set on the event it was
+    // given (a client event on a presence channel); empty otherwise.
+    const QString& senderId() const { return m_senderId; }
     bool hasCallbacks(const QString& eventName) const;
 
 private:
     QString m_name;
     bool m_subscribed = false;
     std::optional<Trouble> m_trouble;
+    QString m_senderId;
     std::map<QString, std::vector<Handle>> m_callbacks;
 };

@@ -236,7 +236,7 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
         }
         channelFailed(subscription, reason, status);
     }
-    subscription.dispatch(message.event, message.data);
+    subscription.dispatch(message.event, message.data, message.userId.value_or(QString()));
 }
 
 void RealtimeClient::onSubscriptionSucceeded(ChannelSubscription& subscription)

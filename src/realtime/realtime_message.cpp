@@ -33,6 +33,13 @@ std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QStrin
     auto channel = value->find("channel");
     if (channel != value->end() && channel->is_string())
         message.channel = QString::fromStdString(channel->get<std::string>());
+    auto userId = value->find("user_id");
+    if (userId != value->end()) {
+        if (userId->is_string())
+            message.userId = QString::fromStdString(userId->get<std::string>());
+        else if (userId->is_number_integer())
+            message.userId = QString::fromStdString(userId->dump());
+    }
     return message;
 }
 

@@ -15,6 +15,9 @@ struct RealtimeMessage
     // a missing member is null.
     Json data;
     std::optional<QString> channel;
+    // The sender of a client event on a presence channel, as the server set
+    // it: never read from the data, which the sender writes itself.
+    std::optional<QString> userId;
 };
 
 // Decodes one text frame. Returns none for text that is not JSON or not an

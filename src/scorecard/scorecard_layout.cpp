@@ -1,5 +1,7 @@
 #include "scorecard/scorecard_layout.h"
 
+#include "scorecard/card_text_limit.h"
+
 #include <QChar>
 #include <QString>
 
@@ -252,6 +254,7 @@ private:
             int pendingSpaces = 0; // written only when a character follows in the same run
             for (const Glyph& glyph : line.glyphs) {
                 if (glyph.box) {
+                    m_layout.unprintable.push_back(glyph.cp);
                     // Centred in the line's height so that it stays clear of the lines around it.
                     m_layout.boxes.push_back(
                         {origin + glyph.x, lineTop + (lineHeight - size) / 2, BoxWidthPerSize * size, size});
@@ -310,8 +313,9 @@ const char* itemKindName(ItemKind kind)
     return "?";
 }
 
-ScorecardLayout layOutScorecard(const Game& game)
+ScorecardLayout layOutScorecard(const Game& received)
 {
+    const Game game = boundedForCard(received);
     const double headingSize = 1.25 * BaseSize;
     const double gameSize = BaseSize * 1.1;
     const double legsSize = 1.2 * BaseSize;

@@ -4,10 +4,11 @@
 
 #include <QByteArray>
 
+#include <string>
 #include <vector>
 
 // The scorecard page worked out as positioned text runs and crossed boxes.
-// Pure geometry: no PDF here, so the page can be checked without reading
+// Texts are first bounded (card_text_limit.h). Pure geometry: no PDF here, so the page can be checked without reading
 // one back. Coordinates are points from the top-left corner of the page,
 // y growing downwards.
 namespace scorecard {
@@ -82,6 +83,7 @@ struct ScorecardLayout
     std::vector<CrossedBox> boxes;
     std::vector<PlacedItem> placed; // top to bottom, empty texts included
     std::vector<ItemKind> leftOff; // the items that did not fit, in order
+    std::u32string unprintable; // the character of each crossed box, in drawing order
     double contentHeight = 0; // bottom of the last placed item
 };
 

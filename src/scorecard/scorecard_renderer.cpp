@@ -1,5 +1,6 @@
 #include "scorecard/scorecard_renderer.h"
 
+#include "scorecard/card_text_limit.h"
 #include "scorecard/pdf_writer.h"
 #include "scorecard/scorecard_layout.h"
 
@@ -28,8 +29,11 @@ void keepHeapForRendering()
 
 } // namespace
 
-QByteArray ScorecardRenderer::render(const Game& game)
+QByteArray ScorecardRenderer::render(const Game& game, CardFit* fit)
 {
     keepHeapForRendering();
-    return scorecard::writeScorecardPdf(scorecard::layOutScorecard(game));
+    const scorecard::ScorecardLayout layout = scorecard::layOutScorecard(game);
+    if (fit)
+        *fit = cardFitOf(boundedForCard(game), layout);
+    return scorecard::writeScorecardPdf(layout);
 }

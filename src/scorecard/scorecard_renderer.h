@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scorecard/card_fit.h"
 #include "scorecard/game.h"
 #include "scorecard/scorecard_layout.h"
 
@@ -14,5 +15,6 @@ public:
 
     // Never fails for a Game that Game::fromJson or Game::sample() produced;
     // throws std::runtime_error only when the PDF library runs out of memory.
-    static QByteArray render(const Game& game);
+    // `fit`, when given, hears what the card could not show.
+    static QByteArray render(const Game& game, CardFit* fit = nullptr);
 };

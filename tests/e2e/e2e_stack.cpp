@@ -61,9 +61,11 @@ QString E2eStack::writeEnv() const
                              "NUXT_PUBLIC_PUSHER_HOST=127.0.0.1\n"
                              "NUXT_PUBLIC_PUSHER_PORT=%2\n"
                              "NUXT_PUBLIC_PUSHER_SCHEME=http\n"
-                             "NUXT_PUBLIC_PUSHER_APP_CLUSTER=eu\n")
+                             "NUXT_PUBLIC_PUSHER_APP_CLUSTER=eu\n"
+                             "PRINT_BURST_LIMIT=%3\n")
                   .arg(m_service->baseUrl())
                   .arg(m_soketiPort)
+                  .arg(burstLimit)
                   .toUtf8());
     return {};
 }

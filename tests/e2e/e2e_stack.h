@@ -38,6 +38,9 @@ public:
     // as the web app would be. Waits until it has joined.
     QString startMember(NodePeer& member) const;
 
+    // PRINT_BURST_LIMIT in the settings file startAll() writes.
+    int burstLimit = 60;
+
 private:
     QString writeEnv() const;
 

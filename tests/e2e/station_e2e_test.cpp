@@ -8,6 +8,7 @@
 #include "core/notice_queue.h"
 #include "diagnostic_capture.h"
 #include "e2e_stack.h"
+#include "event_wait.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "platform/cups_print_service.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -373,6 +375,119 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
         EXPECT_FALSE(line.contains(E2eStack::account().token)) << line.toStdString();
         EXPECT_FALSE(line.contains(E2eStack::account().password)) << line.toStdString();
     }
+}
+
+// A station with a low burst limit, for the requests that must not simply print.
+class BoundedRequestsE2eTest : public StationE2eTest
+{
+protected:
+    void SetUp() override
+    {
+        stack.burstLimit = 5;
+        StationE2eTest::SetUp();
+    }
+};
+
+TEST_F(BoundedRequestsE2eTest, AnIncompleteCardIsSaidABurstWaitsForAClickAndDroppedRequestsLeaveATrace)
+{
+    QQuickItem* home = signInThroughTheWindow();
+    ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
+    QObject* homeState = home->property("home").value<QObject*>();
+    ASSERT_TRUE(homeState);
+    connection = homeState->property("connection").value<QObject*>();
+    ASSERT_TRUE(connection);
+    QQuickItem* selectedLine = item(home, "selectedLine");
+    ASSERT_TRUE(selectedLine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected() && selectedLine->isVisible(); }, 30000))
+        << diagnostics.lines.join('\n').toStdString();
+    NodePeer member;
+    ASSERT_EQ(stack.startMember(member), QString());
+
+    // A name too long for the card and letters it has no glyph for: the card
+    // prints, and the notices say what it lacks.
+    const QString longName = QString(600, QLatin1Char('x'));
+    whisper(member,
+            QStringLiteral(R"({"name":"Quarter Final 2","writer":"Łukasz Kołek","player1":"%1","player2":"Anna"})")
+                .arg(longName));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.cups().outputs(E2eStack::Queue).size() == 1; }, 60000))
+        << stack.cups().logTail().toStdString();
+    const QString withoutNotice =
+        QStringLiteral("Quarter Final 2 printed without: players, score boxes, footer — a name is too long");
+    const QString glyphNotice = QStringLiteral("Quarter Final 2: 2 characters could not be printed (Ł ł)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains(glyphNotice); }, 30000))
+        << notices.join('\n').toStdString();
+    EXPECT_LT(notices.indexOf(withoutNotice), notices.indexOf(glyphNotice)) << notices.join('\n').toStdString();
+    EXPECT_TRUE(notices.filter(QStringLiteral("Document printed successfully")).isEmpty())
+        << "a card that lost its players is no success";
+
+    // Requests with no game print nothing and show nothing, but are kept.
+    const int noticesBefore = int(notices.size());
+    whisper(member, QStringLiteral("[1,2]"));
+    whisper(member, QStringLiteral(R"({"name":12})"));
+
+    // A burst past the limit: some print, the rest wait for one answer.
+    QStringList burst;
+    for (int i = 1; i <= 7; ++i) {
+        burst << QStringLiteral("Board %1 game").arg(i);
+        whisper(member, QStringLiteral(R"({"name":"%1","player1":"Ann","player2":"Bob"})").arg(burst.last()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return linesStartingWith(QStringLiteral("Print-game whisper received: ")) == 10; }, 20000))
+        << diagnostics.lines.join('\n').toStdString();
+    QQuickItem* heldCard = item(home, "heldRequestsCard");
+    ASSERT_TRUE(heldCard);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldCard->isVisible(); }, 20000))
+        << diagnostics.lines.join('\n').toStdString();
+    const QString prompt = item(home, "heldPrompt")->property("text").toString();
+    static const QRegularExpression promptText(
+        QStringLiteral("^(\\d+) print requests arrived in the last minute and are waiting\\. Print them\\?$"));
+    const auto promptMatch = promptText.match(prompt);
+    ASSERT_TRUE(promptMatch.hasMatch()) << prompt.toStdString();
+    // One card counted against the limit already; none of the dropped ones did.
+    EXPECT_GE(promptMatch.captured(1).toInt(), 3);
+    screenshot(QStringLiteral("held-requests"));
+    const int heldCount = promptMatch.captured(1).toInt();
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 1 + 7 - heldCount, 60000))
+        << stack.cups().error().toStdString();
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(stack.cups().outputs(E2eStack::Queue).size(), 1 + 7 - heldCount) << "nothing held reaches CUPS";
+
+    click(item(home, "printHeld"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heldCard->isVisible(); }, 10000));
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 8, 90000)) << stack.cups().error().toStdString();
+    // In the order sent: ascending job ids carry the games in that order.
+    static const QRegularExpression jobId(QStringLiteral("-job_(\\d+)\\.pdf$"));
+    static const QRegularExpression boardName(QStringLiteral("Board \\d+ game"));
+    std::map<int, QString> byJob;
+    for (const QString& pdf : stack.cups().outputs(E2eStack::Queue)) {
+        const QString name = boardName.match(pdfText(pdf)).captured(0);
+        if (!name.isEmpty())
+            byJob[jobId.match(pdf).captured(1).toInt()] = name;
+    }
+    QStringList printed;
+    for (const auto& [id, name] : byJob)
+        printed << name;
+    EXPECT_EQ(printed, burst);
+    EXPECT_TRUE(notices.mid(noticesBefore).filter(QStringLiteral("Error")).isEmpty())
+        << notices.join('\n').toStdString();
+
+    // The history tells it all, with the sender the server named.
+    station->history()->flush();
+    HistoryDatabase db(PrintHistory::pathBeside(stack.preferencesFile()));
+    ASSERT_TRUE(db.open()) << db.error().toStdString();
+    QList<PrintRecord> records = db.list(0);
+    std::reverse(records.begin(), records.end());
+    ASSERT_EQ(records.size(), 10);
+    EXPECT_EQ(records[0].remark, withoutNotice + QStringLiteral("; ") + glyphNotice);
+    EXPECT_EQ(records[1].stateWord(), QStringLiteral("Dropped"));
+    EXPECT_EQ(records[1].game, QStringLiteral("[1,2]"));
+    EXPECT_EQ(records[2].stateWord(), QStringLiteral("Dropped"));
+    for (const PrintRecord& r : records) {
+        EXPECT_EQ(r.senderId, QString::number(E2eStack::account().userId)) << r.gameName.toStdString();
+        EXPECT_EQ(r.senderName, E2eStack::account().userName) << r.gameName.toStdString();
+    }
+    for (int i = 3; i < 10; ++i)
+        EXPECT_NE(records[i].stateWord(), QStringLiteral("Held")) << records[i].gameName.toStdString();
 }
 
 } // namespace

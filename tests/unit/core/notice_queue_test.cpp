@@ -103,3 +103,44 @@ TEST(NoticeQueue, ClearForgetsTheNoticeOnShowAndEveryWaitingOne)
     EXPECT_EQ(shown(queue), "(none)");
     EXPECT_EQ(timers.pendingCount(), 0);
 }
+
+TEST(NoticeQueue, WaitingNoticesOfOneKindMergeButFailuresAndOtherKindsNever)
+{
+    ManualTimers timers;
+    NoticeQueue queue(timers);
+    const auto printing = [](const QString& name) {
+        Notice n(NoticeColour::Blue, QStringLiteral("Printing game: ") + name, 2000);
+        n.mergeKey = QStringLiteral("printing");
+        n.mergedText = [](int count) { return QStringLiteral("Printing %1 cards…").arg(count); };
+        return n;
+    };
+    // A failure with the same key is still a failure: it is never folded in.
+    Notice failure(NoticeColour::Red, QStringLiteral("Error printing: jam"));
+    failure.mergeKey = QStringLiteral("printing");
+    failure.mergedText = [](int count) { return QString::number(count); };
+
+    queue.raise(printing("A")); // on show at once: never merged into
+    queue.raise(printing("B"));
+    queue.raise(failure);
+    queue.raise(printing("C"));
+    queue.raise(NoticeColour::Blue, QStringLiteral("Received new print job!"));
+    queue.raise(printing("D"));
+    queue.raise(failure);
+    EXPECT_EQ(queue.pendingCount(), 4);
+
+    QStringList seen;
+    while (queue.isVisible()) {
+        seen << shown(queue);
+        timers.advance(queue.current().durationMs);
+    }
+    EXPECT_EQ(seen,
+              QStringList({"blue: Printing game: A", "blue: Printing 3 cards…", "red: Error printing: jam",
+                           "blue: Received new print job!", "red: Error printing: jam"}));
+
+    // Once the merged one has been shown, the next starts a count of its own.
+    queue.raise(printing("E"));
+    queue.raise(printing("F"));
+    EXPECT_EQ(shown(queue), "blue: Printing game: E");
+    timers.advance(2000);
+    EXPECT_EQ(shown(queue), "blue: Printing game: F");
+}

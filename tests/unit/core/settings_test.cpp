@@ -173,9 +173,28 @@ TEST(SystemSettingsFile, HoldsTheBuiltInDefaults)
     QStringList keys;
     for (const auto& [key, value] : s.pairs())
         keys << key;
-    EXPECT_EQ(keys,
-              QStringList({"API_BASE_URL", "NUXT_PUBLIC_PUSHER_APP_KEY", "NUXT_PUBLIC_PUSHER_HOST",
-                           "NUXT_PUBLIC_PUSHER_PORT", "NUXT_PUBLIC_PUSHER_SCHEME", "NUXT_PUBLIC_PUSHER_APP_CLUSTER"}));
+    EXPECT_EQ(
+        keys,
+        QStringList({"API_BASE_URL", "NUXT_PUBLIC_PUSHER_APP_KEY", "NUXT_PUBLIC_PUSHER_HOST", "NUXT_PUBLIC_PUSHER_PORT",
+                     "NUXT_PUBLIC_PUSHER_SCHEME", "NUXT_PUBLIC_PUSHER_APP_CLUSTER", "PRINT_BURST_LIMIT"}));
+    EXPECT_EQ(s.printBurstLimit(), Settings().printBurstLimit());
+}
+
+TEST(PrintBurstLimit, AWholeNumberOfAtLeastOneElseSixty)
+{
+    // clang-format off
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"120", 120}, {"1", 1}, {"+7", 7}, {"0", 60}, {"-5", 60}, {"", 60}, {"ten", 60}, {"60.5", 60},
+        {"99999999999", 60},
+    };
+    // clang-format on
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(
+            Settings(Settings::Pairs{{QStringLiteral("PRINT_BURST_LIMIT"), QString::fromUtf8(text)}}).printBurstLimit(),
+            want);
+    }
+    EXPECT_EQ(Settings().printBurstLimit(), 60);
 }
 
 TEST_F(SettingsFiles, LinesSplitAtLineFeedsOnly)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -308,3 +309,83 @@ TEST_F(HistoryDatabaseTest, AFolderThatCannotBeMadeIsAnErrorNotACrash)
 }
 
 } // namespace
+
+// A file the previous version wrote (schema 1) opens with its entries, gains
+// the remark and the sender, and reads as version 2 from then on.
+TEST_F(HistoryDatabaseTest, AVersionOneFileIsUpgradedInPlaceAndKeepsItsEntries)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, arrived_at TEXT NOT NULL, source TEXT NOT "
+            "NULL, game TEXT NOT NULL, game_name TEXT NOT NULL, printer_name TEXT NOT NULL, printer_url TEXT NOT "
+            "NULL, cups_job_id INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'pending', outcome_text "
+            "TEXT NOT NULL DEFAULT '', job_state TEXT NOT NULL DEFAULT '', job_state_at TEXT NOT NULL DEFAULT '')")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome) VALUES "
+            "('2026-01-02T10:00:00.000Z', 'whisper', '{\"name\":\"Old\"}', 'Old', 'Roll A', 'ipp://a', 'printed')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=1")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    qint64 added = 0;
+    {
+        HistoryDatabase db(path());
+        ASSERT_TRUE(db.open()) << db.error().toStdString();
+        EXPECT_TRUE(db.movedAside().isEmpty()) << "an older file is upgraded, not set aside";
+        PrintRecord r = request(QStringLiteral("New"));
+        r.senderId = QStringLiteral("8");
+        r.senderName = QStringLiteral("Tablet");
+        added = db.insert(r);
+        ASSERT_GT(added, 0) << db.error().toStdString();
+        EXPECT_TRUE(db.recordAnswer(added, 7, PrintRecord::Outcome::Printed, QStringLiteral("printed"),
+                                    QStringLiteral("New printed without: footer — a name is too long")));
+    }
+    HistoryDatabase again(path());
+    ASSERT_TRUE(again.open()) << again.error().toStdString();
+    const QList<PrintRecord> records = again.list(0);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1].gameName, QStringLiteral("Old"));
+    EXPECT_EQ(records[1].remark, QString());
+    EXPECT_EQ(records[1].senderId, QString());
+    EXPECT_EQ(records[0].remark, QStringLiteral("New printed without: footer — a name is too long"));
+    EXPECT_EQ(records[0].senderId, QStringLiteral("8"));
+    EXPECT_EQ(records[0].senderName, QStringLiteral("Tablet"));
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    check.setDatabaseName(path());
+    ASSERT_TRUE(check.open());
+    {
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), HistoryDatabase::SchemaVersion);
+    }
+    check.close();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// A request held for a person that never got an answer is as unsent as one
+// the station was killed before sending; a dropped one stays dropped.
+TEST_F(HistoryDatabaseTest, AStartMarksHeldRequestsInterruptedAndLeavesDroppedOnesAlone)
+{
+    HistoryDatabase db(path());
+    ASSERT_TRUE(db.open()) << db.error().toStdString();
+    PrintRecord held = request(QStringLiteral("Held"));
+    held.outcome = PrintRecord::Outcome::Held;
+    PrintRecord dropped = request(QStringLiteral(""));
+    dropped.outcome = PrintRecord::Outcome::Dropped;
+    const qint64 heldId = db.insert(held);
+    const qint64 droppedId = db.insert(dropped);
+    const auto marked = db.markAtStart(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(marked);
+    ASSERT_EQ(marked->interrupted.size(), 1);
+    EXPECT_EQ(marked->interrupted[0].id, heldId);
+    EXPECT_EQ(db.find(heldId)->stateWord(), QStringLiteral("Interrupted"));
+    EXPECT_EQ(db.find(droppedId)->stateWord(), QStringLiteral("Dropped"));
+    EXPECT_EQ(db.find(droppedId)->stateTone(), Tone::Grey);
+}

@@ -88,6 +88,7 @@ struct HomeFixture
         s.notices = &notices;
         s.retryJitter = jitter;
         s.network = networkWatch ? &*networkWatch : nullptr;
+        s.history = history;
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
             if (buildFailure)
@@ -255,6 +256,8 @@ struct HomeFixture
     ScriptedAuthHttp http{timers};
     NoticeQueue notices{timers};
     RecordingPrintService printService;
+    // Where requests are recorded, when a test gives one.
+    PrintHistory* history = nullptr;
     Settings settings{Settings::Pairs{{"API_BASE_URL", "http://127.0.0.1:8000"},
                                       {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
                                       {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},

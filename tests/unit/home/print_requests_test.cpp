@@ -155,9 +155,9 @@ TEST_F(PrintRequests, RequestsStillPrintAfterAReconnection)
     expectPrints("After");
 }
 
-TEST_F(PrintRequests, AGameNameOfMegabytesIsShortenedInTheNoticeAndTheLineButPrintsWhole)
+TEST_F(PrintRequests, AGameNameNearTheDataBoundIsShortenedInTheNoticeAndTheLineButPrints)
 {
-    const QString huge = QString(2 * 1024 * 1024, QLatin1Char('x'));
+    const QString huge = QString(60 * 1024, QLatin1Char('x'));
     lines.clear();
     sendOnChannel("client-print-game", game(huge.toStdString().c_str()));
     ASSERT_EQ(printService.jobs.size(), 1u);

@@ -67,7 +67,8 @@ TEST(RecordedPrint, ReportsAreNewsOnlyBeyondWhatTheAnswerSaid)
     std::vector<std::optional<Notice>> news;
     RecordedPrint::send(
         pipeline, nullptr, game, roll(), RecordedPrint::request(game, PrintRecord::Source::Whisper, QString()),
-        &context, [&](const PrintOutcome&, const Notice& notice) { answers.push_back(notice); },
+        &context,
+        [&](const PrintOutcome&, const Notice& notice, const std::optional<Notice>&) { answers.push_back(notice); },
         [&](const JobReport&, const std::optional<Notice>& notice) { news.push_back(notice); });
     ASSERT_EQ(service.jobs.size(), 1u);
     service.answerJob(0, PrintOutcome{true, std::nullopt, 12, QStringLiteral("paused")});

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// The one question a burst of print requests asks: how many wait, "Print
+// all" (in the order they arrived, once a printer is chosen) or "Discard".
+// Shown only while requests are held; it prints nothing by itself.
+M3Card {
+    id: card
+
+    required property HeldRequestsState held
+    required property PrinterState printerState
+
+    ColumnLayout {
+        width: parent.width
+        spacing: Theme.spacingMedium
+
+        Label {
+            objectName: "heldPrompt"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: card.held.prompt
+            color: Theme.orange
+            font.pointSize: 14
+            font.bold: true
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            M3Button {
+                objectName: "printHeld"
+                text: "Print all"
+                enabled: card.printerState.hasSelectedPrinter
+                onClicked: card.held.printAll()
+            }
+            M3Button {
+                objectName: "discardHeld"
+                variant: "text"
+                text: "Discard"
+                onClicked: card.held.discard()
+            }
+        }
+    }
+}
