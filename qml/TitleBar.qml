@@ -43,31 +43,38 @@ ToolBar {
             Layout.alignment: Qt.AlignVCenter
         }
 
-        // A title may hold a user's name from the service: drawn as written.
-        Label {
-            objectName: "titleLead"
-            visible: control.lead !== ""
-            textFormat: Text.PlainText
-            text: control.lead
-            font.pixelSize: 22
-            color: control.contentColor
-            verticalAlignment: Text.AlignVCenter
-        }
-        Label {
-            id: titleText
-            objectName: "titleText"
+        // The lead ends in its own space: no spacing between the two, so
+        // a title that fits is never shortened.
+        RowLayout {
             Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: control.lead !== "" ? control.name : control.title
-            elide: control.lead !== "" ? Text.ElideMiddle : Text.ElideRight
-            font.pixelSize: 22
-            color: control.contentColor
-            verticalAlignment: Text.AlignVCenter
+            spacing: 0
 
-            HoverHandler { id: titleHover }
-            ToolTip.visible: titleHover.hovered && titleText.truncated
-            ToolTip.delay: 500
-            ToolTip.text: control.title
+            // A title may hold a user's name from the service: drawn as written.
+            Label {
+                objectName: "titleLead"
+                visible: control.lead !== ""
+                textFormat: Text.PlainText
+                text: control.lead
+                font.pixelSize: 22
+                color: control.contentColor
+                verticalAlignment: Text.AlignVCenter
+            }
+            Label {
+                id: titleText
+                objectName: "titleText"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: control.lead !== "" ? control.name : control.title
+                elide: control.lead !== "" ? Text.ElideMiddle : Text.ElideRight
+                font.pixelSize: 22
+                color: control.contentColor
+                verticalAlignment: Text.AlignVCenter
+
+                HoverHandler { id: titleHover }
+                ToolTip.visible: titleHover.hovered && titleText.truncated
+                ToolTip.delay: 500
+                ToolTip.text: control.title
+            }
         }
 
         Row {

@@ -120,14 +120,7 @@ void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outco
         const qint64 id = w.ids.value(ticket);
         if (!id || !w.database().recordAnswer(id, cupsJobId, outcome, text, remark))
             return;
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        Q_EMIT self->changed();
-                },
-                Qt::QueuedConnection);
+        announceChange(self);
     });
 }
 

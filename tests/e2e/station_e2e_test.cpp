@@ -311,15 +311,27 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
     EXPECT_EQ(linesStartingWith(QStringLiteral("Print request dropped: ")), 2)
         << diagnostics.lines.join('\n').toStdString();
     // Notices queue up behind one another; the last game's shows in its
-    // turn. A waiting informational notice may give way to newer ones (the
-    // queue keeps at most three), so an earlier game's may be left out, but
-    // none shows out of order.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.contains("Printing game: " + Final.name); }, 30000))
-        << notices.join('\n').toStdString();
+    // turn, or, when the games' notices waited together, one merged notice
+    // counts them ("Printing 2 cards…"). None shows out of order, and every
+    // game is told, by name or in a count.
+    const QRegularExpression printing(QStringLiteral("^Printing (game: |(\\d+) cards…$)"));
+    const auto gamesTold = [&] {
+        int told = 0;
+        for (const QString& shown : notices) {
+            const auto m = printing.match(shown);
+            if (m.hasMatch())
+                told += m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        }
+        return told;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gamesTold() >= 3; }, 30000)) << notices.join('\n').toStdString();
+    EXPECT_EQ(gamesTold(), 3) << notices.join('\n').toStdString();
     const QStringList sentOrder = {"Printing game: " + QuarterFinal.name, "Printing game: " + SemiFinal.name,
                                    "Printing game: " + Final.name};
     const QStringList printingShown = notices.filter(QRegularExpression("^Printing game: "));
-    EXPECT_EQ(printingShown.last(), sentOrder.last());
+    const QStringList everyPrinting = notices.filter(printing);
+    EXPECT_TRUE(everyPrinting.last() == sentOrder.last() || !everyPrinting.last().startsWith("Printing game: "))
+        << everyPrinting.join('\n').toStdString();
     for (int i = 1; i < printingShown.size(); ++i)
         EXPECT_LT(sentOrder.indexOf(printingShown[i - 1]), sentOrder.indexOf(printingShown[i]))
             << printingShown.join('\n').toStdString();

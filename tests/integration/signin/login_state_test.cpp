@@ -72,7 +72,9 @@ TEST_F(LoginStateTest, SignsInStoresTokenAndUserAndAsksForHome)
     EXPECT_EQ(preferencesFile().dump(),
               R"({"station.selected_printer_url":"ipp://p","other":1,"station.auth_token":"42|station-test-token",)"
               R"("station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\",)"
-              R"(\"email_verified_at\":null,\"created_at\":\"2024-01-01T00:00:00.000000Z\"}"})");
+              R"(\"email_verified_at\":null,\"created_at\":\"2024-01-01T00:00:00.000000Z\"}",)"
+              // Offered again on the login screen after a sign-out; not a secret.
+              R"("station.last_email":"demo@brindlecot.test"})");
 }
 
 struct LoginCase
