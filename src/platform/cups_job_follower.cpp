@@ -224,10 +224,19 @@ void CupsJobFollower::look()
                 else if (unknown)
                     found.unknownJobs.insert(id);
             }
-            for (const QString& url : printers)
+            for (const QString& url : printers) {
+                bool unknown = false;
                 if (auto state = ask(http.get(), IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
-                                     "printer-state-reasons"))
+                                     "printer-state-reasons", &unknown))
                     found.printers.insert(url, *state);
+                else if (unknown)
+                    found.unreachable.insert(url, QStringLiteral("the print service no longer has this printer"));
+            }
+        } else {
+            // Silence here would leave the screen saying "ready" while no
+            // card can reach a printer.
+            for (const QString& url : printers)
+                found.unreachable.insert(url, QStringLiteral("the print service cannot be reached"));
         }
         QMetaObject::invokeMethod(
             this, [this, found] { apply(found); }, Qt::QueuedConnection);
@@ -239,6 +248,8 @@ void CupsJobFollower::apply(const Look& found)
     m_looking = false;
     for (auto it = found.printers.constBegin(); it != found.printers.constEnd(); ++it)
         setProblem(it.key(), printerProblemText(it->first, it->second));
+    for (auto it = found.unreachable.constBegin(); it != found.unreachable.constEnd(); ++it)
+        setProblem(it.key(), it.value());
 
     // Called once the list is settled: a callback may hand in the next job.
     struct Due

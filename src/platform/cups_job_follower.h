@@ -46,6 +46,9 @@ public:
         QHash<int, std::pair<int, QStringList>> jobs; // job id: state, reasons
         QSet<int> unknownJobs; // the scheduler said it has no such job
         QHash<QString, std::pair<int, QStringList>> printers; // url: state, reasons
+        // Printers that could not be looked at: the scheduler is not there,
+        // or has no such queue any more. url: why, in a scorer's words.
+        QHash<QString, QString> unreachable;
     };
 
 private:

@@ -341,7 +341,14 @@ TEST_F(CupsPrinting, APausedQueueIsShownBeforeAnyCardIsSent)
     // Watching printed nothing and said nothing.
     EXPECT_TRUE(cups->outputs("station_watched").isEmpty());
     EXPECT_TRUE(station->drainNotices().isEmpty());
+
+    // A queue taken away while chosen is no printer to print on: said, not
+    // left looking ready.
     ASSERT_TRUE(cups->deleteQueue("station_watched"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return station->state.printerProblem() == "the print service no longer has this printer"; }, 10000))
+        << qPrintable(station->state.printerProblem());
+    EXPECT_FALSE(station->state.printerReady());
 }
 
 TEST_F(CupsPrinting, StoppedAndRejectingQueues)
