@@ -18,6 +18,9 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
                 QStringLiteral("Not receiving print requests") + Dash
                     + (in.loadingPrinters ? QStringLiteral("looking for printers")
                                           : QStringLiteral("no printer is chosen"))};
+    // No scheduler, or no such queue: a card sent now fails, it does not wait.
+    if (in.printerProblem.startsWith(QStringLiteral("the print service ")))
+        return {Tone::Red, QStringLiteral("Not printing") + Dash + in.printerProblem};
     // CUPS still takes the jobs of a printer that cannot print: they wait.
     if (in.printerProblem == PausedProblem)
         return {Tone::Orange, QStringLiteral("Printer paused") + Dash + QStringLiteral("cards wait in the queue")};
