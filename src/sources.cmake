@@ -58,7 +58,7 @@ station_units(STATION_REALTIME_SOURCES realtime ${STATION_REALTIME_AUTH_SOURCES}
 station_units(STATION_HISTORY_SOURCES history history_database print_history print_record)
 
 # printers
-station_units(STATION_PRINTERS_SOURCES printers print_pipeline printer_info printer_list_model printer_state
+station_units(STATION_PRINTERS_SOURCES printers board_routes print_pipeline printer_info printer_list_model printer_state
   recorded_print HEADERS selected_printer_key)
 
 # home
