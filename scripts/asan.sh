@@ -29,7 +29,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 suppressions="$PWD/tests/support/lsan-qt-quick.supp"
 cd build-asan
 status=0
-ctest --output-on-failure --timeout 900 -LE 'e2e|gui' "$@" || status=$?
+ctest --output-on-failure --timeout 900 --parallel "$(nproc)" -LE 'e2e|gui' "$@" || status=$?
 LSAN_OPTIONS="suppressions=${suppressions}:print_suppressions=0" \
-  ctest --output-on-failure --timeout 900 -L gui -LE e2e "$@" || status=$?
+  ctest --output-on-failure --timeout 900 --parallel "$(nproc)" -L gui -LE e2e "$@" || status=$?
 exit "$status"

@@ -17,4 +17,4 @@ fi
 # The package as an organiser gets it: installed with apt-get, run, removed.
 bash scripts/install-check.sh
 cd build
-ctest --output-on-failure --timeout 900 "$@"
+ctest --output-on-failure --timeout 900 --parallel "$(nproc)" "$@"

@@ -8,8 +8,8 @@
 #include "platform/autostart_entry.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
-#include "signin/sign_in_token.h"
 #include "printers/recorded_print.h"
+#include "signin/sign_in_token.h"
 
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
@@ -57,6 +57,7 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     m_history = new HistoryState(services.history, m_printers, services.notices, this);
     m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
     m_status = new StationStatus(m_connection, m_printers, this);
+    m_status->followHeldRequests(m_held);
     connect(m_printers, &PrinterState::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
         status->noteCardSent(game.name, game.board, at);
     });

@@ -1,6 +1,7 @@
 #include "home/station_status.h"
 
 #include "home/connection_supervisor.h"
+#include "home/held_requests_state.h"
 #include "printers/printer_state.h"
 
 namespace {
@@ -21,6 +22,14 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
     // No scheduler, or no such queue: a card sent now fails, it does not wait.
     if (in.printerProblem.startsWith(QStringLiteral("the print service ")))
         return {Tone::Red, QStringLiteral("Not printing") + Dash + in.printerProblem};
+    // Nothing wrong with the machines, but no card comes out until a person
+    // answers: "Ready" would be a lie in green.
+    if (in.heldRequests > 0)
+        return {Tone::Orange,
+                QStringLiteral("Cards held") + Dash
+                    + (in.heldRequests == 1
+                           ? QStringLiteral("1 print request waits for your answer")
+                           : QStringLiteral("%1 print requests wait for your answer").arg(in.heldRequests))};
     // CUPS still takes the jobs of a printer that cannot print: they wait.
     if (in.printerProblem == PausedProblem)
         return {Tone::Orange, QStringLiteral("Printer paused") + Dash + QStringLiteral("cards wait in the queue")};
@@ -58,6 +67,13 @@ void StationStatus::noteCardSent(const QString& gameName, const QString& board, 
     Q_EMIT lastCardChanged();
 }
 
+void StationStatus::followHeldRequests(HeldRequestsState* held)
+{
+    m_held = held;
+    connect(held, &HeldRequestsState::heldChanged, this, &StationStatus::update);
+    update();
+}
+
 void StationStatus::update()
 {
     if (!m_connection || !m_printers)
@@ -68,6 +84,7 @@ void StationStatus::update()
     in.loadingPrinters = m_printers->isLoadingPrinters();
     in.printerName = m_printers->selectedPrinterName();
     in.printerProblem = m_printers->printerProblem();
+    in.heldRequests = m_held ? m_held->count() : 0;
     Line line = lineFor(in);
     if (line.tone == m_line.tone && line.text == m_line.text)
         return;

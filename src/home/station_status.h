@@ -8,6 +8,7 @@
 #include <QString>
 
 class ConnectionSupervisor;
+class HeldRequestsState;
 class PrinterState;
 
 // The one line the home screen opens with, readable from across the hall:
@@ -29,6 +30,7 @@ public:
         bool loadingPrinters = false;
         QString printerName; // empty: none chosen
         QString printerProblem; // empty: none known
+        int heldRequests = 0; // waiting for a person's answer to the burst prompt
     };
     struct Line
     {
@@ -45,6 +47,8 @@ public:
     QString lastCard() const { return m_lastCard; }
 
     void noteCardSent(const QString& gameName, const QString& board, const QDateTime& at);
+    // Requests held behind the burst prompt print only once someone answers.
+    void followHeldRequests(HeldRequestsState* held);
 
 Q_SIGNALS:
     void changed();
@@ -55,6 +59,7 @@ private:
 
     QPointer<ConnectionSupervisor> m_connection;
     QPointer<PrinterState> m_printers;
+    QPointer<HeldRequestsState> m_held;
     Line m_line;
     QString m_lastCard;
 };

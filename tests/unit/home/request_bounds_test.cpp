@@ -173,9 +173,13 @@ TEST(RequestBounds, ABurstWaitsForOneAnswerThenPrintsInArrivalOrderWithOneNotice
     station.whisper(game("R7"));
     EXPECT_EQ(held.count(), 5);
     EXPECT_EQ(station.printService.jobs.size(), 2u);
+    // The band says so too: nothing comes out until someone answers.
+    EXPECT_EQ(station.home().status()->text(), "Cards held — 5 print requests wait for your answer");
+    EXPECT_EQ(station.home().status()->tone(), Tone::Orange);
 
     held.printAll();
     EXPECT_EQ(held.count(), 0);
+    EXPECT_FALSE(station.home().status()->text().startsWith("Cards held")) << station.home().status()->text().toStdString();
     ASSERT_EQ(station.printService.jobs.size(), 7u);
     // The jobs reached the printer in the order the requests arrived: each
     // job's document is its game's card.

@@ -41,6 +41,10 @@ TEST(StationStatus, TheLineSaysWhetherCardsSentNowWillPrint)
 {
     Inputs loading = connectedTo({});
     loading.loadingPrinters = true;
+    const auto holding = [](int count, Inputs in) {
+        in.heldRequests = count;
+        return in;
+    };
     // clang-format off
     const std::vector<Case> cases = {
         {"connected, printer fine", connectedTo("Roll A"), Tone::Green, "Ready — printing to Roll A"},
@@ -63,6 +67,16 @@ TEST(StationStatus, TheLineSaysWhetherCardsSentNowWillPrint)
          "Not receiving print requests — looking for printers"},
         {"connected, no printer chosen", connectedTo({}), Tone::Red,
          "Not receiving print requests — no printer is chosen"},
+        {"a burst held for a person is not ready", holding(43, connectedTo("Roll A")), Tone::Orange,
+         "Cards held — 43 print requests wait for your answer"},
+        {"one held", holding(1, connectedTo("Roll A")), Tone::Orange,
+         "Cards held — 1 print request waits for your answer"},
+        {"held behind a paused printer: the answer comes first", holding(3, connectedTo("Roll A", "the printer is paused")),
+         Tone::Orange, "Cards held — 3 print requests wait for your answer"},
+        {"held, but nothing can print anyway", holding(3, disconnected("Reconnecting...", "Roll A")), Tone::Red,
+         "Not receiving print requests — Reconnecting..."},
+        {"held, the print service gone", holding(3, connectedTo("Roll A", "the print service cannot be reached")),
+         Tone::Red, "Not printing — the print service cannot be reached"},
     };
     // clang-format on
     for (const Case& c : cases) {
