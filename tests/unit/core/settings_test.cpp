@@ -1,16 +1,12 @@
 #include "core/settings.h"
 
 #include "diagnostic_capture.h"
+#include "qstring_printer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
