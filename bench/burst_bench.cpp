@@ -66,13 +66,16 @@ int main(int argc, char** argv)
     });
 
     Station station({stack.envFile(), stack.preferencesFile(), QString()});
-    HomeState* home = createBenchHome(station, &app);
+    // The screen goes before the station whose services it uses, as the
+    // window's page does.
+    QObject page;
+    HomeState* home = createBenchHome(station, &page);
     PrinterState* printers = home->printerState();
     HeldRequestsState* held = home->heldRequests();
     int answered = 0, errors = 0;
     QObject::connect(printers, &PrinterState::printFinished, &app, [&] { ++answered; });
     countPrintErrors(station, errors, &app);
-    if (const QString error = startBenchHome(home, joined); !error.isEmpty())
+    if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
         return benchFail(error);
 
     NodePeer member;

@@ -11,6 +11,7 @@
 #include "home/home_state_factory.h"
 #include "home_bench_stack.h"
 #include "printers/printer_state.h"
+#include "signin/sign_in_token.h"
 
 #include <QRegularExpression>
 
@@ -75,9 +76,15 @@ inline void countPrintErrors(Station& station, int& errors, QObject* context)
 }
 
 // Starts `home` and waits until it lists the queue and has joined its
-// channel (`joined` counts the "Users: " lines); otherwise why not.
-inline QString startBenchHome(HomeState* home, const int& joined)
+// channel (`joined` counts the "Users: " lines); otherwise why not. The
+// stored sign-in is read first, as the station's start-up check reads it
+// before it shows the home screen: a home screen started before that has no
+// token to connect with.
+inline QString startBenchHome(Station& station, HomeState* home, const int& joined)
 {
+    station.token().load();
+    if (!waitUntil([&] { return station.token().isLoaded(); }, 30000))
+        return QStringLiteral("the stored sign-in was not read");
     home->start();
     PrinterState* printers = home->printerState();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))

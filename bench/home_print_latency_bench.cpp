@@ -51,7 +51,10 @@ int main(int argc, char** argv)
     });
 
     Station station({stack.envFile(), stack.preferencesFile(), QString()}); // no log file
-    HomeState* home = createBenchHome(station, &app);
+    // The screen goes before the station whose services it uses, as the
+    // window's page does.
+    QObject page;
+    HomeState* home = createBenchHome(station, &page);
     PrinterState* printers = home->printerState();
 
     std::vector<double> total, wire, printing;
@@ -73,7 +76,7 @@ int main(int argc, char** argv)
         printing.push_back(now - got);
     });
     countPrintErrors(station, errors, &app);
-    if (const QString error = startBenchHome(home, joined); !error.isEmpty())
+    if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
         return benchFail(error);
 
     NodePeer member;
