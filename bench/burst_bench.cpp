@@ -8,31 +8,18 @@
 //   burst_bench [whispers=1000] [gapMs=1]
 //
 // Figures go to standard output; the station's diagnostic lines are silenced.
-#include "app/station.h"
 #include "core/diagnostics.h"
 #include "core/settings.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
-#include "home/home_state.h"
-#include "home/home_state_factory.h"
-#include "home_bench_stack.h"
-#include "printers/printer_state.h"
+#include "home_bench_station.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-FILE* g_out = stdout;
-
-int fail(const QString& what)
-{
-    std::fprintf(g_out, "%s\n", qPrintable(what));
-    return 1;
-}
 
 // From /proc/self/status, in KiB: "VmRSS" now, "VmHWM" the peak.
 long statusKiB(const char* key)
@@ -58,21 +45,15 @@ double cpuMs()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_out = fdopen(dup(STDOUT_FILENO), "w");
-    if (!std::freopen("/dev/null", "w", stdout))
+    if (!silenceStationLines())
         return 1;
     QGuiApplication app(argc, argv);
-    const int whispers = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int gapMs = argc > 2 ? std::atoi(argv[2]) : 1;
+    const WhisperPace pace = whisperPace(argc, argv, {1000, 1});
 
     const QString queue = QStringLiteral("BurstRoll");
     HomeBenchStack stack(QStringLiteral("7|burst-bench-token"));
-    if (const QString error = stack.start(queue); !error.isEmpty())
-        return fail(error);
-    const QString prefs = stack.dir.filePath("data/preferences.json");
-    stack.storeSignIn(prefs);
+    if (const QString error = stack.startSignedIn(queue); !error.isEmpty())
+        return benchFail(error);
 
     int joined = 0, received = 0, dropped = 0;
     Diagnostics::setListener([&](const QString& line) {
@@ -84,29 +65,22 @@ int main(int argc, char** argv)
             ++dropped;
     });
 
-    Station station({stack.envFile(), prefs, QString()});
-    User user;
-    user.id = HomeBenchStack::UserId;
-    user.name = QStringLiteral("Bench");
-    HomeState* home = station.homeStates().createHomeState(user, &app);
+    Station station({stack.envFile(), stack.preferencesFile(), QString()});
+    // The screen goes before the station whose services it uses, as the
+    // window's page does.
+    QObject page;
+    HomeState* home = createBenchHome(station, &page);
     PrinterState* printers = home->printerState();
     HeldRequestsState* held = home->heldRequests();
     int answered = 0, errors = 0;
     QObject::connect(printers, &PrinterState::printFinished, &app, [&] { ++answered; });
-    QObject::connect(&station.notices(), &NoticeQueue::currentChanged, &app, [&] {
-        if (station.notices().text().startsWith(QLatin1String("Error printing")))
-            ++errors;
-    });
-    home->start();
-    if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
-        return fail("the station did not list the queue or join its channel");
+    countPrintErrors(station, errors, &app);
+    if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
+        return benchFail(error);
 
     NodePeer member;
-    member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
-                  stack.serviceUrl + "/api/broadcasting/auth", "--token", stack.token()},
-                 benchPeersDir());
-    if (!member.waitForLine(QRegularExpression("^member ready ")).hasMatch())
-        return fail("the member did not join: " + member.output());
+    if (const QString error = joinBenchMember(member, stack); !error.isEmpty())
+        return benchFail(error);
     // Settled: the idle figures the flood is compared with.
     waitUntil([] { return false; }, 1000);
     const long rssBefore = statusKiB("VmRSS:");
@@ -121,8 +95,8 @@ int main(int argc, char** argv)
             handedBeforePrompt = answered + printers->waitingJobs();
         }
     });
-    member.write(QStringLiteral("burst %1 %2").arg(whispers).arg(gapMs));
-    const bool allArrived = waitUntil([&] { return received >= whispers; }, 120000);
+    member.write(QStringLiteral("burst %1 %2").arg(pace.whispers).arg(pace.gapMs));
+    const bool allArrived = waitUntil([&] { return received >= pace.whispers; }, 120000);
     const double arrivedAt = wallClockMs();
     // Whatever went to CUPS has its answer; nothing more is sent unasked.
     waitUntil([&] { return printers->waitingJobs() == 0; }, 60000);
@@ -134,25 +108,25 @@ int main(int argc, char** argv)
     const int handed = answered + printers->waitingJobs();
     stack.cups.waitForOutputs(queue, handed, 60000);
 
-    std::fprintf(g_out, "flood: %d whispers %d ms apart, PRINT_BURST_LIMIT %d\n", whispers, gapMs,
+    std::fprintf(benchFigures(), "flood: %d whispers %d ms apart, PRINT_BURST_LIMIT %d\n", pace.whispers, pace.gapMs,
                  held->limitPerMinute());
-    std::fprintf(g_out, "%-52s %d%s\n", "whispers received by the station", received,
+    std::fprintf(benchFigures(), "%-52s %d%s\n", "whispers received by the station", received,
                  allArrived ? "" : " (not all arrived within 120 s)");
-    std::fprintf(g_out, "%-52s %.0f ms\n", "first whisper sent -> last received", arrivedAt - start);
-    std::fprintf(g_out, "%-52s %d\n", "jobs handed to CUPS before the prompt", handedBeforePrompt);
-    std::fprintf(g_out, "%-52s %d\n", "jobs handed to CUPS in all (nobody answered)", handed);
-    std::fprintf(g_out, "%-52s %lld\n", "PDFs written by cups-pdf",
+    std::fprintf(benchFigures(), "%-52s %.0f ms\n", "first whisper sent -> last received", arrivedAt - start);
+    std::fprintf(benchFigures(), "%-52s %d\n", "jobs handed to CUPS before the prompt", handedBeforePrompt);
+    std::fprintf(benchFigures(), "%-52s %d\n", "jobs handed to CUPS in all (nobody answered)", handed);
+    std::fprintf(benchFigures(), "%-52s %lld\n", "PDFs written by cups-pdf",
                  static_cast<long long>(stack.cups.outputs(queue).size()));
-    std::fprintf(g_out, "%-52s %d\n", "requests held for a person", heldCount);
-    std::fprintf(g_out, "%-52s %d\n", "requests dropped", dropped);
-    std::fprintf(g_out, "%-52s %.1f ms\n", "first whisper sent -> prompt shown",
+    std::fprintf(benchFigures(), "%-52s %d\n", "requests held for a person", heldCount);
+    std::fprintf(benchFigures(), "%-52s %d\n", "requests dropped", dropped);
+    std::fprintf(benchFigures(), "%-52s %.1f ms\n", "first whisper sent -> prompt shown",
                  promptAt < 0 ? -1.0 : promptAt - start);
-    std::fprintf(g_out, "%-52s %.1f MiB -> %.1f MiB (peak %.1f MiB)\n", "station resident memory, idle -> after",
-                 rssBefore / 1024.0, rssAfter / 1024.0, rssPeak / 1024.0);
-    std::fprintf(g_out, "%-52s %.0f ms\n", "station CPU time over the flood", cpuFlood);
-    std::fprintf(g_out, "%-52s %s\n", "prompt", qPrintable(held->prompt()));
-    std::fprintf(g_out, "print errors: %d\n", errors);
-    std::fflush(g_out);
+    std::fprintf(benchFigures(), "%-52s %.1f MiB -> %.1f MiB (peak %.1f MiB)\n",
+                 "station resident memory, idle -> after", rssBefore / 1024.0, rssAfter / 1024.0, rssPeak / 1024.0);
+    std::fprintf(benchFigures(), "%-52s %.0f ms\n", "station CPU time over the flood", cpuFlood);
+    std::fprintf(benchFigures(), "%-52s %s\n", "prompt", qPrintable(held->prompt()));
+    std::fprintf(benchFigures(), "print errors: %d\n", errors);
+    std::fflush(benchFigures());
     held->discard();
     station.history()->flush();
     member.write("leave");

@@ -39,6 +39,15 @@ public:
         return written ? QString() : QStringLiteral("cannot write ") + envFile();
     }
 
+    // start(), with the sign-in stored in preferencesFile(), as a station
+    // finds it after the login screen.
+    QString startSignedIn(const QString& queue)
+    {
+        if (QString error = start(queue); !error.isEmpty())
+            return error;
+        return storeSignIn(preferencesFile()) ? QString() : QStringLiteral("cannot write ") + preferencesFile();
+    }
+
     // A preferences file that holds a sign-in, as the login screen leaves it.
     bool storeSignIn(const QString& preferencesFile) const
     {
@@ -48,6 +57,7 @@ public:
     }
 
     QString envFile() const { return dir.filePath(QStringLiteral("station.env")); }
+    QString preferencesFile() const { return dir.filePath(QStringLiteral("data/preferences.json")); }
     QString token() const { return m_token; }
 
     CupsServer cups;

@@ -11,52 +11,28 @@
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
 // the station's diagnostic lines are silenced.
-#include "app/station.h"
 #include "core/diagnostics.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
-#include "home/home_state.h"
-#include "home/home_state_factory.h"
-#include "home_bench_stack.h"
-#include "printers/printer_state.h"
+#include "home_bench_station.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <unistd.h>
-
-namespace {
-
-FILE* g_out = stdout;
-
-int fail(const QString& what)
-{
-    std::fprintf(g_out, "%s\n", qPrintable(what));
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Figures to the real standard output; the station's lines to nowhere.
-    g_out = fdopen(dup(STDOUT_FILENO), "w");
-    if (!std::freopen("/dev/null", "w", stdout))
+    if (!silenceStationLines())
         return 1;
     QGuiApplication app(argc, argv);
-    const int whispers = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int gapMs = argc > 2 ? std::atoi(argv[2]) : 300;
+    const WhisperPace pace = whisperPace(argc, argv, {200, 300});
 
     const QString queue = QStringLiteral("BenchRoll");
     HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
-    if (const QString error = stack.start(queue); !error.isEmpty())
-        return fail(error);
-    const QString prefs = stack.dir.filePath("data/preferences.json");
-    stack.storeSignIn(prefs);
+    if (const QString error = stack.startSignedIn(queue); !error.isEmpty())
+        return benchFail(error);
 
     // Each whisper's send time travels in its data ("sentAtMs", set by the
     // member as it sends); the station's diagnostic line carries it in.
@@ -74,11 +50,11 @@ int main(int argc, char** argv)
             received.emplace_back(data["sentAtMs"].get<double>(), now);
     });
 
-    Station station({stack.envFile(), prefs, QString()}); // no log file
-    User user;
-    user.id = HomeBenchStack::UserId;
-    user.name = QStringLiteral("Bench");
-    HomeState* home = station.homeStates().createHomeState(user, &app);
+    Station station({stack.envFile(), stack.preferencesFile(), QString()}); // no log file
+    // The screen goes before the station whose services it uses, as the
+    // window's page does.
+    QObject page;
+    HomeState* home = createBenchHome(station, &page);
     PrinterState* printers = home->printerState();
 
     std::vector<double> total, wire, printing;
@@ -99,20 +75,13 @@ int main(int argc, char** argv)
         wire.push_back(got - sent);
         printing.push_back(now - got);
     });
-    QObject::connect(&station.notices(), &NoticeQueue::currentChanged, &app, [&] {
-        if (station.notices().text().startsWith(QLatin1String("Error printing")))
-            ++errors;
-    });
-    home->start();
-    if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
-        return fail("the station did not list the queue or join its channel");
+    countPrintErrors(station, errors, &app);
+    if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
+        return benchFail(error);
 
     NodePeer member;
-    member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
-                  stack.serviceUrl + "/api/broadcasting/auth", "--token", stack.token()},
-                 benchPeersDir());
-    if (!member.waitForLine(QRegularExpression("^member ready ")).hasMatch())
-        return fail("the member did not join: " + member.output());
+    if (const QString error = joinBenchMember(member, stack); !error.isEmpty())
+        return benchFail(error);
 
     const QString game =
         QStringLiteral(R"({"name":"Championship Final","legs_to_play":3,"tournament_name":"World Championship",)"
@@ -120,37 +89,37 @@ int main(int argc, char** argv)
                        R"("player2":"Osric Dunmere & jane Doe","writer":"John Smith","legs":"3","track_180":true,)"
                        R"("track_171":true,"track_high_checkout":true})");
     const int warmUp = 10;
-    for (int i = 0; i < warmUp + whispers; ++i) {
+    for (int i = 0; i < warmUp + pace.whispers; ++i) {
         measuring = i >= warmUp;
         const int before = finished;
         member.write("whisper " + game);
         if (!waitUntil([&] { return finished > before; }, 30000))
-            return fail(QStringLiteral("whisper %1 was not printed").arg(i));
-        waitUntil([] { return false; }, gapMs);
+            return benchFail(QStringLiteral("whisper %1 was not printed").arg(i));
+        waitUntil([] { return false; }, pace.gapMs);
     }
-    stack.cups.waitForOutputs(queue, warmUp + whispers, 120000);
+    stack.cups.waitForOutputs(queue, warmUp + pace.whispers, 120000);
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
-    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n", whispers,
-                 gapMs, warmUp);
-    std::fprintf(g_out, "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99,
-                 t.mean, t.max);
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median, w.p99,
-                 w.mean, w.max);
-    std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median, p.p99,
-                 p.mean, p.max);
+    std::fprintf(benchFigures(), "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n",
+                 pace.whispers, pace.gapMs, warmUp);
+    std::fprintf(benchFigures(), "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
+    std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median,
+                 t.p99, t.mean, t.max);
+    std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  whisper sent -> station received", w.median,
+                 w.p99, w.mean, w.max);
+    std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median,
+                 p.p99, p.mean, p.max);
     // Recording is on, as in the station: every request went to the history.
     int recorded = -1;
     if (station.history()) {
         station.history()->flush();
-        HistoryDatabase peek(PrintHistory::pathBeside(prefs));
+        HistoryDatabase peek(PrintHistory::pathBeside(stack.preferencesFile()));
         recorded = peek.open() ? int(peek.list(0).size()) : -1;
     }
-    std::fprintf(g_out, "PDFs written by cups-pdf: %lld; print errors: %d; history entries recorded: %d\n",
+    std::fprintf(benchFigures(), "PDFs written by cups-pdf: %lld; print errors: %d; history entries recorded: %d\n",
                  static_cast<long long>(stack.cups.outputs(queue).size()), errors, recorded);
-    std::fflush(g_out);
+    std::fflush(benchFigures());
     member.write("leave");
     home->dispose();
-    return int(total.size()) == whispers && errors == 0 ? 0 : 2;
+    return int(total.size()) == pace.whispers && errors == 0 ? 0 : 2;
 }

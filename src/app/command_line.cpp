@@ -28,12 +28,18 @@ QString writtenAs(const QString& name, const QStringList& args)
 
 } // namespace
 
-void prepare(QCommandLineParser& parser)
+void prepare(QCommandLineParser& parser, const QList<QCommandLineOption>& options)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOption(EnvOption);
     parser.addOption(HelpOption);
+    parser.addOptions(options);
+}
+
+QCommandLineOption printerOption()
+{
+    return QCommandLineOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."), QStringLiteral("URL"));
 }
 
 std::optional<QString> parse(QCommandLineParser& parser, const QStringList& args, QString& envPath)
@@ -74,6 +80,21 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& a
         std::fputs(usage, stdout);
         return 0;
     }
+    return std::nullopt;
+}
+
+std::optional<int> parseDescribedCommand(const QStringList& args, QString& envPath, const char* help,
+                                         QStringList& positional)
+{
+    QCommandLineParser parser;
+    prepare(parser);
+    if (const auto error = parse(parser, args, envPath))
+        return fail(nullptr, *error, 2);
+    if (helpRequested(parser)) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    positional = parser.positionalArguments();
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,11 @@
 namespace CommandLine {
 
 // A parser for one way in, knowing --env FILE and -h/--help besides the
-// caller's own options.
-void prepare(QCommandLineParser& parser);
+// caller's own `options`.
+void prepare(QCommandLineParser& parser, const QList<QCommandLineOption>& options = {});
+
+// --printer URL, the same option for every command that prints.
+QCommandLineOption printerOption();
 
 // Parses `args` (without the program's name). Returns the problem in the
 // station's own words ("unknown option '--x'", "-o needs a file name"), or
@@ -29,6 +33,12 @@ bool helpRequested(const QCommandLineParser& parser);
 // output) and returns the exit status to end with; otherwise nothing.
 std::optional<int> parseCommand(QCommandLineParser& parser, const QStringList& args, QString& envPath,
                                 const char* command, const char* usage);
+// The same for the commands with no options of their own that describe
+// themselves at length: a usage error is a plain "print-station: message"
+// with status 2, and `help` goes to standard output. The positional
+// arguments land in `positional`.
+std::optional<int> parseDescribedCommand(const QStringList& args, QString& envPath, const char* help,
+                                         QStringList& positional);
 
 // "print-station COMMAND: message" on standard error ("print-station:
 // message" when `command` is null); returns `status`.
@@ -45,5 +55,22 @@ QList<QCommandLineOption> qtGuiOptions();
 // The organisation and application names that place the user's data folder
 // (preferences, history); every way in that reads it sets them first.
 void useStationNames();
+
+// The event loop of a command that waits on the network or the print
+// service. QCoreApplication keeps a reference to its argc, so the
+// arguments live in a base that outlives it.
+struct ApplicationArguments
+{
+    int argc = 1;
+    char name[sizeof "print-station"] = "print-station";
+    char* argv[2] = {name, nullptr};
+};
+class Application : private ApplicationArguments, public QCoreApplication
+{
+public:
+    Application()
+        : QCoreApplication(argc, argv)
+    { }
+};
 
 } // namespace CommandLine

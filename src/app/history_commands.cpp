@@ -10,7 +10,6 @@
 #include "printers/selected_printer_key.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <optional>
@@ -56,13 +55,11 @@ QString cell(const QString& text, int width)
 // entries with --json.
 int runHistoryCommand(const CommandContext& ctx)
 {
-    QCommandLineParser parser;
-    CommandLine::prepare(parser);
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the entries as JSON."));
     const QCommandLineOption limitOption(QStringLiteral("limit"), QStringLiteral("At most N entries."),
                                          QStringLiteral("N"));
-    parser.addOption(json);
-    parser.addOption(limitOption);
+    QCommandLineParser parser;
+    CommandLine::prepare(parser, {json, limitOption});
     QString envPath = ctx.envPath;
     if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "history", HistoryUsage))
         return *done;
@@ -110,11 +107,9 @@ int runHistoryCommand(const CommandContext& ctx)
 // records it as a reprint.
 int runReprintCommand(const CommandContext& ctx)
 {
+    const QCommandLineOption printerOption = CommandLine::printerOption();
     QCommandLineParser parser;
-    CommandLine::prepare(parser);
-    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."),
-                                           QStringLiteral("URL"));
-    parser.addOption(printerOption);
+    CommandLine::prepare(parser, {printerOption});
     QString envPath = ctx.envPath;
     if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "reprint", ReprintUsage))
         return *done;
@@ -128,10 +123,7 @@ int runReprintCommand(const CommandContext& ctx)
     if (!ok || id < 1)
         return usageError("reprint", ReprintUsage, QStringLiteral("'%1' is not an entry's ID").arg(positional.first()));
 
-    int argc = 1;
-    char name[] = "print-station";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandLine::Application app;
 
     int status = 0;
     auto db = openHistory("reprint", &status);

@@ -5,7 +5,6 @@
 #include "printers/recorded_print.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <optional>
@@ -23,13 +22,10 @@ const char* const Usage = "usage: print-station print (--sample | GAME.json | -)
 // service accepted the whole document and the printer can print it now.
 int runPrintCommand(const CommandContext& ctx)
 {
-    QCommandLineParser parser;
-    CommandLine::prepare(parser);
     const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Print the sample game."));
-    const QCommandLineOption printerOption(QStringLiteral("printer"), QStringLiteral("The printer's URL."),
-                                           QStringLiteral("URL"));
-    parser.addOption(sample);
-    parser.addOption(printerOption);
+    const QCommandLineOption printerOption = CommandLine::printerOption();
+    QCommandLineParser parser;
+    CommandLine::prepare(parser, {sample, printerOption});
     QString envPath = ctx.envPath;
     if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "print", Usage))
         return *done;
@@ -53,10 +49,7 @@ int runPrintCommand(const CommandContext& ctx)
         game = std::move(*read);
     }
 
-    int argc = 1;
-    char name[] = "print-station";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandLine::Application app;
 
     PrinterInfo printer;
     printer.url = printerUrl;

@@ -3,7 +3,6 @@
 #include "platform/cups_print_service.h"
 #include "printers/printer_info.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -12,24 +11,18 @@
 // the same type rules the station applies to a listing.
 int runPrintersCommand(const CommandContext& ctx)
 {
-    QCommandLineParser parser;
-    CommandLine::prepare(parser);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return CommandLine::fail(nullptr, *error, 2);
-    if (CommandLine::helpRequested(parser)) {
-        std::fputs("Usage: print-station [--env FILE] printers\n"
-                   "\n"
-                   "Lists the print service's printers as a JSON array of their records.\n",
-                   stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
+    QStringList positional;
+    if (const auto done =
+            CommandLine::parseDescribedCommand(ctx.args, envPath,
+                                               "Usage: print-station [--env FILE] printers\n"
+                                               "\n"
+                                               "Lists the print service's printers as a JSON array of their records.\n",
+                                               positional))
+        return *done;
+    if (!positional.isEmpty())
         return CommandLine::fail(nullptr, QStringLiteral("'printers' takes no arguments"), 2);
-    int argc = 1;
-    char name[] = "print-station";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandLine::Application app;
 
     CupsPrintService service;
     PrinterListing listing;

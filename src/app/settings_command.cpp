@@ -3,8 +3,6 @@
 #include "core/json_text.h"
 #include "core/settings.h"
 
-#include <QCommandLineParser>
-
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,24 +13,20 @@
 // error here.
 int runSettingsCommand(const CommandContext& ctx)
 {
-    QCommandLineParser parser;
-    CommandLine::prepare(parser);
     QString envPath = ctx.envPath;
-    if (const auto error = CommandLine::parse(parser, ctx.args, envPath))
-        return CommandLine::fail(nullptr, *error, 2);
-    if (CommandLine::helpRequested(parser)) {
-        std::fputs("Usage: print-station [--env FILE] settings\n"
-                   "\n"
-                   "Prints, as one JSON object, the settings file it read (\"file\", null when\n"
-                   "none could be read), the pairs that file defines (\"pairs\") and the six\n"
-                   "settings as the station takes them (\"effective\").\n",
-                   stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return CommandLine::fail(
-            nullptr,
-            QStringLiteral("'settings' takes no arguments (got '%1')").arg(parser.positionalArguments().first()), 2);
+    QStringList positional;
+    if (const auto done = CommandLine::parseDescribedCommand(
+            ctx.args, envPath,
+            "Usage: print-station [--env FILE] settings\n"
+            "\n"
+            "Prints, as one JSON object, the settings file it read (\"file\", null when\n"
+            "none could be read), the pairs that file defines (\"pairs\") and the six\n"
+            "settings as the station takes them (\"effective\").\n",
+            positional))
+        return *done;
+    if (!positional.isEmpty())
+        return CommandLine::fail(nullptr,
+                                 QStringLiteral("'settings' takes no arguments (got '%1')").arg(positional.first()), 2);
 
     const Settings settings = Settings::load(envPath, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();

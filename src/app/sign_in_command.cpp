@@ -46,10 +46,7 @@ int runSignInCommand(const CommandContext& ctx)
     if (password.empty())
         return usageError("sign-in", Usage, QStringLiteral("no password on standard input"));
 
-    int argc = 1;
-    char name[] = "print-station";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    CommandLine::Application app;
     CommandLine::useStationNames();
 
     const Settings settings = Settings::load(envPath, [](const QString&) {});

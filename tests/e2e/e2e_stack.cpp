@@ -3,15 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace {
-
-QString peersDir()
-{
-    return QStringLiteral(STATION_PEERS_DIR);
-}
-
-} // namespace
-
 ServiceDouble::Options E2eStack::account()
 {
     ServiceDouble::Options o;
@@ -41,14 +32,7 @@ QString E2eStack::startAll()
 
 QString E2eStack::startSoketi(int port)
 {
-    if (!m_soketi.start({QStringLiteral("realtime/soketi.mjs"), QStringLiteral("--port"), QString::number(port)},
-                        peersDir()))
-        return QStringLiteral("cannot start soketi");
-    const auto m = m_soketi.waitForLine(QRegularExpression(QStringLiteral("^soketi ready (\\d+)$")), 30000);
-    if (!m.hasMatch())
-        return QStringLiteral("soketi did not start: ") + m_soketi.output();
-    m_soketiPort = m.captured(1).toInt();
-    return {};
+    return startSoketiPeer(m_soketi, port, &m_soketiPort);
 }
 
 QString E2eStack::writeEnv() const

@@ -13,8 +13,8 @@
 #include "history/print_history.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
-#include "signin/sign_in_token.h"
 #include "printers/printer_state.h"
+#include "signin/sign_in_token.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -105,10 +105,7 @@ protected:
                 notices << station->notices().text();
         });
         engine = std::make_unique<QQmlApplicationEngine>();
-        station->exposeTo(*engine);
-        engine->load(Station::MainQml);
-        ASSERT_FALSE(engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        window = WindowDriver::loadStationWindow(*station, *engine);
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
     }

@@ -50,10 +50,7 @@ TEST(StationLog, HoldsEveryLineAndNoSecretAfterASignInAndAPrint)
                 notices << station.notices().text();
         });
         QQmlApplicationEngine engine;
-        station.exposeTo(engine);
-        engine.load(Station::MainQml);
-        ASSERT_FALSE(engine.rootObjects().isEmpty());
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QQuickWindow* window = WindowDriver::loadStationWindow(station, engine);
         ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, 10000));
 
         QQuickItem* login = WindowDriver::waitForPage(window, "LoginPage");

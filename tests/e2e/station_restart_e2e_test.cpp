@@ -189,10 +189,7 @@ TEST_F(StationRestart, ARequestCutOffBeforeCupsAnsweredIsOfferedAtTheNextStartAn
     Station station(Station::Paths{stack.envFile(), preferencesFile(), {}}, std::move(overrides));
     station.reviewHistoryAtStart();
     QQmlApplicationEngine engine;
-    station.exposeTo(engine);
-    engine.load(Station::MainQml);
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = WindowDriver::loadStationWindow(station, engine);
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window, 10000));
     QQuickItem* home = WindowDriver::waitForPage(window, "HomePage", 30000);
     ASSERT_TRUE(home);

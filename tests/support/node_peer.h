@@ -103,3 +103,36 @@ private:
     QStringList m_lines;
     qsizetype m_next = 0;
 };
+
+// The folder the node peers run from (tests/peers).
+inline QString peersDir()
+{
+    return QStringLiteral(STATION_PEERS_DIR);
+}
+
+// Starts the service double for one account; the URL it listens on, or
+// empty when it did not start (why is in service.output()).
+inline QString startServicePeer(NodePeer& service, const QString& token, int userId)
+{
+    if (!service.start({QStringLiteral("service/server.mjs"), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--token"), token, QStringLiteral("--user-id"), QString::number(userId)},
+                       peersDir()))
+        return QString();
+    return service.waitForLine(QRegularExpression(QStringLiteral("service-double listening (\\S+)"))).captured(1);
+}
+
+// Starts soketi on `onPort` (0: a free one) with `extraArgs`; empty when it
+// listens, its port then in `port`; otherwise why not.
+inline QString startSoketiPeer(NodePeer& soketi, int onPort, int* port, const QStringList& extraArgs = {})
+{
+    if (!soketi.start(
+            QStringList{QStringLiteral("realtime/soketi.mjs"), QStringLiteral("--port"), QString::number(onPort)}
+                + extraArgs,
+            peersDir()))
+        return QStringLiteral("cannot start soketi");
+    const auto m = soketi.waitForLine(QRegularExpression(QStringLiteral("^soketi ready (\\d+)$")), 30000);
+    if (!m.hasMatch())
+        return QStringLiteral("soketi did not start: ") + soketi.output();
+    *port = m.captured(1).toInt();
+    return QString();
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/station.h"
+
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -8,6 +11,15 @@
 // Drives the station's real window as a person would: waits for a screen,
 // types into a field, clicks an item. Items are found by objectName.
 namespace WindowDriver {
+
+// The station's main window, loaded into `engine` the way the desktop
+// station loads it; null when it did not load.
+inline QQuickWindow* loadStationWindow(Station& station, QQmlApplicationEngine& engine)
+{
+    station.exposeTo(engine);
+    engine.load(Station::MainQml);
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
 
 // The page on top of the window's stack once it is `objectName` and the
 // transition has ended; null when it does not come within `timeoutMs`.

@@ -1,6 +1,8 @@
 // Whichever way in runs first on a fresh account, the station's folders and
 // its history are the user's alone: they hold player names, printer
 // addresses and, without a keyring, the sign-in.
+#include "test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,13 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-int mode(const QString& path)
-{
-    struct stat st
-    { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 struct FirstCommand
 {
@@ -48,12 +43,12 @@ TEST_P(FirstCommandTest, LeavesTheDataFolderAndTheHistoryPrivate)
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
 
     const QString data = home.filePath("share/Brindlecot/Brindlecot Printing Tool");
-    EXPECT_EQ(mode(home.filePath("share/Brindlecot")), 0700) << out.toStdString();
-    EXPECT_EQ(mode(data), 0700);
+    EXPECT_EQ(fileMode(home.filePath("share/Brindlecot")), 0700) << out.toStdString();
+    EXPECT_EQ(fileMode(data), 0700);
     if (GetParam().makesHistory) {
-        EXPECT_EQ(mode(data + "/print-history.sqlite"), 0600);
+        EXPECT_EQ(fileMode(data + "/print-history.sqlite"), 0600);
         for (const QString& name : QDir(data).entryList({"print-history.sqlite*"}, QDir::Files))
-            EXPECT_EQ(mode(data + "/" + name), 0600) << name.toStdString();
+            EXPECT_EQ(fileMode(data + "/" + name), 0600) << name.toStdString();
     }
 }
 

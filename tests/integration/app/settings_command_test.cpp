@@ -1,3 +1,5 @@
+#include "test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +42,7 @@ protected:
     QString write(const QByteArray& text)
     {
         const QString path = dir.filePath(QStringLiteral(".env"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        writeFile(path, text);
         return path;
     }
     QTemporaryDir dir;
@@ -118,12 +118,7 @@ TEST_F(SettingsCommand, SaysWhichFileItReadInLookupOrder)
     ASSERT_TRUE(QFile::copy(STATION_BINARY_DIR "/print-station", program));
     const QString userFile = dir.filePath("config/brindlecot-print-station/station.env");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).absolutePath()));
-    auto put = [](const QString& path, const QByteArray& text) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    };
-    put(userFile, "API_BASE_URL=https://user.example.test\n");
+    writeFile(userFile, "API_BASE_URL=https://user.example.test\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
 
@@ -140,7 +135,7 @@ TEST_F(SettingsCommand, SaysWhichFileItReadInLookupOrder)
     EXPECT_EQ(got["file"], userFile.toStdString());
     EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://user.example.test");
 
-    put(bin + "/.env", "API_BASE_URL=https://beside.example.test\n");
+    writeFile(bin + "/.env", "API_BASE_URL=https://beside.example.test\n");
     got = settingsOf({});
     EXPECT_EQ(got["file"], (bin + "/.env").toStdString());
     EXPECT_EQ(got["effective"]["API_BASE_URL"], "https://beside.example.test");

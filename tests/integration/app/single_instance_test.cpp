@@ -2,6 +2,7 @@
 // first, and a station killed without cleaning up never blocks the next.
 #include "peer_process.h"
 #include "service_double.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,14 +40,6 @@ protected:
                 + R"(","station.user":"{\"id\":7,\"name\":\"Ada Lovelace\",\"email\":\"demo@brindlecot.test\"}"})");
         QDir().mkpath(runtimeDir());
         QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
     }
 
     QString envFile() const { return dir.filePath("station.env"); }

@@ -60,18 +60,25 @@ bool closeEnough(ThemeScheme::Argb a, ThemeScheme::Argb b)
     return true;
 }
 
+// Each of our roles against the reference's colour of the same name.
+void expectRolesMatch(const std::vector<ThemeScheme::Role>& ours, const nlohmann::json& reference,
+                      ThemeScheme::Argb seed)
+{
+    for (const ThemeScheme::Role& role : ours) {
+        ASSERT_TRUE(reference.contains(role.name)) << role.name;
+        const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
+        EXPECT_TRUE(closeEnough(role.argb, want)) << "seed " << hex(seed) << " role " << role.name << ": ours "
+                                                  << hex(role.argb) << ", reference " << hex(want);
+    }
+}
+
 void expectMatchesReference(ThemeScheme::Argb seed)
 {
     const nlohmann::json reference = referenceScheme(QString::fromStdString(hex(seed).substr(3)));
     ASSERT_FALSE(reference.is_null());
     const ThemeScheme::Scheme ours = ThemeScheme::lightTonalSpot(seed);
     ASSERT_EQ(ours.roles.size() + 2, reference.size()) << "roles differ from the reference's list";
-    for (const ThemeScheme::Role& role : ours.roles) {
-        ASSERT_TRUE(reference.contains(role.name)) << role.name;
-        const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
-        EXPECT_TRUE(closeEnough(role.argb, want)) << "seed " << hex(seed) << " role " << role.name << ": ours "
-                                                  << hex(role.argb) << ", reference " << hex(want);
-    }
+    expectRolesMatch(ours.roles, reference, seed);
 }
 
 TEST(ThemeReference, StationSchemeMatches)
@@ -115,12 +122,7 @@ void expectCustomColoursMatchReference(ThemeScheme::Argb seed)
 
     const ThemeScheme::Scheme ours = ThemeScheme::lightTonalSpot(seed);
     ASSERT_EQ(ours.custom.size(), reference.size()) << "named colours differ from the reference's list";
-    for (const ThemeScheme::Role& role : ours.custom) {
-        ASSERT_TRUE(reference.contains(role.name)) << role.name;
-        const ThemeScheme::Argb want = parseArgb(reference[role.name].get<std::string>());
-        EXPECT_TRUE(closeEnough(role.argb, want)) << "seed " << hex(seed) << " role " << role.name << ": ours "
-                                                  << hex(role.argb) << ", reference " << hex(want);
-    }
+    expectRolesMatch(ours.custom, reference, seed);
 }
 
 // Harmonising turns each colour towards the seed's hue, by half the angle

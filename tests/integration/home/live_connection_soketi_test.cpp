@@ -26,13 +26,7 @@
 namespace {
 
 const QString Token = QStringLiteral("7|live-connection-token");
-const QRegularExpression SoketiReady(QStringLiteral("^soketi ready (\\d+)$"));
 const QRegularExpression MemberReady(QStringLiteral("^member ready (\\S+)$"));
-
-QString peersDir()
-{
-    return QStringLiteral(STATION_PEERS_DIR);
-}
 
 QByteArray httpCall(const QString& method, const QString& url, const QByteArray& body = {})
 {
@@ -70,11 +64,8 @@ struct LiveStation : ::testing::Test
         if (QStandardPaths::findExecutable("node").isEmpty())
             GTEST_FAIL() << "node is needed for the real peers";
         previous = Diagnostics::setListener([this](const QString& l) { lines << l; });
-        ASSERT_TRUE(
-            service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
-        auto m = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
-        ASSERT_TRUE(m.hasMatch()) << service.output().toStdString();
-        serviceUrl = m.captured(1);
+        serviceUrl = startServicePeer(service, Token, 7);
+        ASSERT_FALSE(serviceUrl.isEmpty()) << service.output().toStdString();
     }
     void TearDown() override
     {
@@ -84,11 +75,8 @@ struct LiveStation : ::testing::Test
 
     void startSoketi(int onPort, const QString& appKey = QStringLiteral("app-key"))
     {
-        ASSERT_TRUE(
-            soketi.start({"realtime/soketi.mjs", "--port", QString::number(onPort), "--app-key", appKey}, peersDir()));
-        auto m = soketi.waitForLine(SoketiReady, 30000);
-        ASSERT_TRUE(m.hasMatch()) << soketi.output().toStdString();
-        port = m.captured(1).toInt();
+        const QString error = startSoketiPeer(soketi, onPort, &port, {QStringLiteral("--app-key"), appKey});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     void startStation()

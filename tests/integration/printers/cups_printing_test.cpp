@@ -129,6 +129,18 @@ protected:
         station = std::make_unique<Station>(cups->address());
     }
 
+    // A new cups-pdf queue, paused with cupsdisable before the station lists
+    // the printers; its place in that listing, or -1.
+    int loadPausedQueue(const QString& name, const QString& info)
+    {
+        if (!cups->addPdfQueue(name, info) || !cups->runTool(QStringLiteral("cupsdisable"), {name})) {
+            ADD_FAILURE() << qPrintable(cups->error());
+            return -1;
+        }
+        station->load();
+        return station->indexOf(name);
+    }
+
     static CupsServer* cups;
     static QString setupError;
     std::unique_ptr<Station> station;
@@ -324,10 +336,7 @@ TEST_F(CupsPrinting, CommandLinePrintsOnlyOnAnAcceptedJob)
 // and clears once it runs again.
 TEST_F(CupsPrinting, APausedQueueIsShownBeforeAnyCardIsSent)
 {
-    ASSERT_TRUE(cups->addPdfQueue("station_watched", "Watched"));
-    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_watched"}));
-    station->load();
-    const int watched = station->indexOf("station_watched");
+    const int watched = loadPausedQueue("station_watched", "Watched");
     ASSERT_GE(watched, 0);
     station->state.choosePrinter(watched);
     EXPECT_TRUE(QTest::qWaitFor([&] { return station->state.printerProblem() == "the printer is paused"; }, 10000))
@@ -353,10 +362,7 @@ TEST_F(CupsPrinting, APausedQueueIsShownBeforeAnyCardIsSent)
 
 TEST_F(CupsPrinting, StoppedAndRejectingQueues)
 {
-    ASSERT_TRUE(cups->addPdfQueue("station_paused", "Paused"));
-    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_paused"}));
-    station->load();
-    const int paused = station->indexOf("station_paused");
+    const int paused = loadPausedQueue("station_paused", "Paused");
     ASSERT_GE(paused, 0);
     EXPECT_FALSE(station->state.printers()[size_t(paused)].isAvailable);
 
@@ -434,14 +440,13 @@ TEST_F(CupsPrinting, AQueueStoppedWhileTheCardWaitsGivesTheRedNoticeAndStaysOnTh
 // number CUPS does not know ends "unknown" at once.
 TEST_F(CupsPrinting, AJobIsFollowedAgainByItsIdWithoutPrintingItAgain)
 {
-    ASSERT_TRUE(cups->addPdfQueue("station_resume", "Resume"));
-    ASSERT_TRUE(cups->runTool("cupsdisable", {"station_resume"}));
-    station->load();
-    const QString url = station->state.printers()[size_t(station->indexOf("station_resume"))].url;
+    const int resume = loadPausedQueue("station_resume", "Resume");
+    ASSERT_GE(resume, 0);
+    const QString url = station->state.printers()[size_t(resume)].url;
     PrintPipeline pipeline(station->service);
     std::optional<PrintOutcome> outcome;
     QObject firstRun;
-    pipeline.print(Game::sample(), station->state.printers()[size_t(station->indexOf("station_resume"))], &firstRun,
+    pipeline.print(Game::sample(), station->state.printers()[size_t(resume)], &firstRun,
                    [&](PrintOutcome answer) { outcome = answer; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
     ASSERT_TRUE(outcome->printed && outcome->jobId > 0) << qPrintable(outcome->error.value_or(""));

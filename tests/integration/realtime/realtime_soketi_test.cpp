@@ -14,13 +14,7 @@
 namespace {
 
 const QString Token = QStringLiteral("7|station-test-token");
-const QRegularExpression SoketiReady(QStringLiteral("^soketi ready (\\d+)$"));
 const QRegularExpression MemberReady(QStringLiteral("^member ready (\\S+)$"));
-
-QString peersDir()
-{
-    return QStringLiteral(STATION_PEERS_DIR);
-}
 
 // The authorisation requests the service double received, oldest first.
 std::vector<Json> authRequests(const QString& serviceUrl)
@@ -48,20 +42,15 @@ struct SoketiFixture : ::testing::Test
     {
         if (QStandardPaths::findExecutable("node").isEmpty())
             GTEST_FAIL() << "node is needed for the real peers";
-        ASSERT_TRUE(
-            service.start({"service/server.mjs", "--port", "0", "--token", Token, "--user-id", "7"}, peersDir()));
-        auto m = service.waitForLine(QRegularExpression("service-double listening (\\S+)"));
-        ASSERT_TRUE(m.hasMatch()) << service.output().toStdString();
-        serviceUrl = m.captured(1);
+        serviceUrl = startServicePeer(service, Token, 7);
+        ASSERT_FALSE(serviceUrl.isEmpty()) << service.output().toStdString();
         startSoketi(0);
     }
 
     void startSoketi(int onPort)
     {
-        ASSERT_TRUE(soketi.start({"realtime/soketi.mjs", "--port", QString::number(onPort)}, peersDir()));
-        auto m = soketi.waitForLine(SoketiReady, 30000);
-        ASSERT_TRUE(m.hasMatch()) << soketi.output().toStdString();
-        port = m.captured(1).toInt();
+        const QString error = startSoketiPeer(soketi, onPort, &port);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     RealtimeOptions options() const

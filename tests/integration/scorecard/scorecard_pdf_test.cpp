@@ -2,6 +2,7 @@
 // would see it, and checks it against the layout it was drawn from.
 #include "scorecard/scorecard_layout.h"
 #include "scorecard/scorecard_renderer.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,9 +38,7 @@ protected:
     QString write(const Game& game)
     {
         const QString path = m_dir.filePath(QStringLiteral("card%1.pdf").arg(++m_count));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ScorecardRenderer::render(game));
+        writeFile(path, ScorecardRenderer::render(game));
         return path;
     }
 

@@ -77,6 +77,18 @@ protected:
         EXPECT_EQ(stored("selected_printer_url"), Printer);
     }
 
+    // With no sign-in it could check (none stored, or the file unreadable),
+    // the gate goes to the login screen at once and asks the service nothing.
+    void expectLoginWithoutAsking()
+    {
+        Gate gate(preferences(), api(), timers);
+        gate.state.checkStoredSignIn();
+        ASSERT_TRUE(gate.awaitTryEnd());
+        expectOneExit(gate);
+        EXPECT_EQ(gate.login.size(), 1);
+        EXPECT_TRUE(service->requests().isEmpty());
+    }
+
     ManualTimers timers;
 };
 
@@ -84,12 +96,7 @@ TEST_F(AuthCheckStateTest, WithoutATokenGoesToLoginAndAsksNothing)
 {
     seedPreferences(R"({"station.selected_printer_url":"ipp://p"})");
     DiagnosticCapture diagnostics;
-    Gate gate(preferences(), api(), timers);
-    gate.state.checkStoredSignIn();
-    ASSERT_TRUE(gate.awaitTryEnd());
-    expectOneExit(gate);
-    EXPECT_EQ(gate.login.size(), 1);
-    EXPECT_TRUE(service->requests().isEmpty());
+    expectLoginWithoutAsking();
     EXPECT_TRUE(diagnostics.lines.isEmpty());
     EXPECT_EQ(stored("selected_printer_url"), "ipp://p");
 }
@@ -396,12 +403,7 @@ TEST_F(AuthCheckStateTest, ADamagedPreferencesFileStillReachesTheLoginScreen)
 {
     seedPreferences(R"({"station.auth_token":"tok")");
     DiagnosticCapture diagnostics;
-    Gate gate(preferences(), api(), timers);
-    gate.state.checkStoredSignIn();
-    ASSERT_TRUE(gate.awaitTryEnd());
-    expectOneExit(gate);
-    EXPECT_EQ(gate.login.size(), 1);
-    EXPECT_TRUE(service->requests().isEmpty());
+    expectLoginWithoutAsking();
     // The store's own line about the damaged file; the gate adds none.
     ASSERT_EQ(diagnostics.lines.size(), 1);
     EXPECT_TRUE(diagnostics.lines[0].contains(QLatin1String(".corrupt-")));

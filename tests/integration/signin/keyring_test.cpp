@@ -8,6 +8,7 @@
 #include "platform/preferences_store.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/sign_in_token.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,20 +26,6 @@ namespace {
 
 const QString Service = QStringLiteral("com.brindlecot.PrintStation.test");
 const QString TokenMember = QStringLiteral("station.auth_token");
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // What the keyring holds under `key`, asked afresh.
 SecretAnswer readKeyring(SecretStore& keyring, const QString& key)

@@ -23,12 +23,8 @@ class Window
 public:
     Window(PreferencesStore* preferences, ApiClient* api)
         : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}, {}}, overrides(preferences, api))
-    {
-        m_station.exposeTo(m_engine);
-        m_engine.load(Station::MainQml);
-        if (!m_engine.rootObjects().isEmpty())
-            m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().first());
-    }
+        , m_window(WindowDriver::loadStationWindow(m_station, m_engine))
+    { }
 
     QQuickWindow* window() const { return m_window; }
     const Theme& theme() const { return m_station.theme(); }

@@ -5,6 +5,7 @@
 #include "service_double.h"
 #include "signin/api_client.h"
 #include "signin/sign_in_token.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,13 +23,7 @@ protected:
     QString prefsPath() const { return prefsDir.filePath(QStringLiteral("prefs/preferences.json")); }
 
     // Writes the file an earlier run would have left.
-    void seedPreferences(const QByteArray& json)
-    {
-        QDir().mkpath(prefsDir.filePath(QStringLiteral("prefs")));
-        QFile f(prefsPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(json);
-    }
+    void seedPreferences(const QByteArray& json) { writeFile(prefsPath(), json); }
 
     // What the file holds now, as JSON (null when there is none).
     nlohmann::ordered_json preferencesFile() const

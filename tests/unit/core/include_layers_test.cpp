@@ -1,3 +1,5 @@
+#include "test_files.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -95,14 +97,6 @@ QStringList violations(const QString& root)
         }
     }
     return found;
-}
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 } // namespace

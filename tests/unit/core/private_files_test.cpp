@@ -1,5 +1,7 @@
 #include "core/private_files.h"
 
+#include "test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,13 +12,6 @@
 
 namespace {
 
-int mode(const QString& path)
-{
-    struct stat st
-    { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
 TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneWhoeverMadeThemFirst)
 {
     const mode_t oldMask = ::umask(022); // an ordinary session's
@@ -24,10 +19,10 @@ TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneWhoeverMadeThemFirst)
     // New: every missing level 0700.
     QString error;
     ASSERT_TRUE(makePrivateFolder(dir.filePath("data/Brindlecot/Station"), &error)) << error.toStdString();
-    EXPECT_EQ(mode(dir.filePath("data")), 0700);
-    EXPECT_EQ(mode(dir.filePath("data/Brindlecot/Station")), 0700);
+    EXPECT_EQ(fileMode(dir.filePath("data")), 0700);
+    EXPECT_EQ(fileMode(dir.filePath("data/Brindlecot/Station")), 0700);
     ASSERT_TRUE(makePrivateFile(dir.filePath("data/Brindlecot/Station/print-history.sqlite"), &error));
-    EXPECT_EQ(mode(dir.filePath("data/Brindlecot/Station/print-history.sqlite")), 0600);
+    EXPECT_EQ(fileMode(dir.filePath("data/Brindlecot/Station/print-history.sqlite")), 0600);
 
     // Left readable by an earlier version: made private, contents kept.
     ASSERT_TRUE(QDir().mkpath(dir.filePath("old/Station")));
@@ -39,8 +34,8 @@ TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneWhoeverMadeThemFirst)
     ::chmod(QFile::encodeName(file.fileName()).constData(), 0644);
     ASSERT_TRUE(makePrivateFolder(dir.filePath("old/Station"), &error));
     ASSERT_TRUE(makePrivateFile(file.fileName(), &error));
-    EXPECT_EQ(mode(dir.filePath("old/Station")), 0700);
-    EXPECT_EQ(mode(file.fileName()), 0600);
+    EXPECT_EQ(fileMode(dir.filePath("old/Station")), 0700);
+    EXPECT_EQ(fileMode(file.fileName()), 0600);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "kept");
 

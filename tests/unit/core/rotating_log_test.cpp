@@ -4,6 +4,7 @@
 #include "core/diagnostics_log.h"
 #include "core/log_categories.h"
 #include "core/log_redaction.h"
+#include "qstring_printer.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

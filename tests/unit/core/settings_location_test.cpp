@@ -1,13 +1,10 @@
 #include "core/settings_location.h"
 
+#include "qstring_printer.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

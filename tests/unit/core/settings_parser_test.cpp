@@ -1,16 +1,12 @@
 #include "core/settings_parser.h"
 
+#include "qstring_printer.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
-
-// Readable failures for pairs of QStrings.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,16 +1,13 @@
 #include "core/settings.h"
 
 #include "diagnostic_capture.h"
+#include "qstring_printer.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -65,9 +62,7 @@ protected:
     QString write(const QByteArray& bytes)
     {
         const QString path = dir.filePath(QStringLiteral("env-%1").arg(++count));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
     QTemporaryDir dir;

@@ -86,13 +86,30 @@ protected:
     {
         QQuickItem* target = item(name);
         ASSERT_TRUE(target && target->isVisible());
-        // Where it is once the layout has caught up with the last change:
-        // items are polished before each frame.
+        clickLaidOut(target);
+    }
+    // Where it is once the layout has caught up with the last change: items
+    // are polished before each frame.
+    void clickLaidOut(QQuickItem* target)
+    {
         QSignalSpy frame(window, &QQuickWindow::frameSwapped);
         window->update();
         ASSERT_TRUE(frame.wait(5000));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        WindowDriver::click(window, target);
+    }
+
+    // The card picture a preview dialog shows, once it has loaded; null when
+    // it has not within 10 s.
+    static QQuickItem* loadedPreview(QObject* dialog)
+    {
+        QQuickItem* picture = nullptr;
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                picture = itemIn(dialog->property("contentItem").value<QQuickItem*>(), "previewImage");
+                return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
+            },
+            10000);
+        return loaded ? picture : nullptr;
     }
 
     // What the page shows, in the order of the control table's columns.

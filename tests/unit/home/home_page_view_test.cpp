@@ -301,11 +301,7 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
 
     QQuickItem* reprint = itemIn(row, "reprint");
     ASSERT_TRUE(reprint);
-    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
-    window->update();
-    ASSERT_TRUE(frame.wait(5000));
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      reprint->mapToScene(QPointF(reprint->width() / 2, reprint->height() / 2)).toPoint());
+    clickLaidOut(reprint);
     // It asks first, naming the game and the printer.
     ASSERT_TRUE(popupOpened("reprintConfirmation"));
     EXPECT_EQ(window->findChild<QObject*>("reprintConfirmation")->property("title").toString(),
@@ -332,25 +328,17 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     QQuickItem* preview = itemIn(item("historyEntry0"), "preview");
     ASSERT_TRUE(preview);
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2)).toPoint());
+    WindowDriver::click(window, preview);
     // The history's own preview, over the screen (the sample has another).
     QObject* previewDialog = window->findChild<QObject*>("historyPreview");
     ASSERT_TRUE(previewDialog);
-    QQuickItem* picture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            picture = itemIn(previewDialog->property("contentItem").value<QQuickItem*>(), "previewImage");
-            return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
-        },
-        10000));
+    QQuickItem* picture = loadedPreview(previewDialog);
+    ASSERT_TRUE(picture);
     EXPECT_EQ(picture->property("sourceSize").toSize().width(), 408);
     EXPECT_TRUE(picture->property("source").toString().startsWith("image://card/"));
     QQuickItem* closePreview = itemIn(previewDialog->property("footer").value<QQuickItem*>(), "closePreview");
     ASSERT_TRUE(closePreview);
-    QTest::mouseClick(
-        window, Qt::LeftButton, {},
-        closePreview->mapToScene(QPointF(closePreview->width() / 2, closePreview->height() / 2)).toPoint());
+    WindowDriver::click(window, closePreview);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previewDialog->property("visible").toBool(); }, 3000));
 
     click("closeHistory");
@@ -365,13 +353,8 @@ TEST_F(HomePageView, TheSamplePreviewShowsTheSampleCard)
     click("previewSample");
     QObject* dialog = window->findChild<QObject*>("samplePreview");
     ASSERT_TRUE(dialog);
-    QQuickItem* picture = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            picture = itemIn(dialog->property("contentItem").value<QQuickItem*>(), "previewImage");
-            return picture && picture->isVisible() && picture->property("status").toInt() == 1; // Image.Ready
-        },
-        10000));
+    QQuickItem* picture = loadedPreview(dialog);
+    ASSERT_TRUE(picture);
     // The card's own proportions: 72 mm by 200 mm.
     const QSize size = picture->property("sourceSize").toSize();
     EXPECT_NEAR(double(size.height()) / size.width(), 200.0 / 72.0, 0.01);

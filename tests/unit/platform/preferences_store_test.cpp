@@ -1,6 +1,7 @@
 #include "platform/preferences_store.h"
 
 #include "diagnostic_capture.h"
+#include "test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,28 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// Permission bits as the file system holds them (Qt folds in the caller's own access).
-int mode(const QString& path)
-{
-    struct stat st
-    { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 // Runs one change and waits for its rewrite; false when the store reported
 // that rewrite failed (for this key).
@@ -88,9 +67,9 @@ TEST_F(PreferencesStoreTest, WritesAPrivateCompactFileInCreationOrder)
         QByteArray(R"({"station.auth_token":"2|def","station.selected_printer_url":"ipp://p","station.user":"[]"})"));
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("2|def"));
 
-    EXPECT_EQ(mode(path()), 0600);
-    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a"))), 0700);
-    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a/b"))), 0700);
+    EXPECT_EQ(fileMode(path()), 0600);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("a"))), 0700);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("a/b"))), 0700);
     // Nothing but the file itself is left in its folder.
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("preferences.json")});
@@ -361,7 +340,7 @@ TEST_F(PreferencesStoreTest, RewritesAFileThatWasWorldReadable)
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
     PreferencesStore store(path());
     write(store, QStringLiteral("user"), QStringLiteral("{}"));
-    EXPECT_EQ(mode(path()), 0600);
+    EXPECT_EQ(fileMode(path()), 0600);
 }
 
 TEST(PreferencesStoreLocation, FollowsXdgDataHome)
