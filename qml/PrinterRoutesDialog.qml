@@ -24,7 +24,8 @@ M3Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: Theme.spacingMedium
 
         Label {
@@ -45,7 +46,6 @@ M3Dialog {
         }
 
         ListView {
-            id: rowsView
             objectName: "routeRows"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -55,97 +55,10 @@ M3Dialog {
             model: routesDialog.routes
             ScrollIndicator.vertical: ScrollIndicator {}
 
-            delegate: ColumnLayout {
-                id: routeRow
-                objectName: "routeRow"
-
-                required property int index
-                required property string name
-                required property string url
-                required property string boards
-                required property string boardsError
-                required property bool fallback
-                required property bool hasRoute
-                required property bool isDefault
-                required property bool busy
-                required property string problem
-                required property string overlap
-                required property bool listed
-
+            delegate: PrinterRouteDelegate {
                 width: ListView.view.width
-                spacing: Theme.spacingExtraSmall
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Theme.spacingSmall
-                    // Printer names come from the print service: drawn as written.
-                    Label {
-                        objectName: "routePrinterName"
-                        Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        text: routeRow.name + (routeRow.isDefault ? " (selected printer)" : "")
-                        font.bold: true
-                    }
-                    BusyIndicator {
-                        objectName: "routeBusy"
-                        visible: routeRow.busy
-                        running: visible
-                        implicitWidth: 16
-                        implicitHeight: 16
-                        padding: 0
-                    }
-                }
-
-                M3TextField {
-                    objectName: "routeBoards"
-                    Layout.fillWidth: true
-                    label: "Boards"
-                    placeholderText: "1-8, 12, Stage"
-                    text: routeRow.boards
-                    errorText: routeRow.boardsError
-                    onEditingFinished: {
-                        if (text !== routeRow.boards || routeRow.boardsError !== "")
-                            routesDialog.routes.setBoards(routeRow.index, text)
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Theme.spacingSmall
-                    M3Switch {
-                        objectName: "routeFallback"
-                        enabled: routeRow.hasRoute && !routeRow.isDefault
-                        checked: routeRow.fallback
-                        onToggled: routesDialog.routes.setFallback(routeRow.index, checked)
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        color: routeRow.hasRoute ? Theme.onSurface : Theme.disabledContent
-                        text: "If this printer cannot print (stopped, offline, out of paper), use the default printer"
-                    }
-                }
-
-                Label {
-                    objectName: "routeProblem"
-                    visible: routeRow.problem !== ""
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: "Not printing: " + routeRow.problem
-                    color: Theme.red
-                    font.bold: true
-                }
-                Label {
-                    objectName: "routeOverlap"
-                    visible: routeRow.overlap !== ""
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: routeRow.overlap
-                    color: Theme.orange
-                }
+                onBoardsEdited: (index, text) => routesDialog.routes.setBoards(index, text)
+                onFallbackToggled: (index, fallback) => routesDialog.routes.setFallback(index, fallback)
             }
         }
     }

@@ -304,11 +304,13 @@ bool PreferencesStore::Impl::merge(const std::string& member, const std::optiona
     // was before the other's change; the lock makes read-change-write one
     // step. A lock held too long (a hung writer) is passed over: a change
     // lost to a race is better than a change never made.
-    QLockFile lock(filePath + QStringLiteral(".lock"));
+    // Beside the file itself, so a link to it locks the same file.
+    const QString real = QFileInfo(filePath).canonicalFilePath();
+    QLockFile lock((real.isEmpty() ? filePath : real) + QStringLiteral(".lock"));
     lock.setStaleLockTime(10 * 1000);
     if (!lock.tryLock(5 * 1000) && lock.error() == QLockFile::LockFailedError)
         Diagnostics::line(lcPreferences(),
-                          QStringLiteral("The preferences lock %1.lock was busy; writing without it").arg(filePath));
+                          QStringLiteral("The preferences lock %1 was busy; writing without it").arg(lock.fileName()));
     json current = readCurrent().value_or(fallback);
     if (value)
         current[member] = *value;
