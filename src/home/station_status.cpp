@@ -28,6 +28,17 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
         return {Tone::Orange,
                 QStringLiteral("Printer not printing: ") + in.printerProblem + Dash
                     + QStringLiteral("cards wait in the queue")};
+    // The chosen printer is fine, but some boards' printer is not: those
+    // cards do not come out where they are expected.
+    if (!in.routeProblem.isEmpty()) {
+        const QString why = Dash + in.routePrinter + QStringLiteral(": ") + in.routeProblem;
+        if (in.routeFails)
+            return {Tone::Red, QStringLiteral("Not printing boards ") + in.routeBoards + why};
+        if (in.routeFallsBack)
+            return {Tone::Orange,
+                    QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" print on ") + in.printerName + why};
+        return {Tone::Orange, QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" wait in the queue") + why};
+    }
     return {Tone::Green, QStringLiteral("Ready") + Dash + QStringLiteral("printing to ") + in.printerName};
 }
 
@@ -49,6 +60,7 @@ StationStatus::StationStatus(ConnectionSupervisor* connection, PrinterState* pri
     connect(printers, &PrinterState::selectedPrinterChanged, this, &StationStatus::update);
     connect(printers, &PrinterState::printerProblemChanged, this, &StationStatus::update);
     connect(printers, &PrinterState::isLoadingPrintersChanged, this, &StationStatus::update);
+    connect(printers, &PrinterState::printerConditionsChanged, this, &StationStatus::update);
     update();
 }
 
@@ -68,6 +80,13 @@ void StationStatus::update()
     in.loadingPrinters = m_printers->isLoadingPrinters();
     in.printerName = m_printers->selectedPrinterName();
     in.printerProblem = m_printers->printerProblem();
+    if (const auto trouble = m_printers->routeTrouble()) {
+        in.routePrinter = trouble->printerName;
+        in.routeBoards = trouble->boards;
+        in.routeProblem = trouble->problem;
+        in.routeFallsBack = trouble->fallsBack;
+        in.routeFails = trouble->fails;
+    }
     Line line = lineFor(in);
     if (line.tone == m_line.tone && line.text == m_line.text)
         return;

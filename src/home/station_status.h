@@ -29,6 +29,13 @@ public:
         bool loadingPrinters = false;
         QString printerName; // empty: none chosen
         QString printerProblem; // empty: none known
+        // A route's printer that cannot print: its boards' cards fail, go
+        // to the chosen printer, or wait (`routeProblem` empty: none).
+        QString routePrinter;
+        QString routeBoards;
+        QString routeProblem;
+        bool routeFallsBack = false;
+        bool routeFails = false;
     };
     struct Line
     {

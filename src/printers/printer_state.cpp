@@ -141,19 +141,47 @@ QString PrinterState::problemOf(const QString& printerUrl) const
     return listed || m_printers.empty() ? QString() : notListedText();
 }
 
-QString PrinterState::routeProblems() const
+std::vector<PrinterState::RouteTrouble> PrinterState::routeTroubles() const
 {
-    QStringList lines;
+    std::vector<RouteTrouble> troubles;
     for (const BoardRoute& route : m_routes.routes()) {
         const QString problem = problemOf(route.printerUrl);
         if (problem.isEmpty())
             continue;
-        QString name = route.printerUrl;
+        RouteTrouble t;
+        t.printerName = route.printerUrl;
         for (const PrinterInfo& p : m_printers)
             if (p.url == route.printerUrl)
-                name = p.name;
-        lines.append(QStringLiteral("%1 (boards %2): %3").arg(name, route.boards.text(), problem));
+                t.printerName = p.name;
+        t.boards = route.boards.text();
+        t.problem = problem;
+        t.fallsBack = route.fallbackToDefault && m_selected && m_selected->url != route.printerUrl;
+        // No such queue, or no scheduler: a card sent there fails, it does
+        // not wait.
+        t.fails =
+            !t.fallsBack && (problem == notListedText() || problem.startsWith(QStringLiteral("the print service ")));
+        troubles.push_back(std::move(t));
     }
+    return troubles;
+}
+
+std::optional<PrinterState::RouteTrouble> PrinterState::routeTrouble() const
+{
+    auto troubles = routeTroubles();
+    if (troubles.empty())
+        return std::nullopt;
+    // A route whose cards fail outweighs one whose cards wait.
+    for (RouteTrouble& t : troubles)
+        if (t.fails)
+            return std::move(t);
+    return std::move(troubles.front());
+}
+
+QString PrinterState::routeProblems() const
+{
+    QStringList lines;
+    for (const RouteTrouble& t : routeTroubles())
+        lines.append(QStringLiteral("%1 (boards %2): %3").arg(t.printerName, t.boards, t.problem));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -107,6 +107,16 @@ public:
     QString problemOf(const QString& printerUrl) const;
     int waitingOn(const QString& printerUrl) const { return m_waiting.value(printerUrl); }
     QString routeProblems() const;
+    // The first route whose printer cannot print now, for the status band.
+    struct RouteTrouble
+    {
+        QString printerName;
+        QString boards;
+        QString problem;
+        bool fallsBack = false; // its cards go to the chosen printer meanwhile
+        bool fails = false; // its cards fail: the printer cannot be reached at all
+    };
+    std::optional<RouteTrouble> routeTrouble() const;
     // Where a card for `game` goes now, and why.
     CardDestination destinationOf(const Game& game) const;
 
@@ -174,6 +184,7 @@ private:
     void setPrinting(bool printing);
     void watchPrinters();
     void loadRoutes();
+    std::vector<RouteTrouble> routeTroubles() const;
     void refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
                        PrintRecord::Outcome outcome);
 

@@ -93,6 +93,9 @@ TEST_F(PrinterRoutesView, TheScreenEditsTheRoutesAndFollowsAShellCommand)
     printService.reportCondition(Bar, QStringLiteral("the printer is paused"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return in(rows()[2], "routeProblem")->isVisible(); }, 3000));
     EXPECT_EQ(in(rows()[2], "routeProblem")->property("text").toString(), "Not printing: the printer is paused");
+    // The band says so too: those boards' cards do not come out now.
+    EXPECT_EQ(pageState->status()->text(), "Boards 8-16 wait in the queue — Printer at the bar: the printer is paused");
+    EXPECT_EQ(pageState->status()->tone(), Tone::Orange);
     screenshot(QStringLiteral("printers-and-boards"));
 
     // The shell's listing shows what the window stored.

@@ -25,6 +25,18 @@ Inputs connectedTo(const QString& printer, const QString& problem = {})
     return in;
 }
 
+// The chosen printer fine, the bar's printer (boards 9-16) not.
+Inputs routeIn(const QString& problem, bool fallsBack, bool fails, const QString& chosenProblem = {})
+{
+    Inputs in = connectedTo("Roll A", chosenProblem);
+    in.routePrinter = "Bar";
+    in.routeBoards = "9-16";
+    in.routeProblem = problem;
+    in.routeFallsBack = fallsBack;
+    in.routeFails = fails;
+    return in;
+}
+
 Inputs disconnected(const QString& why, const QString& printer, const QString& problem = {})
 {
     Inputs in = connectedTo(printer, problem);
@@ -63,6 +75,15 @@ TEST(StationStatus, TheLineSaysWhetherCardsSentNowWillPrint)
          "Not receiving print requests — looking for printers"},
         {"connected, no printer chosen", connectedTo({}), Tone::Red,
          "Not receiving print requests — no printer is chosen"},
+        {"a route's printer paused: its boards wait", routeIn("the printer is paused", false, false), Tone::Orange,
+         "Boards 9-16 wait in the queue — Bar: the printer is paused"},
+        {"a route's printer paused with the fallback", routeIn("the printer is paused", true, false), Tone::Orange,
+         "Boards 9-16 print on Roll A — Bar: the printer is paused"},
+        {"a route's printer not listed: its boards fail",
+         routeIn("not listed by the print service", false, true), Tone::Red,
+         "Not printing boards 9-16 — Bar: not listed by the print service"},
+        {"the chosen printer's trouble comes first", routeIn("out of paper", false, false, "the printer is paused"),
+         Tone::Orange, "Printer paused — cards wait in the queue"},
     };
     // clang-format on
     for (const Case& c : cases) {
