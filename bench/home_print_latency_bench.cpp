@@ -6,7 +6,10 @@
 // cups-pdf queue. A job counts as accepted when the print service reports it
 // printed, which CUPS does once it has taken the whole document.
 //
-//   home_print_latency_bench [whispers=200] [gapMs=300]
+//   home_print_latency_bench [whispers=200] [gapMs=300] [routes=0]
+//
+// With routes > 0 the station routes boards to that many cups-pdf queues
+// (eight boards each, every queue watched), the games' board to the first.
 //
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
@@ -50,11 +53,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int whispers = argc > 1 ? std::atoi(argv[1]) : 200;
     const int gapMs = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int routeCount = argc > 3 ? std::atoi(argv[3]) : 0;
 
     const QString queue = QStringLiteral("BenchRoll");
     HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
     if (const QString error = stack.start(queue); !error.isEmpty())
         return fail(error);
+    for (int i = 2; i <= routeCount; ++i)
+        if (!stack.cups.addPdfQueue(QStringLiteral("BenchRoute%1").arg(i)))
+            return fail(QStringLiteral("cupsd: ") + stack.cups.error());
     const QString prefs = stack.dir.filePath("data/preferences.json");
     stack.storeSignIn(prefs);
 
@@ -106,6 +113,22 @@ int main(int argc, char** argv)
     home->start();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
         return fail("the station did not list the queue or join its channel");
+    if (routeCount > 0) {
+        // The chosen printer is the first listed; the games' "Board 1" is
+        // routed to the bench's own queue, the other routes elsewhere.
+        BoardRoutes routes;
+        for (const PrinterInfo& p : printers->printers()) {
+            const bool own = p.url.endsWith(QStringLiteral("/") + queue);
+            const int n = own ? 1 : p.url.section(QStringLiteral("BenchRoute"), 1).toInt();
+            if (n < 1)
+                continue;
+            routes.set(p.url, *BoardSet::parse(QStringLiteral("%1-%2").arg((n - 1) * 8 + 1).arg(n * 8)));
+        }
+        printers->setRoutes(routes);
+        if (int(routes.routes().size()) != routeCount)
+            return fail(
+                QStringLiteral("only %1 of %2 routes found a queue").arg(routes.routes().size()).arg(routeCount));
+    }
 
     NodePeer member;
     member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
@@ -131,8 +154,8 @@ int main(int argc, char** argv)
     stack.cups.waitForOutputs(queue, warmUp + whispers, 120000);
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
-    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n", whispers,
-                 gapMs, warmUp);
+    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up, %d routes (ms)\n",
+                 whispers, gapMs, warmUp, routeCount);
     std::fprintf(g_out, "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
     std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99,
                  t.mean, t.max);
