@@ -22,6 +22,7 @@
 #include "home/home_state_factory.h"
 #include "home_bench_stack.h"
 #include "printers/printer_state.h"
+#include "signin/sign_in_token.h"
 
 #include <QGuiApplication>
 
@@ -82,6 +83,10 @@ int main(int argc, char** argv)
     });
 
     Station station({stack.envFile(), prefs, QString()}); // no log file
+    // As the start screen does: the home screen connects with the sign-in
+    // once the keyring has answered (or was found missing).
+    if (!waitUntil([&] { return station.token().isLoaded(); }, 35000))
+        return fail("the sign-in was never loaded");
     User user;
     user.id = HomeBenchStack::UserId;
     user.name = QStringLiteral("Bench");
@@ -112,7 +117,9 @@ int main(int argc, char** argv)
     });
     home->start();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
-        return fail("the station did not list the queue or join its channel");
+        return fail(QStringLiteral("the station did not %1")
+                        .arg(printers->selectedPrinter() ? QStringLiteral("join its channel")
+                                                         : QStringLiteral("list the queue")));
     if (routeCount > 0) {
         // The chosen printer is the first listed; the games' "Board 1" is
         // routed to the bench's own queue, the other routes elsewhere.
