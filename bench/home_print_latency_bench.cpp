@@ -24,6 +24,7 @@
 #include "printers/printer_state.h"
 #include "signin/sign_in_token.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ FILE* g_out = stdout;
 int fail(const QString& what)
 {
     std::fprintf(g_out, "%s\n", qPrintable(what));
+    std::fflush(g_out);
     return 1;
 }
 
@@ -60,6 +62,13 @@ int main(int argc, char** argv)
     HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
     if (const QString error = stack.start(queue); !error.isEmpty())
         return fail(error);
+    // Requests seconds apart for minutes on end are no burst to hold for a
+    // person: the limit is lifted, so every whisper is measured.
+    {
+        QFile env(stack.envFile());
+        if (!env.open(QIODevice::Append) || env.write("PRINT_BURST_LIMIT=1000000\n") < 0)
+            return fail(QStringLiteral("cannot write ") + stack.envFile());
+    }
     for (int i = 2; i <= routeCount; ++i)
         if (!stack.cups.addPdfQueue(QStringLiteral("BenchRoute%1").arg(i)))
             return fail(QStringLiteral("cupsd: ") + stack.cups.error());
@@ -182,5 +191,7 @@ int main(int argc, char** argv)
     std::fflush(g_out);
     member.write("leave");
     home->dispose();
+    // The screen goes before the station whose services it uses.
+    delete home;
     return int(total.size()) == whispers && errors == 0 ? 0 : 2;
 }

@@ -310,7 +310,13 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
     record.senderId = origin.senderId;
     record.senderName = origin.senderName;
-    const CardDestination destination = destinationOf(game);
+    // The sample tests the printer the card shows as chosen: no route
+    // sends it elsewhere.
+    CardDestination destination;
+    if (origin.source == PrintRecord::Source::Sample)
+        destination.printer = m_selected;
+    else
+        destination = destinationOf(game);
     record.route = destination.route;
     if (!destination.failure.isEmpty()) {
         Diagnostics::line(lcPrinting(), destination.failure);

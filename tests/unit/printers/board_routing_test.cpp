@@ -120,6 +120,9 @@ TEST_F(BoardRoutingTest, EachCardGoesToThePrinterOfItsBoardAndTheRestToTheChosen
         ASSERT_EQ(service.jobs.size(), before + 1);
         EXPECT_EQ(service.jobs.back().request.printerUrl, c.printer);
     }
+    // The sample (on board 1, which the stage serves) tries the chosen printer.
+    state->printSample();
+    EXPECT_EQ(service.jobs.back().request.printerUrl, Office);
 }
 
 // Without routes a station prints everything on the chosen printer, as it
