@@ -303,8 +303,8 @@ bool PreferencesStore::Impl::merge(const std::string& member, const std::optiona
     // Two processes rewriting at once would each put down the file as it
     // was before the other's change; the lock makes read-change-write one
     // step. A lock held too long (a hung writer) is passed over: a change
-    // lost to a race is better than a change never made.
-    // Beside the file itself, so a link to it locks the same file.
+    // lost to a race is better than a change never made. The lock sits
+    // beside the file itself, so a link to the file locks the same one.
     const QString real = QFileInfo(filePath).canonicalFilePath();
     QLockFile lock((real.isEmpty() ? filePath : real) + QStringLiteral(".lock"));
     lock.setStaleLockTime(10 * 1000);
