@@ -17,6 +17,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -76,6 +77,9 @@ struct PreferencesStore::Impl
     // Keys with rewrites queued that have not reached the file yet: what the
     // file says of them is older than memory. Event loop only.
     QHash<QString, int> writing;
+    // Keys whose last rewrite failed: memory holds the newer value, and the
+    // file must not take it back.
+    QSet<QString> unsaved;
     QFileSystemWatcher* watcher = nullptr;
     bool reloadQueued = false;
 
@@ -353,7 +357,7 @@ void PreferencesStore::save(const QString& key)
         QString error;
         const bool saved = d->merge(member, value, fallback, &error);
         QMetaObject::invokeMethod(
-            this, [this, key] { writeLanded(key); }, Qt::QueuedConnection);
+            this, [this, key, saved] { writeLanded(key, saved); }, Qt::QueuedConnection);
         if (saved)
             return;
         Diagnostics::line(lcPreferences(),
@@ -366,8 +370,13 @@ void PreferencesStore::save(const QString& key)
     });
 }
 
-void PreferencesStore::writeLanded(const QString& key)
+void PreferencesStore::writeLanded(const QString& key, bool saved)
 {
+    // Rewrites land in the order asked: the latest says where the key stands.
+    if (saved)
+        d->unsaved.remove(key);
+    else
+        d->unsaved.insert(key);
     if (--d->writing[key] > 0)
         return;
     d->writing.remove(key);
@@ -416,12 +425,16 @@ void PreferencesStore::reloadChangedFile()
     QStringList changedKeys;
     json merged = *current;
     const std::string prefix = KeyPrefix.toStdString();
-    // Members this store is still writing keep their newer value from memory.
-    for (auto it = d->writing.cbegin(); it != d->writing.cend(); ++it) {
-        const std::string member = (KeyPrefix + it.key()).toStdString();
-        const auto mine = d->file.find(member);
-        if (mine != d->file.end())
-            merged[member] = *mine;
+    // Members this store is still writing, or failed to write, keep their
+    // newer value from memory.
+    QSet<QString> mine = d->unsaved;
+    for (auto it = d->writing.cbegin(); it != d->writing.cend(); ++it)
+        mine.insert(it.key());
+    for (const QString& key : std::as_const(mine)) {
+        const std::string member = (KeyPrefix + key).toStdString();
+        const auto kept = d->file.find(member);
+        if (kept != d->file.end())
+            merged[member] = *kept;
         else
             merged.erase(member);
     }

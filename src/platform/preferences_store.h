@@ -78,7 +78,7 @@ private:
     void reportFailures();
     void watchFile();
     void reloadChangedFile();
-    void writeLanded(const QString& key);
+    void writeLanded(const QString& key, bool saved);
 
     struct Impl;
     Impl* d;
