@@ -6,7 +6,10 @@
 // cups-pdf queue. A job counts as accepted when the print service reports it
 // printed, which CUPS does once it has taken the whole document.
 //
-//   home_print_latency_bench [whispers=200] [gapMs=300]
+//   home_print_latency_bench [whispers=200] [gapMs=300] [routes=0]
+//
+// With routes > 0 the station routes boards to that many cups-pdf queues
+// (eight boards each, every queue watched), the games' board to the first.
 //
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
@@ -15,7 +18,9 @@
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "home_bench_station.h"
+#include "printers/board_routes.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -33,6 +38,17 @@ int main(int argc, char** argv)
     HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
     if (const QString error = stack.startSignedIn(queue); !error.isEmpty())
         return benchFail(error);
+    const int routeCount = argc > 3 ? std::atoi(argv[3]) : 0;
+    // Requests seconds apart for minutes on end are no burst to hold for a
+    // person: the limit is lifted, so every whisper is measured.
+    {
+        QFile env(stack.envFile());
+        if (!env.open(QIODevice::Append) || env.write("PRINT_BURST_LIMIT=1000000\n") < 0)
+            return benchFail(QStringLiteral("cannot write ") + stack.envFile());
+    }
+    for (int i = 2; i <= routeCount; ++i)
+        if (!stack.cups.addPdfQueue(QStringLiteral("BenchRoute%1").arg(i)))
+            return benchFail(QStringLiteral("cupsd: ") + stack.cups.error());
 
     // Each whisper's send time travels in its data ("sentAtMs", set by the
     // member as it sends); the station's diagnostic line carries it in.
@@ -78,6 +94,22 @@ int main(int argc, char** argv)
     countPrintErrors(station, errors, &app);
     if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
         return benchFail(error);
+    if (routeCount > 0) {
+        // The chosen printer is the first listed; the games' "Board 1" is
+        // routed to the bench's own queue, the other routes elsewhere.
+        BoardRoutes routes;
+        for (const PrinterInfo& p : printers->printers()) {
+            const bool own = p.url.endsWith(QStringLiteral("/") + queue);
+            const int n = own ? 1 : p.url.section(QStringLiteral("BenchRoute"), 1).toInt();
+            if (n < 1)
+                continue;
+            routes.set(p.url, *BoardSet::parse(QStringLiteral("%1-%2").arg((n - 1) * 8 + 1).arg(n * 8)));
+        }
+        printers->setRoutes(routes);
+        if (int(routes.routes().size()) != routeCount)
+            return benchFail(
+                QStringLiteral("only %1 of %2 routes found a queue").arg(routes.routes().size()).arg(routeCount));
+    }
 
     NodePeer member;
     if (const QString error = joinBenchMember(member, stack); !error.isEmpty())
@@ -100,8 +132,9 @@ int main(int argc, char** argv)
     stack.cups.waitForOutputs(queue, warmUp + pace.whispers, 120000);
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
-    std::fprintf(benchFigures(), "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n",
-                 pace.whispers, pace.gapMs, warmUp);
+    std::fprintf(benchFigures(),
+                 "print requests on loopback: %d whispers, %d ms apart, after %d to warm up, %d routes (ms)\n",
+                 pace.whispers, pace.gapMs, warmUp, routeCount);
     std::fprintf(benchFigures(), "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
     std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median,
                  t.p99, t.mean, t.max);

@@ -117,6 +117,7 @@ Page {
             PrinterCard {
                 objectName: "printerCard"
                 printerState: page.home.printerState
+                onRoutesRequested: routesDialog.open()
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium
@@ -207,6 +208,13 @@ Page {
         objectName: "printerSelectionDialog"
         parent: Overlay.overlay
         printerState: page.home.printerState
+    }
+
+    PrinterRoutesDialog {
+        id: routesDialog
+        objectName: "printerRoutesDialog"
+        parent: Overlay.overlay
+        routes: page.home.printerState.boardRoutes
     }
 
     Connections {

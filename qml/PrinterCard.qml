@@ -12,6 +12,8 @@ M3Card {
     id: card
 
     required property PrinterState printerState
+    // "Printers and boards" was asked for; the page opens it.
+    signal routesRequested()
     readonly property bool listed: !printerState.isLoadingPrinters && printerState.printerList.count > 0
 
     ColumnLayout {
@@ -133,6 +135,14 @@ M3Card {
             }
         }
 
+        M3Button {
+            objectName: "showPrinterRoutes"
+            visible: card.listed
+            variant: "text"
+            text: "Printers and boards"
+            onClicked: card.routesRequested()
+        }
+
         // A printer's name comes from the print service: drawn as written.
         Label {
             objectName: "selectedLine"
@@ -163,6 +173,17 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "Not printing: " + card.printerState.printerProblem
+            textFormat: Text.PlainText
+            color: Theme.red
+            font.bold: true
+        }
+        // The route printers' own trouble: their boards' cards wait or fail.
+        Label {
+            objectName: "routeProblemsLine"
+            visible: card.printerState.routeProblems !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: "Not printing: " + card.printerState.routeProblems
             textFormat: Text.PlainText
             color: Theme.red
             font.bold: true

@@ -58,7 +58,7 @@ station_units(STATION_REALTIME_SOURCES realtime ${STATION_REALTIME_AUTH_SOURCES}
 station_units(STATION_HISTORY_SOURCES history history_database print_history print_record)
 
 # printers
-station_units(STATION_PRINTERS_SOURCES printers board_routes print_pipeline printer_info printer_list_model printer_state
+station_units(STATION_PRINTERS_SOURCES printers board_routes board_routes_state card_routing print_pipeline printer_info printer_list_model printer_state
   recorded_print HEADERS selected_printer_key)
 
 # home
@@ -69,7 +69,8 @@ station_units(STATION_HOME_SOURCES home card_picture channel_members connection_
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session
   game_file qml_singletons station station_main theme theme_hct theme_scheme HEADERS commands qml_types
-  SOURCES desktop_station history_commands print_command printers_command render_command settings_command
+  SOURCES desktop_station history_commands print_command printers_command render_command routes_command
+  settings_command
   sign_in_command)
 set(STATION_MAIN_SOURCE app/main.cpp)
 

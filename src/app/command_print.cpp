@@ -46,3 +46,28 @@ CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, Prin
     loop.exec();
     return result;
 }
+
+std::optional<std::vector<PrinterInfo>> listPrintersFromCommand(QString* error)
+{
+    CupsPrintService service;
+    PrinterListing listing;
+    QEventLoop loop;
+    service.listPrinters(&loop, [&](PrinterListing answer) {
+        listing = std::move(answer);
+        loop.quit();
+    });
+    loop.exec();
+    if (listing.error) {
+        *error = *listing.error;
+        return std::nullopt;
+    }
+    std::vector<PrinterInfo> printers;
+    try {
+        for (const auto& record : listing.records)
+            printers.push_back(PrinterInfo::fromRecord(record));
+    } catch (const PrinterRecordError& e) {
+        *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+    return printers;
+}

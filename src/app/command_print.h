@@ -7,6 +7,7 @@
 #include "scorecard/game.h"
 
 #include <optional>
+#include <vector>
 
 class PrintHistory;
 
@@ -28,3 +29,8 @@ struct CommandPrint
 // that long has passed.
 CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, PrintRecord record, PrintHistory* history,
                               int followMs);
+
+// The print service's printers as the station reads a listing, waiting on
+// the event loop the caller has made; none, with `error` saying why, when
+// the service cannot list them.
+std::optional<std::vector<PrinterInfo>> listPrintersFromCommand(QString* error);

@@ -18,6 +18,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx);
 int runRenderCommand(const CommandContext& ctx);
 int runSettingsCommand(const CommandContext& ctx);
 int runPrintersCommand(const CommandContext& ctx);
+int runRoutesCommand(const CommandContext& ctx);
 int runPrintCommand(const CommandContext& ctx);
 int runHistoryCommand(const CommandContext& ctx);
 int runReprintCommand(const CommandContext& ctx);

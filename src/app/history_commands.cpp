@@ -93,13 +93,15 @@ int runHistoryCommand(const CommandContext& ctx)
     std::printf("%s\n",
                 qPrintable(cell(QStringLiteral("ID"), 7) + cell(QStringLiteral("ARRIVED"), 18)
                            + cell(QStringLiteral("STATE"), 10) + cell(QStringLiteral("SOURCE"), 9)
-                           + cell(QStringLiteral("PRINTER"), 24) + QStringLiteral("GAME")));
+                           + cell(QStringLiteral("PRINTER"), 24) + cell(QStringLiteral("GAME"), 40)
+                           + QStringLiteral("ROUTE")));
     for (const PrintRecord& r : records)
         std::printf("%s\n",
-                    qPrintable(cell(QString::number(r.id), 7)
-                               + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
-                               + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
-                               + cell(r.printerName, 24) + cell(r.gameName, 60).trimmed()));
+                    qPrintable((cell(QString::number(r.id), 7)
+                                + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
+                                + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
+                                + cell(r.printerName, 24) + cell(r.gameName, 40) + r.route)
+                                   .trimmed()));
     return 0;
 }
 

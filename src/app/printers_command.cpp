@@ -1,6 +1,6 @@
 #include "app/command_line.h"
+#include "app/command_print.h"
 #include "app/commands.h"
-#include "platform/cups_print_service.h"
 #include "printers/printer_info.h"
 
 #include <QCoreApplication>
@@ -24,23 +24,13 @@ int runPrintersCommand(const CommandContext& ctx)
         return CommandLine::fail(nullptr, QStringLiteral("'printers' takes no arguments"), 2);
     CommandLine::Application app;
 
-    CupsPrintService service;
-    PrinterListing listing;
-    service.listPrinters(&app, [&](PrinterListing answer) {
-        listing = std::move(answer);
-        QCoreApplication::quit();
-    });
-    app.exec();
-
-    if (listing.error)
-        return CommandLine::fail(nullptr, QStringLiteral("cannot list printers: ") + *listing.error);
+    QString error;
+    const auto printers = listPrintersFromCommand(&error);
+    if (!printers)
+        return CommandLine::fail(nullptr, QStringLiteral("cannot list printers: ") + error);
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    try {
-        for (const auto& record : listing.records)
-            out.push_back(PrinterInfo::fromRecord(record).toRecord());
-    } catch (const PrinterRecordError& e) {
-        return CommandLine::fail(nullptr, QStringLiteral("cannot list printers: ") + QString::fromUtf8(e.what()));
-    }
+    for (const PrinterInfo& printer : *printers)
+        out.push_back(printer.toRecord());
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
 }

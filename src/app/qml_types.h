@@ -64,6 +64,14 @@ struct PrinterListModelType
     QML_UNCREATABLE("part of a PrinterState")
 };
 
+struct BoardRoutesStateType
+{
+    Q_GADGET
+    QML_FOREIGN(BoardRoutesState)
+    QML_NAMED_ELEMENT(BoardRoutesState)
+    QML_UNCREATABLE("part of a PrinterState")
+};
+
 struct ConnectionSupervisorType
 {
     Q_GADGET

@@ -25,6 +25,8 @@ const char* const Usage = "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
                           "                      or its picture as the preview shows it\n"
                           "  settings            print the settings as the station reads them (JSON)\n"
                           "  printers            list the print service's printers (JSON)\n"
+                          "  routes [--json] | routes set BOARDS PRINTER_URL | routes clear [PRINTER_URL]\n"
+                          "                      list or change which boards each printer serves\n"
                           "  print (--sample | GAME.json | -) --printer URL\n"
                           "                      print one scorecard on a printer, without a dialog\n"
                           "  history [--json] [--limit N]\n"
@@ -114,6 +116,8 @@ int stationMain(int argc, char** argv)
         return runSettingsCommand(ctx);
     if (command == QLatin1String("printers"))
         return runPrintersCommand(ctx);
+    if (command == QLatin1String("routes"))
+        return runRoutesCommand(ctx);
     if (command == QLatin1String("print"))
         return runPrintCommand(ctx);
     if (command == QLatin1String("history"))

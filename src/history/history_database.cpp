@@ -52,19 +52,27 @@ const char* const Schema = R"(CREATE TABLE IF NOT EXISTS prints (
     job_state_at TEXT NOT NULL DEFAULT '',
     remark TEXT NOT NULL DEFAULT '',
     sender_id TEXT NOT NULL DEFAULT '',
-    sender_name TEXT NOT NULL DEFAULT ''))";
+    sender_name TEXT NOT NULL DEFAULT '',
+    route TEXT NOT NULL DEFAULT ''))";
 
-// What version 2 added to a version 1 file; old entries read as having no
-// remark and no known sender.
-const char* const AddedInVersion2[] = {
-    "ALTER TABLE prints ADD COLUMN remark TEXT NOT NULL DEFAULT ''",
-    "ALTER TABLE prints ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''",
-    "ALTER TABLE prints ADD COLUMN sender_name TEXT NOT NULL DEFAULT ''",
+// What each version added to the one before, in order: version 2 the remark
+// and the sender, version 3 the route that chose the printer. Old entries
+// read as having none of them.
+struct SchemaStep
+{
+    int version;
+    const char* sql;
+};
+const SchemaStep SchemaSteps[] = {
+    {2, "ALTER TABLE prints ADD COLUMN remark TEXT NOT NULL DEFAULT ''"},
+    {2, "ALTER TABLE prints ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''"},
+    {2, "ALTER TABLE prints ADD COLUMN sender_name TEXT NOT NULL DEFAULT ''"},
+    {3, "ALTER TABLE prints ADD COLUMN route TEXT NOT NULL DEFAULT ''"},
 };
 
 const char* const Columns =
     "id, arrived_at, source, game, game_name, printer_name, printer_url, "
-    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name";
+    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name, route";
 
 PrintRecord recordFrom(const QSqlQuery& q)
 {
@@ -84,6 +92,7 @@ PrintRecord recordFrom(const QSqlQuery& q)
     r.remark = q.value(12).toString();
     r.senderId = q.value(13).toString();
     r.senderName = q.value(14).toString();
+    r.route = q.value(15).toString();
     return r;
 }
 
@@ -164,7 +173,7 @@ bool HistoryDatabase::openFile()
         return false;
     }
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        || !exec(QString::fromLatin1(Schema)) || (version == 1 && !upgradeFromVersion1())
+        || !exec(QString::fromLatin1(Schema)) || (version >= 1 && version < SchemaVersion && !upgradeFrom(version))
         || !exec(QStringLiteral("CREATE INDEX IF NOT EXISTS prints_arrived ON prints(arrived_at)"))
         || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
         db.close();
@@ -174,7 +183,7 @@ bool HistoryDatabase::openFile()
     return true;
 }
 
-bool HistoryDatabase::upgradeFromVersion1()
+bool HistoryDatabase::upgradeFrom(int version)
 {
     // One transaction: a file left half upgraded would read as neither version.
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -182,8 +191,8 @@ bool HistoryDatabase::upgradeFromVersion1()
         m_error = db.lastError().text();
         return false;
     }
-    for (const char* sql : AddedInVersion2)
-        if (!exec(QString::fromLatin1(sql))) {
+    for (const SchemaStep& step : SchemaSteps)
+        if (step.version > version && !exec(QString::fromLatin1(step.sql))) {
             db.rollback();
             return false;
         }
@@ -236,7 +245,7 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, "
                              "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, "
-                             "sender_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "sender_name, route) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(isoText(r.arrivedAt.isValid() ? r.arrivedAt : QDateTime::currentDateTimeUtc()));
     q.addBindValue(PrintRecord::sourceName(r.source));
     q.addBindValue(text(r.game));
@@ -251,6 +260,7 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     q.addBindValue(text(r.remark));
     q.addBindValue(text(r.senderId));
     q.addBindValue(text(r.senderName));
+    q.addBindValue(text(r.route));
     if (!q.exec()) {
         m_error = q.lastError().text();
         return 0;
@@ -277,14 +287,16 @@ bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcom
     return false;
 }
 
-bool HistoryDatabase::recordSent(qint64 id, const QString& printerName, const QString& printerUrl)
+bool HistoryDatabase::recordSent(qint64 id, const QString& printerName, const QString& printerUrl, const QString& route)
 {
     if (!m_open)
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("UPDATE prints SET printer_name = ?, printer_url = ?, outcome = 'pending' WHERE id = ?"));
+    q.prepare(QStringLiteral(
+        "UPDATE prints SET printer_name = ?, printer_url = ?, route = ?, outcome = 'pending' WHERE id = ?"));
     q.addBindValue(text(printerName));
     q.addBindValue(text(printerUrl));
+    q.addBindValue(text(route));
     q.addBindValue(id);
     if (q.exec())
         return true;

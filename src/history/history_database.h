@@ -14,8 +14,9 @@
 class HistoryDatabase
 {
 public:
-    // 2: each entry's remark and sender. A version 1 file is upgraded in place.
-    static constexpr int SchemaVersion = 2;
+    // 2: each entry's remark and sender; 3: the route that chose its printer.
+    // An older file is upgraded in place, in one transaction.
+    static constexpr int SchemaVersion = 3;
     static constexpr int KeepDays = 30;
     static constexpr int KeepEntries = 5000;
     // A job CUPS took longer ago than this is not followed again at start:
@@ -52,7 +53,7 @@ public:
     bool recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& answer,
                       const QString& remark = {});
     // A held request was let through to `printerName`: pending again.
-    bool recordSent(qint64 id, const QString& printerName, const QString& printerUrl);
+    bool recordSent(qint64 id, const QString& printerName, const QString& printerUrl, const QString& route = {});
     bool recordJobState(qint64 id, const QString& state, const QDateTime& at);
     // Newest first; at most `limit` entries (all when limit <= 0).
     QList<PrintRecord> list(int limit) const;
@@ -70,7 +71,7 @@ public:
 private:
     bool openFile();
     bool moveAside(const QString& why);
-    bool upgradeFromVersion1();
+    bool upgradeFrom(int version);
     bool exec(const QString& sql);
 
     QString m_path;

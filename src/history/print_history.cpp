@@ -124,12 +124,13 @@ void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outco
     });
 }
 
-void PrintHistory::recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl)
+void PrintHistory::recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl,
+                              const QString& route)
 {
     QPointer<PrintHistory> self(this);
     post([=](HistoryWorker& w) {
         const qint64 id = w.ids.value(ticket);
-        if (!id || !w.database().recordSent(id, printerName, printerUrl))
+        if (!id || !w.database().recordSent(id, printerName, printerUrl, route))
             return;
         announceChange(self);
     });

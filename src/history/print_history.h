@@ -36,7 +36,7 @@ public:
     void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text,
                       const QString& remark = {});
     // A held request goes to the printer after all.
-    void recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl);
+    void recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl, const QString& route = {});
     void recordJobState(Ticket ticket, const QString& state, const QDateTime& at);
     // A ticket for an entry an earlier run recorded, to record its job's
     // later states.

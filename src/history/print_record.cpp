@@ -125,6 +125,7 @@ nlohmann::ordered_json PrintRecord::toJson() const
     j["remark"] = remark.toStdString();
     j["sender_id"] = senderId.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(senderId.toStdString());
     j["sender_name"] = senderName.toStdString();
+    j["route"] = route.toStdString();
     // The game as received; a stored text that no longer reads stays text.
     if (const auto parsed = parseJsonText(game))
         j["game"] = *parsed;

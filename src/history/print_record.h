@@ -38,6 +38,9 @@ struct PrintRecord
     // and that member's name from the channel's member list (empty if none).
     QString senderId;
     QString senderName;
+    // Why the card went to its printer when a board route chose it ("Board
+    // 9 → Printer at the bar"); empty when it went to the chosen printer.
+    QString route;
 
     // The one word the history shows for the entry, and the tone of its
     // chip (as a word: "green", "orange", "red", "blue", "grey").

@@ -116,8 +116,11 @@ QString HistoryListModel::arrivedText(const QDateTime& at, const QDate& today)
 
 QString HistoryListModel::detailsText(const PrintRecord& record, const QDate& today)
 {
+    // A route names its printer already, and says why the card went there.
     QString text = arrivedText(record.arrivedAt, today) + Separator
-        + (record.printerName.isEmpty() ? QStringLiteral("no printer") : record.printerName);
+        + (!record.route.isEmpty()            ? record.route
+               : record.printerName.isEmpty() ? QStringLiteral("no printer")
+                                              : record.printerName);
     // Whispers are the everyday case; only the others say where they came from.
     if (record.source != PrintRecord::Source::Whisper)
         text += Separator + PrintRecord::sourceName(record.source);

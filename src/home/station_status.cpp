@@ -22,6 +22,11 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
     // No scheduler, or no such queue: a card sent now fails, it does not wait.
     if (in.printerProblem.startsWith(QStringLiteral("the print service ")))
         return {Tone::Red, QStringLiteral("Not printing") + Dash + in.printerProblem};
+    // Some boards' cards fail outright: red, whatever else waits.
+    if (!in.routeProblem.isEmpty() && in.routeFails)
+        return {Tone::Red,
+                QStringLiteral("Not printing boards ") + in.routeBoards + Dash + in.routePrinter + QStringLiteral(": ")
+                    + in.routeProblem};
     // Nothing wrong with the machines, but no card comes out until a person
     // answers: "Ready" would be a lie in green.
     if (in.heldRequests > 0)
@@ -37,6 +42,15 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
         return {Tone::Orange,
                 QStringLiteral("Printer not printing: ") + in.printerProblem + Dash
                     + QStringLiteral("cards wait in the queue")};
+    // The chosen printer is fine, but some boards' printer is not: those
+    // cards do not come out where they are expected.
+    if (!in.routeProblem.isEmpty()) {
+        const QString why = Dash + in.routePrinter + QStringLiteral(": ") + in.routeProblem;
+        if (in.routeFallsBack)
+            return {Tone::Orange,
+                    QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" print on ") + in.printerName + why};
+        return {Tone::Orange, QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" wait in the queue") + why};
+    }
     return {Tone::Green, QStringLiteral("Ready") + Dash + QStringLiteral("printing to ") + in.printerName};
 }
 
@@ -58,6 +72,7 @@ StationStatus::StationStatus(ConnectionSupervisor* connection, PrinterState* pri
     connect(printers, &PrinterState::selectedPrinterChanged, this, &StationStatus::update);
     connect(printers, &PrinterState::printerProblemChanged, this, &StationStatus::update);
     connect(printers, &PrinterState::isLoadingPrintersChanged, this, &StationStatus::update);
+    connect(printers, &PrinterState::printerConditionsChanged, this, &StationStatus::update);
     update();
 }
 
@@ -85,6 +100,13 @@ void StationStatus::update()
     in.printerName = m_printers->selectedPrinterName();
     in.printerProblem = m_printers->printerProblem();
     in.heldRequests = m_held ? m_held->count() : 0;
+    if (const auto trouble = m_printers->routeTrouble()) {
+        in.routePrinter = trouble->printerName;
+        in.routeBoards = trouble->boards;
+        in.routeProblem = trouble->problem;
+        in.routeFallsBack = trouble->fallsBack;
+        in.routeFails = trouble->fails;
+    }
     Line line = lineFor(in);
     if (line.tone == m_line.tone && line.text == m_line.text)
         return;

@@ -31,6 +31,13 @@ public:
         QString printerName; // empty: none chosen
         QString printerProblem; // empty: none known
         int heldRequests = 0; // waiting for a person's answer to the burst prompt
+        // A route's printer that cannot print: its boards' cards fail, go
+        // to the chosen printer, or wait (`routeProblem` empty: none).
+        QString routePrinter;
+        QString routeBoards;
+        QString routeProblem;
+        bool routeFallsBack = false;
+        bool routeFails = false;
     };
     struct Line
     {

@@ -7,14 +7,20 @@
 #include "core/utf8_text.h"
 #include "platform/preferences_folder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <knownfolders.h>
@@ -68,9 +74,25 @@ struct PreferencesStore::Impl
     QMutex failuresLock;
     std::vector<std::pair<QString, QString>> failures; // key, reason
 
+    // Keys with rewrites queued that have not reached the file yet: what the
+    // file says of them is older than memory. Event loop only.
+    QHash<QString, int> writing;
+    // Keys whose last rewrite failed: memory holds the newer value, and the
+    // file must not take it back.
+    QSet<QString> unsaved;
+    QFileSystemWatcher* watcher = nullptr;
+    bool reloadQueued = false;
+
     void load();
     void keepDamagedFileAside(const QString& why);
     bool save(const std::string& text, QString* error) const;
+    // The file's object as it is on disk now; none when it is missing, cannot
+    // be read or holds no JSON object.
+    std::optional<json> readCurrent() const;
+    // Puts one member's change into the file as it is now (the memory's copy,
+    // `fallback`, when the file cannot be read), under the lock file that
+    // every store of this file takes.
+    bool merge(const std::string& member, const std::optional<json>& value, const json& fallback, QString* error) const;
 };
 
 PreferencesStore::PreferencesStore(QString filePath, QObject* parent)
@@ -80,6 +102,7 @@ PreferencesStore::PreferencesStore(QString filePath, QObject* parent)
     d->filePath = std::move(filePath);
     d->writer.setMaxThreadCount(1);
     d->load();
+    watchFile();
 }
 
 PreferencesStore::~PreferencesStore()
@@ -260,6 +283,46 @@ bool PreferencesStore::Impl::save(const std::string& text, QString* error) const
     return true;
 }
 
+std::optional<json> PreferencesStore::Impl::readCurrent() const
+{
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || !decodeUtf8(bytes))
+        return std::nullopt;
+    std::optional<json> parsed = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+bool PreferencesStore::Impl::merge(const std::string& member, const std::optional<json>& value, const json& fallback,
+                                   QString* error) const
+{
+    if (filePath.isEmpty() || !blockedWrites.isEmpty())
+        return save({}, error); // says why it cannot
+    if (!ensureFolder(QFileInfo(filePath).absolutePath(), error))
+        return false;
+    // Two processes rewriting at once would each put down the file as it
+    // was before the other's change; the lock makes read-change-write one
+    // step. A lock held too long (a hung writer) is passed over: a change
+    // lost to a race is better than a change never made. The lock sits
+    // beside the file itself, so a link to the file locks the same one.
+    const QString real = QFileInfo(filePath).canonicalFilePath();
+    QLockFile lock((real.isEmpty() ? filePath : real) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10 * 1000);
+    if (!lock.tryLock(5 * 1000) && lock.error() == QLockFile::LockFailedError)
+        Diagnostics::line(lcPreferences(),
+                          QStringLiteral("The preferences lock %1 was busy; writing without it").arg(lock.fileName()));
+    json current = readCurrent().value_or(fallback);
+    if (value)
+        current[member] = *value;
+    else
+        current.erase(member);
+    return save(compactJsonUtf8(current), error);
+}
+
 std::optional<QString> PreferencesStore::readText(const QString& key) const
 {
     const auto it = d->file.find((KeyPrefix + key).toStdString());
@@ -280,13 +343,22 @@ void PreferencesStore::erase(const QString& key)
     save(key);
 }
 
-// Hands the writer the file as it is now; each rewrite puts down the whole
-// object, so the last one to land holds every change before it.
+// Hands the writer this one member's change, with the memory's whole object
+// for a file that cannot be read back; rewrites land in the order asked.
 void PreferencesStore::save(const QString& key)
 {
-    d->writer.start([this, key, text = compactJsonUtf8(d->file)] {
+    const std::string member = (KeyPrefix + key).toStdString();
+    const auto it = d->file.find(member);
+    std::optional<json> value;
+    if (it != d->file.end())
+        value = *it;
+    ++d->writing[key];
+    d->writer.start([this, key, member, value, fallback = d->file] {
         QString error;
-        if (d->save(text, &error))
+        const bool saved = d->merge(member, value, fallback, &error);
+        QMetaObject::invokeMethod(
+            this, [this, key, saved] { writeLanded(key, saved); }, Qt::QueuedConnection);
+        if (saved)
             return;
         Diagnostics::line(lcPreferences(),
                           d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
@@ -296,6 +368,93 @@ void PreferencesStore::save(const QString& key)
         }
         QMetaObject::invokeMethod(this, &PreferencesStore::reportFailures, Qt::QueuedConnection);
     });
+}
+
+void PreferencesStore::writeLanded(const QString& key, bool saved)
+{
+    // Rewrites land in the order asked: the latest says where the key stands.
+    if (saved)
+        d->unsaved.remove(key);
+    else
+        d->unsaved.insert(key);
+    if (--d->writing[key] > 0)
+        return;
+    d->writing.remove(key);
+    // Another process may have changed the key while this store's own
+    // write was on its way; its notice was passed over then.
+    reloadChangedFile();
+}
+
+void PreferencesStore::watchFile()
+{
+    // Watching needs an event loop's thread; a store made before the
+    // application (or outside it) only reads and writes.
+    if (d->filePath.isEmpty() || !QCoreApplication::instance())
+        return;
+    d->watcher = new QFileSystemWatcher(this);
+    // A rewrite renames a new file over the old one, which a watch on the
+    // file alone loses; the folder hears of it.
+    if (const QString folder = QFileInfo(d->filePath).absolutePath(); QFileInfo(folder).isDir())
+        d->watcher->addPath(folder);
+    if (QFileInfo::exists(d->filePath))
+        d->watcher->addPath(d->filePath);
+    const auto queueReload = [this] {
+        if (d->reloadQueued)
+            return;
+        d->reloadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            d->reloadQueued = false;
+            reloadChangedFile();
+        });
+    };
+    connect(d->watcher, &QFileSystemWatcher::fileChanged, this, queueReload);
+    connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, queueReload);
+}
+
+void PreferencesStore::reloadChangedFile()
+{
+    if (d->watcher && QFileInfo::exists(d->filePath) && !d->watcher->files().contains(d->filePath))
+        d->watcher->addPath(d->filePath);
+    // A file this store may not overwrite is not taken in either; one that
+    // went or cannot be read now changes nothing in memory.
+    if (!d->blockedWrites.isEmpty())
+        return;
+    const std::optional<json> current = d->readCurrent();
+    if (!current)
+        return;
+    QStringList changedKeys;
+    json merged = *current;
+    const std::string prefix = KeyPrefix.toStdString();
+    // Members this store is still writing, or failed to write, keep their
+    // newer value from memory.
+    QSet<QString> mine = d->unsaved;
+    for (auto it = d->writing.cbegin(); it != d->writing.cend(); ++it)
+        mine.insert(it.key());
+    for (const QString& key : std::as_const(mine)) {
+        const std::string member = (KeyPrefix + key).toStdString();
+        const auto kept = d->file.find(member);
+        if (kept != d->file.end())
+            merged[member] = *kept;
+        else
+            merged.erase(member);
+    }
+    for (const json* side : {&d->file, &merged})
+        for (auto it = side->begin(); it != side->end(); ++it) {
+            if (it.key().rfind(prefix, 0) != 0)
+                continue;
+            const QString key = QString::fromStdString(it.key().substr(prefix.size()));
+            if (changedKeys.contains(key))
+                continue;
+            const auto before = d->file.find(it.key());
+            const auto after = merged.find(it.key());
+            const bool same =
+                (before == d->file.end()) == (after == merged.end()) && (before == d->file.end() || *before == *after);
+            if (!same)
+                changedKeys.append(key);
+        }
+    d->file = std::move(merged);
+    for (const QString& key : changedKeys)
+        Q_EMIT changed(key);
 }
 
 void PreferencesStore::reportFailures()

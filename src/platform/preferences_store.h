@@ -14,6 +14,13 @@
 // else and survive every rewrite. It holds the bearer token, so it is only
 // ever readable by its owner (0600, folders 0700) and is replaced atomically,
 // synced to disk before it takes the old file's place.
+//
+// Other processes of the user write the same file (the shell commands set a
+// running station's routes): a rewrite changes only the member it was asked
+// for in the file as it is on disk then, under a lock file, so it keeps what
+// others wrote since this store read it; and the store watches the file and
+// takes in the members others changed, except those it is still writing
+// itself (`changed` names them).
 class PreferencesStore : public QObject
 {
     Q_OBJECT
@@ -62,10 +69,16 @@ public:
 Q_SIGNALS:
     // `reason` never holds the value.
     void writeFailed(const QString& key, const QString& reason);
+    // Another process changed or erased `key` in the file; readText gives the
+    // new value already.
+    void changed(const QString& key);
 
 private:
     void save(const QString& key);
     void reportFailures();
+    void watchFile();
+    void reloadChangedFile();
+    void writeLanded(const QString& key, bool saved);
 
     struct Impl;
     Impl* d;

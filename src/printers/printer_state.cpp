@@ -7,6 +7,8 @@
 #include "printers/recorded_print.h"
 #include "printers/selected_printer_key.h"
 
+#include <algorithm>
+
 PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent,
                            PrintHistory* history)
     : QObject(parent)
@@ -27,7 +29,15 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
             m_problems.insert(url, problem);
         if (m_selected && m_selected->url == url)
             Q_EMIT printerProblemChanged();
+        Q_EMIT printerConditionsChanged();
     });
+    // A shell command may set the routes of a running station.
+    connect(&m_preferences, &PreferencesStore::changed, this, [this](const QString& key) {
+        if (key == BoardRoutesKey && m_live)
+            loadRoutes();
+    });
+    loadRoutes();
+    m_boardRoutes = new BoardRoutesState(*this, this);
     // The choice shows at once, from memory; a next start would not find it.
     connect(&m_preferences, &PreferencesStore::writeFailed, this, [this](const QString& key, const QString& reason) {
         if (key != SelectedPrinterKey || !m_live)
@@ -53,22 +63,131 @@ bool PrinterState::printerReady() const
     return m_selected && m_lookedAt.contains(m_selected->url) && !m_problems.contains(m_selected->url);
 }
 
+PrinterState::~PrinterState() = default;
+
 void PrinterState::dispose()
 {
     m_live = false;
-    delete m_watch;
-    m_watch = nullptr;
+    qDeleteAll(m_watches);
+    m_watches.clear();
 }
 
-void PrinterState::watchSelected()
+void PrinterState::watchPrinters()
 {
-    if (!m_selected || m_selected->url == m_watchedUrl || !m_live)
+    if (!m_live)
         return;
-    // The earlier choice's watch ends with its object.
-    delete m_watch;
-    m_watch = new QObject(this);
-    m_watchedUrl = m_selected->url;
-    m_service.watchPrinter(m_watchedUrl, m_watch);
+    QSet<QString> wanted;
+    if (m_selected)
+        wanted.insert(m_selected->url);
+    for (const BoardRoute& route : m_routes.routes())
+        wanted.insert(route.printerUrl);
+    // A printer no longer chosen nor routed to stops being watched with its
+    // object.
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_watches.erase(it);
+    }
+    for (const QString& url : std::as_const(wanted)) {
+        if (m_watches.contains(url))
+            continue;
+        auto* watch = new QObject(this);
+        m_watches.insert(url, watch);
+        m_service.watchPrinter(url, watch);
+    }
+}
+
+void PrinterState::loadRoutes()
+{
+    const std::optional<QString> stored = m_preferences.readText(BoardRoutesKey);
+    QString problem;
+    BoardRoutes routes;
+    if (stored) {
+        // Routes that cannot be read are not guessed at: their cards go to
+        // the chosen printer, and the screen says why in red.
+        if (const auto read = BoardRoutes::fromJson(*stored, &problem))
+            routes = *read;
+        if (!problem.isEmpty())
+            Diagnostics::line(lcPrinting(), QStringLiteral("The stored board routes: ") + problem);
+    }
+    const bool same = routes == m_routes && problem == m_routesProblem;
+    m_routes = std::move(routes);
+    m_routesProblem = problem;
+    if (same)
+        return;
+    watchPrinters();
+    Q_EMIT routesChanged();
+    Q_EMIT printerConditionsChanged();
+}
+
+void PrinterState::setRoutes(const BoardRoutes& routes)
+{
+    if (routes.isEmpty())
+        m_preferences.erase(BoardRoutesKey);
+    else
+        m_preferences.writeText(BoardRoutesKey, routes.toJson());
+    loadRoutes();
+}
+
+QString PrinterState::problemOf(const QString& printerUrl) const
+{
+    if (const QString seen = m_problems.value(printerUrl); !seen.isEmpty())
+        return seen;
+    const bool listed =
+        std::any_of(m_printers.begin(), m_printers.end(), [&](const PrinterInfo& p) { return p.url == printerUrl; });
+    return listed || m_printers.empty() ? QString() : notListedText();
+}
+
+std::vector<PrinterState::RouteTrouble> PrinterState::routeTroubles() const
+{
+    std::vector<RouteTrouble> troubles;
+    for (const BoardRoute& route : m_routes.routes()) {
+        const QString problem = problemOf(route.printerUrl);
+        if (problem.isEmpty())
+            continue;
+        RouteTrouble t;
+        t.printerName = route.printerUrl;
+        for (const PrinterInfo& p : m_printers)
+            if (p.url == route.printerUrl)
+                t.printerName = p.name;
+        t.boards = route.boards.text();
+        t.problem = problem;
+        t.fallsBack = route.fallbackToDefault && m_selected && m_selected->url != route.printerUrl;
+        // No such queue, or no scheduler: a card sent there fails, it does
+        // not wait.
+        t.fails =
+            !t.fallsBack && (problem == notListedText() || problem.startsWith(QStringLiteral("the print service ")));
+        troubles.push_back(std::move(t));
+    }
+    return troubles;
+}
+
+std::optional<PrinterState::RouteTrouble> PrinterState::routeTrouble() const
+{
+    auto troubles = routeTroubles();
+    if (troubles.empty())
+        return std::nullopt;
+    // A route whose cards fail outweighs one whose cards wait.
+    for (RouteTrouble& t : troubles)
+        if (t.fails)
+            return std::move(t);
+    return std::move(troubles.front());
+}
+
+QString PrinterState::routeProblems() const
+{
+    QStringList lines;
+    for (const RouteTrouble& t : routeTroubles())
+        lines.append(QStringLiteral("%1 (boards %2): %3").arg(t.printerName, t.boards, t.problem));
+    return lines.join(QLatin1Char('\n'));
+}
+
+CardDestination PrinterState::destinationOf(const Game& game) const
+{
+    return destinationFor(game.name, game.board, RoutingInput{m_routes, m_printers, m_selected, m_problems});
 }
 
 int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
@@ -127,7 +246,8 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
     Q_EMIT printersChanged();
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
-    watchSelected();
+    Q_EMIT printerConditionsChanged();
+    watchPrinters();
 }
 
 void PrinterState::endListing(const std::optional<QString>& failure)
@@ -177,7 +297,7 @@ void PrinterState::select(int index)
     m_printerList.setSelectedName(m_selected->name);
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
-    watchSelected();
+    watchPrinters();
 }
 
 void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
@@ -190,13 +310,31 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
     record.senderId = origin.senderId;
     record.senderName = origin.senderName;
-    if (!m_selected) {
+    // The sample tests the printer the card shows as chosen: no route
+    // sends it elsewhere.
+    CardDestination destination;
+    if (origin.source == PrintRecord::Source::Sample)
+        destination.printer = m_selected;
+    else
+        destination = destinationOf(game);
+    record.route = destination.route;
+    if (!destination.failure.isEmpty()) {
+        Diagnostics::line(lcPrinting(), destination.failure);
+        refuseRequest(std::move(record), origin, destination.failure, PrintRecord::Outcome::Failed);
+        m_notices.raise(NoticeColour::Red, destination.failure);
+        return;
+    }
+    if (!destination.printer) {
         const QString text = QStringLiteral("Please select a printer first");
         refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Failed);
         m_notices.raise(NoticeColour::Orange, text);
         return;
     }
-    const PrinterInfo printer = *m_selected;
+    const PrinterInfo printer = *destination.printer;
+    if (!destination.fellBack.isEmpty()) {
+        Diagnostics::line(lcPrinting(), destination.fellBack);
+        m_notices.raise(NoticeColour::Orange, destination.fellBack);
+    }
     if (m_waiting.value(printer.url) >= MaxWaitingPerPrinter) {
         const QString text = QStringLiteral("%1 was not printed: %2 already has %3 cards waiting")
                                  .arg(game.name.isEmpty() ? QStringLiteral("A card") : game.name, printer.name)
@@ -208,6 +346,7 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     }
     ++m_waiting[printer.url];
     ++m_waitingTotal;
+    Q_EMIT printerConditionsChanged();
     setPrinting(true);
     // The notice names the printer the job went to, even if the choice has
     // changed while it printed. The history hears of the job even once the
@@ -215,15 +354,16 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     // A card that waited for the printer comes out later with nobody
     // watching: staff hear when it did.
     auto waited = std::make_shared<bool>(false);
-    const auto answered = [this, game, waited, url = printer.url, name = printer.name](
-                              const PrintOutcome& outcome, const Notice& notice,
-                              const std::optional<Notice>& unprintable) {
+    const auto answered = [this, game, waited, url = printer.url,
+                           name = printer.name](const PrintOutcome& outcome, const Notice& notice,
+                                                const std::optional<Notice>& unprintable) {
         *waited = !outcome.waitsBecause.isEmpty();
         if (--m_waiting[url] <= 0)
             m_waiting.remove(url);
         --m_waitingTotal;
         if (!m_live)
             return;
+        Q_EMIT printerConditionsChanged();
         Notice shown = notice;
         if (shown.colour == NoticeColour::Green) {
             // A burst of cards is told once, with how many.

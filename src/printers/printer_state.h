@@ -3,6 +3,9 @@
 #include "core/notice_queue.h"
 #include "history/print_record.h"
 #include "platform/print_service.h"
+#include "printers/board_routes.h"
+#include "printers/board_routes_state.h"
+#include "printers/card_routing.h"
 #include "printers/print_pipeline.h"
 #include "printers/printer_info.h"
 #include "printers/printer_list_model.h"
@@ -66,10 +69,16 @@ class PrinterState : public QObject
     // The chosen printer was looked at and can print. The chosen printer is
     // watched while the screen lives, not only while a card waits on it.
     Q_PROPERTY(bool printerReady READ printerReady NOTIFY printerProblemChanged)
+    // The "Printers and boards" screen: which boards each printer serves.
+    Q_PROPERTY(BoardRoutesState* boardRoutes READ boardRoutes CONSTANT)
+    // The route printers that cannot print now, one line each ("Printer at
+    // the bar (boards 9-16): paused"); empty while all can.
+    Q_PROPERTY(QString routeProblems READ routeProblems NOTIFY printerConditionsChanged)
 public:
     // `history` may be null: nothing is recorded.
     PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent = nullptr,
                  PrintHistory* history = nullptr);
+    ~PrinterState() override;
 
     bool isLoadingPrinters() const { return m_listingsUnderway > 0; }
     const std::vector<PrinterInfo>& printers() const { return m_printers; }
@@ -83,6 +92,33 @@ public:
     PrinterListModel* printerList() { return &m_printerList; }
     bool hasSelectedPrinter() const { return m_selected.has_value(); }
     QString selectedPrinterName() const { return m_selected ? m_selected->name : QString(); }
+
+    // The routes in force, read from the preferences (and read again when
+    // another process changes them); why the stored routes could not all be
+    // read, empty when they could.
+    const BoardRoutes& routes() const { return m_routes; }
+    QString routesProblem() const { return m_routesProblem; }
+    // Stores `routes` and puts them in force at once.
+    void setRoutes(const BoardRoutes& routes);
+    BoardRoutesState* boardRoutes() { return m_boardRoutes; }
+    // What is known of one printer: why it cannot print (empty while it
+    // can, or while it was never looked at), and its jobs still waiting for
+    // the print service's answer.
+    QString problemOf(const QString& printerUrl) const;
+    int waitingOn(const QString& printerUrl) const { return m_waiting.value(printerUrl); }
+    QString routeProblems() const;
+    // The first route whose printer cannot print now, for the status band.
+    struct RouteTrouble
+    {
+        QString printerName;
+        QString boards;
+        QString problem;
+        bool fallsBack = false; // its cards go to the chosen printer meanwhile
+        bool fails = false; // its cards fail: the printer cannot be reached at all
+    };
+    std::optional<RouteTrouble> routeTrouble() const;
+    // Where a card for `game` goes now, and why.
+    CardDestination destinationOf(const Game& game) const;
 
     // Lists the printers again and chooses one; `printersLoaded` when done.
     Q_INVOKABLE void loadPrinters();
@@ -133,6 +169,9 @@ Q_SIGNALS:
     void printerSelectionDialogRequested();
     void printerSelectionDialogFinished();
     void printFinished();
+    void routesChanged();
+    // A printer's problem or its waiting jobs changed (any printer).
+    void printerConditionsChanged();
     // The print service took a card for the chosen printer (it may still
     // wait there).
     void cardSent(const Game& game, const QDateTime& at);
@@ -143,7 +182,9 @@ private:
     void applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl);
     void select(int index);
     void setPrinting(bool printing);
-    void watchSelected();
+    void watchPrinters();
+    void loadRoutes();
+    std::vector<RouteTrouble> routeTroubles() const;
     void refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
                        PrintRecord::Outcome outcome);
 
@@ -163,8 +204,12 @@ private:
     bool m_printing = false;
     QHash<QString, QString> m_problems; // by printer URL, only printers with one
     QSet<QString> m_lookedAt; // printers whose state is known
-    QObject* m_watch = nullptr; // the chosen printer is watched while it lives
-    QString m_watchedUrl;
+    // The chosen printer and every route's printer are watched, each while
+    // its object lives.
+    QHash<QString, QObject*> m_watches;
+    BoardRoutes m_routes;
+    QString m_routesProblem;
+    BoardRoutesState* m_boardRoutes = nullptr;
     QHash<QString, int> m_waiting; // unanswered jobs by printer URL
     int m_waitingTotal = 0;
     bool m_live = true;

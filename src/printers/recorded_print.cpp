@@ -56,7 +56,7 @@ void RecordedPrint::send(PrintPipeline& pipeline, PrintHistory* history, const G
     PrintHistory::Ticket ticket = 0;
     if (history && held) {
         ticket = held;
-        history->recordSent(ticket, printer.name, printer.url);
+        history->recordSent(ticket, printer.name, printer.url, record.route);
     } else if (history) {
         ticket = history->recordRequest(record);
     }

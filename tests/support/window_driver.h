@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
+
 // Drives the station's real window as a person would: waits for a screen,
 // types into a field, clicks an item. Items are found by objectName.
 namespace WindowDriver {
@@ -63,8 +65,29 @@ inline void type(QQuickWindow* window, QQuickItem* field, const QString& text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// Scrolls the view that holds `target` until it is in sight, as a person
+// does before clicking something below the window's edge.
+inline void scrollIntoView(QQuickItem* target)
+{
+    for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable"))
+            continue;
+        auto* content = up->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return;
+        const QRectF inContent = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
+        const qreal top = up->property("contentY").toReal();
+        if (inContent.top() >= top && inContent.bottom() <= top + up->height())
+            return;
+        const qreal most = std::max<qreal>(0, up->property("contentHeight").toReal() - up->height());
+        up->setProperty("contentY", std::clamp<qreal>(inContent.center().y() - up->height() / 2, 0, most));
+        return;
+    }
+}
+
 inline void click(QQuickWindow* window, QQuickItem* target)
 {
+    scrollIntoView(target);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }

@@ -369,6 +369,54 @@ TEST_F(HistoryDatabaseTest, AVersionOneFileIsUpgradedInPlaceAndKeepsItsEntries)
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+// A file of version 2 gains the route in place: its entries stay, they read
+// as routed by nothing, and a new entry keeps the route that chose its
+// printer, also when a held request is sent later.
+TEST_F(HistoryDatabaseTest, AVersionTwoFileGainsTheRouteAndKeepsItsEntries)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
+        db.setDatabaseName(path());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, arrived_at TEXT NOT NULL, source TEXT NOT "
+            "NULL, game TEXT NOT NULL, game_name TEXT NOT NULL, printer_name TEXT NOT NULL, printer_url TEXT NOT "
+            "NULL, cups_job_id INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'pending', outcome_text "
+            "TEXT NOT NULL DEFAULT '', job_state TEXT NOT NULL DEFAULT '', job_state_at TEXT NOT NULL DEFAULT '', "
+            "remark TEXT NOT NULL DEFAULT '', sender_id TEXT NOT NULL DEFAULT '', sender_name TEXT NOT NULL "
+            "DEFAULT '')")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome, "
+            "sender_name) VALUES ('2026-01-02T10:00:00.000Z', 'whisper', '{}', 'Old', 'Roll A', 'ipp://a', "
+            "'printed', 'Tablet')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=2")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+
+    HistoryDatabase db(path());
+    ASSERT_TRUE(db.open()) << db.error().toStdString();
+    PrintRecord routed = request(QStringLiteral("New"));
+    routed.route = QStringLiteral("Board 9 → Printer at the bar");
+    const qint64 routedId = db.insert(routed);
+    PrintRecord held = request(QStringLiteral("Held"));
+    held.outcome = PrintRecord::Outcome::Held;
+    const qint64 heldId = db.insert(held);
+    ASSERT_TRUE(
+        db.recordSent(heldId, QStringLiteral("Stage"), QStringLiteral("ipp://s"), QStringLiteral("Stage → Stage")));
+    const QList<PrintRecord> records = db.list(0);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[2].senderName, QStringLiteral("Tablet"));
+    EXPECT_EQ(records[2].route, QString());
+    EXPECT_EQ(db.find(routedId)->route, QStringLiteral("Board 9 → Printer at the bar"));
+    EXPECT_EQ(db.find(heldId)->route, QStringLiteral("Stage → Stage"));
+    EXPECT_EQ(QString::fromStdString(db.find(routedId)->toJson()["route"].get<std::string>()),
+              QStringLiteral("Board 9 → Printer at the bar"));
+}
+
 // A request held for a person that never got an answer is as unsent as one
 // the station was killed before sending; a dropped one stays dropped.
 TEST_F(HistoryDatabaseTest, AStartMarksHeldRequestsInterruptedAndLeavesDroppedOnesAlone)

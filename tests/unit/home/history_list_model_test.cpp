@@ -76,6 +76,10 @@ TEST(HistoryListModel, TheTimeSaysTheDayOnlyWhenItIsNotToday)
     EXPECT_EQ(HistoryListModel::arrivedText(afternoon, today.addDays(1)), "12 Dec 14:32");
     PrintRecord r = entry(PrintRecord::Source::Reprint, "Roll A", PrintRecord::Outcome::Printed);
     EXPECT_EQ(HistoryListModel::detailsText(r, today), "14:32  \u00b7  Roll A  \u00b7  reprint");
+    // A card a route sent names its route, which names the printer.
+    r.route = QStringLiteral("Board 9 → Printer at the bar");
+    EXPECT_EQ(HistoryListModel::detailsText(r, today),
+              "14:32  \u00b7  Board 9 \u2192 Printer at the bar  \u00b7  reprint");
 }
 
 } // namespace

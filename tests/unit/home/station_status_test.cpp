@@ -25,6 +25,18 @@ Inputs connectedTo(const QString& printer, const QString& problem = {})
     return in;
 }
 
+// The chosen printer fine, the bar's printer (boards 9-16) not.
+Inputs routeIn(const QString& problem, bool fallsBack, bool fails, const QString& chosenProblem = {})
+{
+    Inputs in = connectedTo("Roll A", chosenProblem);
+    in.routePrinter = "Bar";
+    in.routeBoards = "9-16";
+    in.routeProblem = problem;
+    in.routeFallsBack = fallsBack;
+    in.routeFails = fails;
+    return in;
+}
+
 Inputs disconnected(const QString& why, const QString& printer, const QString& problem = {})
 {
     Inputs in = connectedTo(printer, problem);
@@ -77,6 +89,19 @@ TEST(StationStatus, TheLineSaysWhetherCardsSentNowWillPrint)
          "Not receiving print requests — Reconnecting..."},
         {"held, the print service gone", holding(3, connectedTo("Roll A", "the print service cannot be reached")),
          Tone::Red, "Not printing — the print service cannot be reached"},
+        {"a route's printer paused: its boards wait", routeIn("the printer is paused", false, false), Tone::Orange,
+         "Boards 9-16 wait in the queue — Bar: the printer is paused"},
+        {"a route's printer paused with the fallback", routeIn("the printer is paused", true, false), Tone::Orange,
+         "Boards 9-16 print on Roll A — Bar: the printer is paused"},
+        {"a route's printer not listed: its boards fail",
+         routeIn("not listed by the print service", false, true), Tone::Red,
+         "Not printing boards 9-16 — Bar: not listed by the print service"},
+        {"the chosen printer's trouble comes first", routeIn("out of paper", false, false, "the printer is paused"),
+         Tone::Orange, "Printer paused — cards wait in the queue"},
+        {"held, and a route's boards fail: the failure first", holding(3, routeIn("not listed by the print service", false, true)),
+         Tone::Red, "Not printing boards 9-16 — Bar: not listed by the print service"},
+        {"held, and a route's printer paused: the answer first", holding(3, routeIn("the printer is paused", false, false)),
+         Tone::Orange, "Cards held — 3 print requests wait for your answer"},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -115,17 +115,95 @@ TEST_F(PreferencesStoreTest, AnswersFromMemoryOnly)
     EXPECT_FALSE(store.readText(QStringLiteral("auth_token")));
 }
 
-TEST_F(PreferencesStoreTest, TheLoadIsDoneOnceWhenTheStoreIsMade)
+TEST_F(PreferencesStoreTest, TheLoadIsDoneWhenTheStoreIsMadeAndLaterChangesArriveOnTheEventLoop)
 {
-    writeFile(path(), R"({"station.auth_token":"t"})");
+    writeFile(path(), R"({"station.auth_token":"t","station.user":"u"})");
     PreferencesStore store(path());
     // No event loop has turned: the entries are there already.
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
-    // Nothing reads the file again later.
-    writeFile(path(), "{}");
-    store.flush();
-    QCoreApplication::processEvents();
+    QSignalSpy changed(&store, &PreferencesStore::changed);
+    // Another program's change is taken in, and named, on the event loop.
+    writeFile(path(), R"({"station.auth_token":"t","station.selected_printer_url":"ipp://new"})");
+    EXPECT_EQ(store.readText(QStringLiteral("selected_printer_url")), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() >= 2; }, 5000));
+    EXPECT_EQ(store.readText(QStringLiteral("selected_printer_url")), QStringLiteral("ipp://new"));
+    EXPECT_EQ(store.readText(QStringLiteral("user")), std::nullopt);
+    QStringList keys;
+    for (const auto& args : changed)
+        keys << args.at(0).toString();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("selected_printer_url"), QStringLiteral("user")}));
+
+    // A file half written or damaged by someone else changes nothing.
+    changed.clear();
+    writeFile(path(), R"({"station.auth_token":)");
+    QTest::qWait(300);
     EXPECT_EQ(store.readText(QStringLiteral("auth_token")), QStringLiteral("t"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+// Two stores on one file (a running station and a shell command): each
+// rewrite changes only its own member in the file as it is then, so neither
+// undoes the other's change, and members of other programs stay.
+TEST_F(PreferencesStoreTest, TwoStoresOnOneFileKeepEachOthersChanges)
+{
+    writeFile(path(), R"({"other.theme":"dark"})");
+    PreferencesStore station(path());
+    PreferencesStore shell(path());
+    EXPECT_TRUE(write(station, QStringLiteral("selected_printer_url"), QStringLiteral("ipp://a")));
+    EXPECT_TRUE(write(shell, QStringLiteral("board_routes"), QStringLiteral("[1]")));
+    EXPECT_TRUE(write(station, QStringLiteral("auth_token"), QStringLiteral("tok")));
+    EXPECT_EQ(readFile(path()),
+              QByteArray(R"({"other.theme":"dark","station.selected_printer_url":"ipp://a",)"
+                         R"("station.board_routes":"[1]","station.auth_token":"tok"})"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return station.readText(QStringLiteral("board_routes")) == QStringLiteral("[1]"); }, 5000));
+    EXPECT_TRUE(erase(shell, QStringLiteral("board_routes")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !station.readText(QStringLiteral("board_routes")); }, 5000));
+    EXPECT_EQ(station.readText(QStringLiteral("auth_token")), QStringLiteral("tok"));
+    EXPECT_EQ(
+        readFile(path()),
+        QByteArray(R"({"other.theme":"dark","station.selected_printer_url":"ipp://a","station.auth_token":"tok"})"));
+}
+
+TEST(PreferencesWriters, RunOneWriter)
+{
+    // Only run as a child of the test below.
+    const QString path = qEnvironmentVariable("STATION_TEST_PREFERENCES_WRITER");
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by PreferencesWriters.ProcessesWritingAtOnceLoseNoChange";
+    const QString key = qEnvironmentVariable("STATION_TEST_PREFERENCES_KEY");
+    PreferencesStore store(path);
+    for (int i = 0; i < 30; ++i)
+        store.writeText(key, QString::number(i));
+    store.flush();
+}
+
+// Processes that write the same file at the same moment, each its own key
+// many times: every key's last value is in the file at the end.
+TEST(PreferencesWriters, ProcessesWritingAtOnceLoseNoChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int n = 0; n < 4; ++n) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STATION_TEST_PREFERENCES_WRITER"), path);
+        env.insert(QStringLiteral("STATION_TEST_PREFERENCES_KEY"), QStringLiteral("key%1").arg(n));
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=PreferencesWriters.RunOneWriter")});
+        children.push_back(std::move(child));
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
+    const PreferencesStore after(path);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(after.readText(QStringLiteral("key%1").arg(n)), QStringLiteral("29")) << n;
 }
 
 // Rewrites are not awaited one by one: the file must still end as the last

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brindlecot.Station
+
+// "Printers and boards": which boards each printer serves. Every printer the
+// print service lists has a row with its boards ("1-8, 12, Stage"), stored
+// as soon as they can be read (Return, or leaving the field); a text that
+// cannot be read stays in the field with the reason under it in red.
+M3Dialog {
+    id: routesDialog
+
+    required property BoardRoutesState routes
+
+    title: "Printers and boards"
+    maximumWidth: 640
+
+    footer: M3DialogButtons {
+        M3Button {
+            objectName: "closeRoutes"
+            variant: "text"
+            text: "Close"
+            onClicked: routesDialog.close()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacingMedium
+
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: Theme.onSurfaceVariant
+            text: "A card goes to the printer that serves its board; cards for other boards go to the selected printer."
+        }
+
+        Label {
+            objectName: "routesProblem"
+            visible: routesDialog.routes.problem !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: routesDialog.routes.problem
+            color: Theme.error
+        }
+
+        ListView {
+            objectName: "routeRows"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: contentHeight
+            clip: true
+            spacing: Theme.spacingLarge
+            model: routesDialog.routes
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            delegate: PrinterRouteDelegate {
+                width: ListView.view.width
+                onBoardsEdited: (index, text) => routesDialog.routes.setBoards(index, text)
+                onFallbackToggled: (index, fallback) => routesDialog.routes.setFallback(index, fallback)
+            }
+        }
+    }
+}

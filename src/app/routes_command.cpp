@@ -1,0 +1,208 @@
+#include "app/command_line.h"
+#include "app/command_print.h"
+#include "app/commands.h"
+#include "platform/preferences_store.h"
+#include "printers/board_routes.h"
+#include "printers/card_routing.h"
+#include "printers/selected_printer_key.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using CommandLine::fail;
+using CommandLine::usageError;
+using json = nlohmann::ordered_json;
+
+const char* const RoutesUsage = "usage: print-station routes [--json]\n"
+                                "       print-station routes set BOARDS PRINTER_URL [--fallback | --no-fallback]\n"
+                                "       print-station routes clear [PRINTER_URL]\n"
+                                "\n"
+                                "Lists or changes which boards each printer serves (\"1-8, 12, Stage\"); a card\n"
+                                "whose board no route names goes to the chosen printer. A running station\n"
+                                "follows the change. --fallback sends a route's cards to the chosen printer\n"
+                                "while its own cannot print.\n";
+
+const PrinterInfo* listedPrinter(const std::vector<PrinterInfo>& printers, const QString& url)
+{
+    for (const PrinterInfo& p : printers)
+        if (p.url == url)
+            return &p;
+    return nullptr;
+}
+
+// The routes as `routes --json` writes them. The station's own identity and
+// what it hears of other stations belong beside "routes" in the same object.
+json routesJson(const BoardRoutes& routes, const std::optional<std::vector<PrinterInfo>>& printers,
+                const std::optional<QString>& chosenUrl)
+{
+    json list = json::array();
+    for (const BoardRoute& route : routes.routes()) {
+        const PrinterInfo* known = printers ? listedPrinter(*printers, route.printerUrl) : nullptr;
+        json r = json::object();
+        r["printer_url"] = route.printerUrl.toStdString();
+        r["printer_name"] = known ? json(known->name.toStdString()) : json();
+        // null: the print service could not be asked.
+        r["listed"] = printers ? json(known != nullptr) : json();
+        r["boards"] = route.boards.text().toStdString();
+        r["fallback"] = route.fallbackToDefault;
+        list.push_back(std::move(r));
+    }
+    json out = json::object();
+    out["default_printer_url"] = chosenUrl ? json(chosenUrl->toStdString()) : json();
+    out["routes"] = std::move(list);
+    return out;
+}
+
+void printRoutesText(const BoardRoutes& routes, const std::optional<std::vector<PrinterInfo>>& printers,
+                     const std::optional<QString>& chosenUrl)
+{
+    const QString chosen = chosenUrl ? *chosenUrl : QStringLiteral("none chosen");
+    if (routes.isEmpty()) {
+        std::printf("No routes: every card goes to the chosen printer (%s).\n", qPrintable(chosen));
+        return;
+    }
+    for (const BoardRoute& route : routes.routes()) {
+        const PrinterInfo* known = printers ? listedPrinter(*printers, route.printerUrl) : nullptr;
+        QString line = route.boards.text() + QStringLiteral(" → ")
+            + (known ? known->name + QStringLiteral(" (") + route.printerUrl + QLatin1Char(')') : route.printerUrl);
+        if (printers && !known)
+            line += QStringLiteral(" [") + notListedText() + QLatin1Char(']');
+        if (route.fallbackToDefault)
+            line += QStringLiteral(", falls back to the chosen printer");
+        std::printf("%s\n", qPrintable(line));
+    }
+    std::printf("Other boards: the chosen printer (%s).\n", qPrintable(chosen));
+}
+
+// Writes the routes and waits until they are in the file: a script that
+// starts the station next must find them there.
+int storeRoutes(PreferencesStore& preferences, const BoardRoutes& routes)
+{
+    QString failure;
+    QObject::connect(&preferences, &PreferencesStore::writeFailed,
+                     [&failure](const QString&, const QString& reason) { failure = reason; });
+    if (routes.isEmpty())
+        preferences.erase(BoardRoutesKey);
+    else
+        preferences.writeText(BoardRoutesKey, routes.toJson());
+    preferences.flush();
+    if (!failure.isEmpty())
+        return fail("routes", QStringLiteral("the routes could not be saved: ") + failure);
+    return 0;
+}
+
+} // namespace
+
+int runRoutesCommand(const CommandContext& ctx)
+{
+    QCommandLineParser parser;
+    CommandLine::prepare(parser);
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Write the routes as JSON."));
+    const QCommandLineOption fallbackOption(QStringLiteral("fallback"),
+                                            QStringLiteral("Use the chosen printer while this one cannot print."));
+    const QCommandLineOption noFallbackOption(QStringLiteral("no-fallback"),
+                                              QStringLiteral("Keep the cards on this printer."));
+    parser.addOptions({jsonOption, fallbackOption, noFallbackOption});
+    QString envPath = ctx.envPath;
+    if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "routes", RoutesUsage))
+        return *done;
+    const QStringList args = parser.positionalArguments();
+    const QString action = args.value(0);
+    if (!args.isEmpty() && action != QLatin1String("set") && action != QLatin1String("clear"))
+        return usageError("routes", RoutesUsage, QStringLiteral("unknown action '%1'").arg(action));
+    if (action == QLatin1String("set") && args.size() != 3)
+        return usageError("routes", RoutesUsage,
+                          args.size() < 3 ? QStringLiteral("'set' needs the boards and a printer URL")
+                                          : QStringLiteral("unexpected argument '%1'").arg(args[3]));
+    if (action == QLatin1String("clear") && args.size() > 2)
+        return usageError("routes", RoutesUsage, QStringLiteral("unexpected argument '%1'").arg(args[2]));
+    if (parser.isSet(fallbackOption) && parser.isSet(noFallbackOption))
+        return usageError("routes", RoutesUsage, QStringLiteral("--fallback and --no-fallback cannot go together"));
+    if ((parser.isSet(fallbackOption) || parser.isSet(noFallbackOption)) && action != QLatin1String("set"))
+        return usageError("routes", RoutesUsage, QStringLiteral("--fallback and --no-fallback go with 'set'"));
+    if (parser.isSet(jsonOption) && !action.isEmpty())
+        return usageError("routes", RoutesUsage, QStringLiteral("--json goes with the listing"));
+    std::optional<BoardSet> boards;
+    if (action == QLatin1String("set")) {
+        QString why;
+        boards = BoardSet::parse(args[1], &why);
+        if (!boards)
+            return usageError("routes", RoutesUsage,
+                              QStringLiteral("cannot read the boards '%1': %2").arg(args[1], why));
+        if (args[2].trimmed().isEmpty())
+            return usageError("routes", RoutesUsage, QStringLiteral("the printer URL is empty"));
+    }
+
+    int argc = 1;
+    char name[] = "print-station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CommandLine::useStationNames();
+    const QString path = PreferencesStore::defaultFilePath();
+    if (path.isEmpty())
+        return fail("routes", QStringLiteral("there is no data folder for the preferences"));
+    PreferencesStore preferences(path);
+    if (const auto problem = preferences.loadProblem())
+        return fail("routes", *problem);
+    BoardRoutes routes;
+    if (const auto stored = preferences.readText(BoardRoutesKey)) {
+        QString problem;
+        if (const auto read = BoardRoutes::fromJson(*stored, &problem))
+            routes = *read;
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "print-station routes: warning: some stored routes cannot be read: %s\n",
+                         qPrintable(problem));
+    }
+
+    if (action == QLatin1String("clear")) {
+        if (args.size() == 2) {
+            if (!routes.clear(args[1]))
+                return fail("routes", QStringLiteral("there is no route for %1").arg(args[1]));
+        } else {
+            routes.clearAll();
+        }
+        return storeRoutes(preferences, routes);
+    }
+
+    QString listingError;
+    const auto printers = listPrintersFromCommand(&listingError);
+    if (!printers)
+        std::fprintf(stderr, "print-station routes: warning: cannot list printers: %s\n", qPrintable(listingError));
+
+    if (action == QLatin1String("set")) {
+        const QString url = args[2];
+        // A fleet script may set the routes before the queue is made, so an
+        // unknown printer is said, not refused; its cards fail (or fall back)
+        // until the print service lists it.
+        if (printers && !listedPrinter(*printers, url))
+            std::fprintf(stderr,
+                         "print-station routes: warning: the print service lists no printer %s; cards for boards %s "
+                         "will not print until it does\n",
+                         qPrintable(url), qPrintable(boards->text()));
+        std::optional<bool> fallback;
+        if (parser.isSet(fallbackOption))
+            fallback = true;
+        else if (parser.isSet(noFallbackOption))
+            fallback = false;
+        routes.set(url, *boards, fallback);
+        if (const int status = storeRoutes(preferences, routes))
+            return status;
+        if (const auto overlaps = routes.overlaps(); !overlaps.empty())
+            for (const auto& [overlapUrl, taken] : overlaps)
+                std::fprintf(stderr, "print-station routes: note: boards %s of %s are taken by an earlier route\n",
+                             qPrintable(taken.text()), qPrintable(overlapUrl));
+        return 0;
+    }
+
+    const std::optional<QString> chosen = preferences.readText(SelectedPrinterKey);
+    if (parser.isSet(jsonOption))
+        std::printf("%s\n", routesJson(routes, printers, chosen).dump(2).c_str());
+    else
+        printRoutesText(routes, printers, chosen);
+    return 0;
+}
