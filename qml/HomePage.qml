@@ -131,6 +131,14 @@ Page {
                 Layout.rightMargin: Theme.spacingMedium
             }
 
+            StationsCard {
+                objectName: "stationsCard"
+                stations: page.home.stations
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+            }
+
             SampleCard {
                 objectName: "sampleCard"
                 printerState: page.home.printerState

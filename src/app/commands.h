@@ -22,3 +22,4 @@ int runPrintCommand(const CommandContext& ctx);
 int runHistoryCommand(const CommandContext& ctx);
 int runReprintCommand(const CommandContext& ctx);
 int runSignInCommand(const CommandContext& ctx);
+int runRoutesCommand(const CommandContext& ctx);

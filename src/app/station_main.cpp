@@ -33,6 +33,9 @@ const char* const Usage = "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
                           "                      print a recorded game again on the chosen printer\n"
                           "  sign-in EMAIL       sign in with the password read from standard input,\n"
                           "                      as the login screen does (for setting up by script)\n"
+                          "  routes [--json]     this station's id and name, and the account's other\n"
+                          "                      stations as this one last heard them\n"
+                          "  routes name NAME    name this station (the others list it so)\n"
                           "\n"
                           "Options:\n"
                           "  --env FILE          read this settings file instead of the first of:\n"
@@ -122,6 +125,8 @@ int stationMain(int argc, char** argv)
         return runReprintCommand(ctx);
     if (command == QLatin1String("sign-in"))
         return runSignInCommand(ctx);
+    if (command == QLatin1String("routes"))
+        return runRoutesCommand(ctx);
 
     return CommandLine::usageError(nullptr, Usage, QStringLiteral("unknown command '%1'").arg(command));
 }
