@@ -80,7 +80,7 @@ protected:
         seed(bar);
     }
 
-    QProcessEnvironment environment(const QString& home) const
+    QProcessEnvironment environment(const QString& home)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -153,7 +153,7 @@ protected:
     }
 
     // The games each queue has printed, in order.
-    QStringList printed(const QString& queue) const
+    QStringList printed(const QString& queue)
     {
         QStringList names;
         for (const QString& pdf : stack.cups().outputs(queue)) {
