@@ -6,7 +6,12 @@
 // cups-pdf queue. A job counts as accepted when the print service reports it
 // printed, which CUPS does once it has taken the whole document.
 //
-//   home_print_latency_bench [whispers=200] [gapMs=300]
+//   home_print_latency_bench [whispers=200] [gapMs=300] [stations]
+//
+// With `stations`, this station has eight board routes and a second station
+// of the account (its own preferences, boards 9-16) runs beside it in the
+// same process: every whisper goes through both stations' decision, the
+// second leaving each card to the first.
 //
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
@@ -17,7 +22,9 @@
 #include "history/print_history.h"
 #include "home/home_state.h"
 #include "home/home_state_factory.h"
+#include "home/stations_state.h"
 #include "home_bench_stack.h"
+#include "platform/preferences_store.h"
 #include "printers/printer_state.h"
 
 #include <QGuiApplication>
@@ -50,6 +57,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int whispers = argc > 1 ? std::atoi(argv[1]) : 200;
     const int gapMs = argc > 2 ? std::atoi(argv[2]) : 300;
+    const bool twoStations = argc > 3 && QByteArray(argv[3]) == "stations";
 
     const QString queue = QStringLiteral("BenchRoll");
     HomeBenchStack stack(QStringLiteral("7|latency-bench-token"));
@@ -57,15 +65,35 @@ int main(int argc, char** argv)
         return fail(error);
     const QString prefs = stack.dir.filePath("data/preferences.json");
     stack.storeSignIn(prefs);
+    const QString otherPrefs = stack.dir.filePath("other/preferences.json");
+    if (twoStations) {
+        Json routes = Json::array();
+        for (int board = 1; board <= 8; ++board)
+            routes.push_back(Json{{"printer", "ipp://localhost/printers/roll-" + std::to_string(board)},
+                                  {"boards", std::to_string(board)}});
+        PreferencesStore mine(prefs);
+        mine.writeText(BoardRoutesKey, QString::fromStdString(routes.dump()));
+        mine.writeText(StationIdKey, QStringLiteral("a-bench"));
+        mine.flush();
+        stack.storeSignIn(otherPrefs);
+        PreferencesStore other(otherPrefs);
+        other.writeText(BoardRoutesKey,
+                        QStringLiteral(R"([{"printer":"ipp://localhost/printers/bar","boards":"9-16"}])"));
+        other.writeText(StationIdKey, QStringLiteral("b-bench"));
+        other.flush();
+    }
 
     // Each whisper's send time travels in its data ("sentAtMs", set by the
     // member as it sends); the station's diagnostic line carries it in.
     std::deque<std::pair<double, double>> received; // (sentAtMs, receivedAtMs)
     int joined = 0;
+    int stationsHeard = 0;
     Diagnostics::setListener([&](const QString& line) {
         static const QString Whisper = QStringLiteral("Print-game whisper received: ");
         if (line.startsWith(QLatin1String("Users: ")))
             ++joined;
+        if (line.startsWith(QLatin1String("Station ")) && line.contains(QLatin1String("): boards ")))
+            ++stationsHeard;
         if (!line.startsWith(Whisper))
             return;
         const double now = wallClockMs();
@@ -106,6 +134,15 @@ int main(int argc, char** argv)
     home->start();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
         return fail("the station did not list the queue or join its channel");
+    std::unique_ptr<Station> otherStation;
+    if (twoStations) {
+        otherStation = std::make_unique<Station>(Station::Paths{stack.envFile(), otherPrefs, QString()});
+        HomeState* otherHome = otherStation->homeStates().createHomeState(user, &app);
+        otherHome->start();
+        // Each has heard the other: the decision runs against a live roster.
+        if (!waitUntil([&] { return stationsHeard >= 2; }, 30000))
+            return fail("the two stations did not hear each other");
+    }
 
     NodePeer member;
     member.start({"realtime/member.mjs", "--port", stack.soketiPort, "--channel", "presence-user.7", "--auth-url",
@@ -131,8 +168,8 @@ int main(int argc, char** argv)
     stack.cups.waitForOutputs(queue, warmUp + whispers, 120000);
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
-    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)\n", whispers,
-                 gapMs, warmUp);
+    std::fprintf(g_out, "print requests on loopback: %d whispers, %d ms apart, after %d to warm up (ms)%s\n", whispers,
+                 gapMs, warmUp, twoStations ? "; eight routes, two stations" : "");
     std::fprintf(g_out, "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
     std::fprintf(g_out, "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median, t.p99,
                  t.mean, t.max);
