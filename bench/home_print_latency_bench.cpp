@@ -26,6 +26,7 @@
 #include "home_bench_stack.h"
 #include "platform/preferences_store.h"
 #include "printers/printer_state.h"
+#include "signin/sign_in_token.h"
 
 #include <QGuiApplication>
 
@@ -41,6 +42,7 @@ FILE* g_out = stdout;
 int fail(const QString& what)
 {
     std::fprintf(g_out, "%s\n", qPrintable(what));
+    std::fflush(g_out);
     return 1;
 }
 
@@ -98,15 +100,24 @@ int main(int argc, char** argv)
             return;
         const double now = wallClockMs();
         const Json data = Json::parse(line.mid(Whisper.size()).toStdString(), nullptr, false);
-        if (data.is_object() && data.contains("sentAtMs") && data["sentAtMs"].is_number())
-            received.emplace_back(data["sentAtMs"].get<double>(), now);
+        if (data.is_object() && data.contains("sentAtMs") && data["sentAtMs"].is_number()) {
+            // With two stations both hear each whisper: the first to hear it counts.
+            const double sent = data["sentAtMs"].get<double>();
+            if (received.empty() || received.back().first != sent)
+                received.emplace_back(sent, now);
+        }
     });
 
     Station station({stack.envFile(), prefs, QString()}); // no log file
+    // As the start-up check does: the home screen comes once the sign-in is read.
+    if (!waitUntil([&] { return station.token().isLoaded(); }, 30000))
+        return fail("the stored sign-in was never read");
     User user;
     user.id = HomeBenchStack::UserId;
     user.name = QStringLiteral("Bench");
-    HomeState* home = station.homeStates().createHomeState(user, &app);
+    // Owned here, so that every way out ends the screen before the station.
+    std::unique_ptr<HomeState> homeScreen(station.homeStates().createHomeState(user, nullptr));
+    HomeState* home = homeScreen.get();
     PrinterState* printers = home->printerState();
 
     std::vector<double> total, wire, printing;
@@ -133,11 +144,17 @@ int main(int argc, char** argv)
     });
     home->start();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
-        return fail("the station did not list the queue or join its channel");
+        return fail(QStringLiteral("the station did not list the queue (%1) or join its channel (%2): %3")
+                        .arg(printers->selectedPrinter().has_value())
+                        .arg(joined)
+                        .arg(home->connection()->connectionStatus()));
     std::unique_ptr<Station> otherStation;
+    std::unique_ptr<HomeState> otherHome;
     if (twoStations) {
         otherStation = std::make_unique<Station>(Station::Paths{stack.envFile(), otherPrefs, QString()});
-        HomeState* otherHome = otherStation->homeStates().createHomeState(user, &app);
+        if (!waitUntil([&] { return otherStation->token().isLoaded(); }, 30000))
+            return fail("the second station's sign-in was never read");
+        otherHome.reset(otherStation->homeStates().createHomeState(user, nullptr));
         otherHome->start();
         // Each has heard the other: the decision runs against a live roster.
         if (!waitUntil([&] { return stationsHeard >= 2; }, 30000))
@@ -188,6 +205,7 @@ int main(int argc, char** argv)
                  static_cast<long long>(stack.cups.outputs(queue).size()), errors, recorded);
     std::fflush(g_out);
     member.write("leave");
-    home->dispose();
+    otherHome.reset();
+    homeScreen.reset();
     return int(total.size()) == whispers && errors == 0 ? 0 : 2;
 }

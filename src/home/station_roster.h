@@ -29,6 +29,8 @@ inline constexpr qint64 StationChangeCoalesceMs = 300;
 // At most one answer to newcomers a second, so that a storm of joins never
 // makes this station itself exceed the servers' ~10 client events a second.
 inline constexpr qint64 StationAnswerSpacingMs = 1'000;
+// How often the list of stations says their ages anew.
+inline constexpr qint64 StationLinesRefreshMs = 5'000;
 // After joining, cards wait this long for the other stations' answers before
 // they are decided (see StationsState).
 inline constexpr qint64 StationSettleMs = 2'000;

@@ -522,8 +522,16 @@ void StationsState::refresh()
     m_model.update(std::move(rows));
     if (someoneWentNow)
         Q_EMIT summaryChanged();
-    if (m_live && !m_heard.empty() && m_tickTimer == Timers::None)
-        m_tickTimer = m_timers.start(1000, [this] { tick(); });
+    if (!m_live || m_heard.empty())
+        return;
+    // The ages move on every few seconds, and a station's going exactly on
+    // time: redrawing the list every second would cost an idle station CPU.
+    qint64 next = StationLinesRefreshMs;
+    for (const auto& [id, heard] : m_heard)
+        if (isStationLive(heard.heardAtMs, now))
+            next = std::min(next, heard.heardAtMs + StationGoneAfterMs - now);
+    m_timers.cancel(m_tickTimer);
+    m_tickTimer = m_timers.start(std::max<qint64>(next, 1), [this] { tick(); });
 }
 
 void StationsState::writeRoster() const

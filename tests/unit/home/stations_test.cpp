@@ -149,9 +149,11 @@ TEST_F(Stations, ANewcomerIsAnsweredAtOnceAndAStormOfThemOnceASecond)
     EXPECT_EQ(announcementsSent().size(), 2u);
     timers.advance(StationAnswerSpacingMs);
     EXPECT_EQ(announcementsSent().size(), 3u);
+    // The ages are said anew every few seconds.
+    timers.advance(StationLinesRefreshMs - StationAnswerSpacingMs);
     EXPECT_EQ(otherLines(),
-              QStringList({"Bar laptop — boards 9–16 — ready, seen 1 s ago", "One — boards none — ready, seen 1 s ago",
-                           "Three — boards none — ready, seen 1 s ago", "Two — boards none — ready, seen 1 s ago"}));
+              QStringList({"Bar laptop — boards 9–16 — ready, seen 5 s ago", "One — boards none — ready, seen 5 s ago",
+                           "Three — boards none — ready, seen 5 s ago", "Two — boards none — ready, seen 5 s ago"}));
 }
 
 TEST_F(Stations, OnlyThisAccountsOwnUserCanClaimBoards)
