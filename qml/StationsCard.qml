@@ -67,8 +67,10 @@ M3Card {
             objectName: "otherStations"
             model: card.stations.others
             delegate: Label {
+                required property int index
                 required property string line
                 required property bool gone
+                objectName: "otherStation" + index
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 // A station's name comes from outside: drawn as written.

@@ -114,9 +114,9 @@ int runStationNameCommand(const QStringList& args)
     preferences.flush();
     if (failed)
         return CommandLine::fail(nullptr, QStringLiteral("the name could not be kept: ") + why);
-    std::printf("%s\n",
-                qPrintable(stationsText(stationsListing(preferences, Station::rosterFileIn(stationRuntimeFolder().path),
-                                                        QDateTime::currentDateTimeUtc()))));
+    std::fputs(qPrintable(stationsText(stationsListing(preferences, Station::rosterFileIn(stationRuntimeFolder().path),
+                                                       QDateTime::currentDateTimeUtc()))),
+               stdout);
     return 0;
 }
 

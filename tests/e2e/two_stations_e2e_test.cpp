@@ -194,6 +194,20 @@ TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
     // The newcomer is answered at once: each knows the other within seconds.
     hears(stageStation, bar);
     hears(*barStation, stage);
+    // What the stage's station heard, from a shell beside it.
+    {
+        QProcess routes;
+        routes.setProcessEnvironment(environment(stage.home));
+        routes.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"routes", "--json"});
+        ASSERT_TRUE(routes.waitForFinished(30000));
+        const QJsonObject listing = QJsonDocument::fromJson(routes.readAllStandardOutput()).object();
+        EXPECT_EQ(listing.value("station").toObject().value("name").toString(), stage.name);
+        const QJsonArray others = listing.value("others").toArray();
+        ASSERT_EQ(others.size(), 1) << QJsonDocument(listing).toJson().toStdString();
+        EXPECT_EQ(others[0].toObject().value("name").toString(), bar.name);
+        EXPECT_EQ(others[0].toObject().value("boards").toString(), bar.boards);
+        EXPECT_TRUE(others[0].toObject().value("live").toBool());
+    }
     ASSERT_EQ(stack.startMember(member), QString());
 
     whisper(QStringLiteral("Stage one"), QStringLiteral("Board 3"));
