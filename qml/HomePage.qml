@@ -131,14 +131,6 @@ Page {
                 Layout.rightMargin: Theme.spacingMedium
             }
 
-            StationsCard {
-                objectName: "stationsCard"
-                stations: page.home.stations
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spacingMedium
-                Layout.rightMargin: Theme.spacingMedium
-            }
-
             SampleCard {
                 objectName: "sampleCard"
                 printerState: page.home.printerState
@@ -152,6 +144,14 @@ Page {
                 objectName: "startupCard"
                 visible: page.home.offersStartAtLogin
                 home: page.home
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+            }
+
+            StationsCard {
+                objectName: "stationsCard"
+                stations: page.home.stations
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium

@@ -43,12 +43,13 @@ QString printersText(const std::vector<PrinterReport>& printers)
 
 } // namespace
 
-QString stationIdOf(PreferencesStore& preferences)
+QString stationIdOf(PreferencesStore& preferences, bool keep)
 {
     if (const auto id = preferences.readText(StationIdKey); id && !id->trimmed().isEmpty())
         return id->trimmed().left(MaxStationIdChars);
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    preferences.writeText(StationIdKey, made);
+    if (keep)
+        preferences.writeText(StationIdKey, made);
     return made;
 }
 
@@ -158,7 +159,8 @@ StationsState::StationsState(Services services, PrintHere printHere, LeaveTo lea
     , m_leaveTo(std::move(leaveTo))
 {
     PreferencesStore& prefs = *m_services.preferences;
-    m_id = stationIdOf(prefs);
+    m_idKept = prefs.readText(StationIdKey).has_value();
+    m_id = stationIdOf(prefs, false);
     m_name = stationNameOf(prefs);
     m_printsEveryCard = prefs.readText(PrintsEveryCardKey).value_or(QString()) == QLatin1String("true");
     m_othersSeen = prefs.readText(OtherStationsSeenKey).has_value();
@@ -446,6 +448,9 @@ void StationsState::announce(AnnouncementReason reason)
     if (!m_client->trigger(*m_channel, StationStatusEventName, own.toJson()))
         return;
     m_lastSent = own;
+    // Kept from the first time the others may have heard it.
+    if (!std::exchange(m_idKept, true))
+        m_services.preferences->writeText(StationIdKey, m_id);
     if (reason == AnnouncementReason::Answer)
         m_lastAnswerMs = m_timers.nowMs();
     if (reason != AnnouncementReason::Leaving)

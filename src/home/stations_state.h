@@ -30,7 +30,9 @@ inline const QString OtherStationsSeenKey = QStringLiteral("other_stations_seen"
 
 // This station's lasting id (made and kept the first time it is asked for)
 // and its name (the host name until one is given).
-QString stationIdOf(PreferencesStore& preferences);
+// `keep` false: a new id is made but not yet written (the caller keeps it
+// once it is first used, so that a station that never joins writes nothing).
+QString stationIdOf(PreferencesStore& preferences, bool keep = true);
 QString stationNameOf(const PreferencesStore& preferences);
 // A name as it may be kept: trimmed, at most MaxStationNameChars, no control
 // characters; none, with `problem`, when nothing is left or it is too long.
@@ -179,6 +181,7 @@ private:
     QString m_name;
     bool m_printsEveryCard = false;
     bool m_othersSeen = false;
+    bool m_idKept = true; // the id is in the preferences
     BoardRoutes m_routes;
     OtherStationsModel m_model;
     std::map<QString, Heard> m_heard;
