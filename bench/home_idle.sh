@@ -4,7 +4,13 @@
 # real print-station, signed in beforehand (a stored token), against the
 # local demo stack, under Xvfb when there is no display.
 #
-#   bench/home_idle.sh [MINUTES=10]      (BUILD_DIR: where print-station is, default build/)
+#   bench/home_idle.sh [MINUTES=10] [STATIONS=1]
+#                                        (BUILD_DIR: where print-station is, default build/)
+#
+# With STATIONS=2 a second station of the same account runs beside it (its
+# own folders), so the measured station hears and answers
+# another every 30 s, keeps its list of stations current and its file for
+# `print-station routes` written, as two laptops of one venue do.
 #
 # Reads /proc/<pid>/status (VmRSS) once a minute and /proc/<pid>/stat
 # (utime + stime) at the start and the end of the idle time. Needs root for
@@ -12,6 +18,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 MINUTES=${1:-10}
+STATIONS=${2:-1}
 BUILD_DIR=$(cd "${BUILD_DIR:-$ROOT/build}" && pwd)
 STATION="$BUILD_DIR/print-station"
 [[ -x $STATION ]] || { echo "No station at $STATION (build first, or set BUILD_DIR)" >&2; exit 1; }
@@ -22,11 +29,14 @@ QUEUE_NAME=BrindlecotIdle
 # shellcheck source=../scripts/lib/demo-stack.sh
 source "$ROOT/scripts/lib/demo-stack.sh"
 cleanup() {
+  stop_second
   stop_demo_stack
   rm -rf "$DEMO_DIR"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+SECOND_PID=
+stop_second() { [[ -n $SECOND_PID ]] && kill "$SECOND_PID" 2>/dev/null || true; }
 
 password=idle-bench-pass
 start_service_double "$password" "$(new_token)"
@@ -48,6 +58,19 @@ fi
 STATION_PID=$!
 # Connected and on the account's channel: the server listed its members.
 wait_for_line "$DEMO_DIR/station.log" '^Users: ' 60 > /dev/null || { cat "$DEMO_DIR/station.log" >&2; exit 1; }
+if [[ $STATIONS == 2 ]]; then
+  (
+    export XDG_DATA_HOME="$DEMO_DIR/second/data" XDG_STATE_HOME="$DEMO_DIR/second/state" \
+      XDG_RUNTIME_DIR="$DEMO_DIR/second/runtime" XDG_CONFIG_HOME="$DEMO_DIR/second/config"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    store_sign_in "$STATION" "$DEMO_DIR/station.env" "$password"
+    "$STATION" --env "$DEMO_DIR/station.env" routes name "Second station" > /dev/null
+    exec "$STATION" --env "$DEMO_DIR/station.env" -platform offscreen > "$DEMO_DIR/second.log" 2>&1
+  ) &
+  SECOND_PID=$!
+  wait_for_line "$DEMO_DIR/station.log" '^Station Second station ' 60 > /dev/null \
+    || { cat "$DEMO_DIR/second.log" >&2; exit 1; }
+fi
 # Let the printer listing and the first frames finish before the idle time starts.
 sleep 5
 
@@ -58,7 +81,7 @@ log_lines() { wc -l < "$DEMO_DIR/station.log"; }
 
 start_ticks=$(cpu_ticks)
 start_lines=$(log_lines)
-echo "print-station (pid $STATION_PID) connected and idle on $platform; sampling for $MINUTES minute(s)"
+echo "print-station (pid $STATION_PID) connected and idle on $platform, $STATIONS station(s) on the account; sampling for $MINUTES minute(s)"
 printf '%8s %12s\n' minute "VmRSS (MiB)"
 printf '%8d %12.1f\n' 0 "$(rss_mib)"
 for minute in $(seq 1 "$MINUTES"); do

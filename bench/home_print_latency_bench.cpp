@@ -6,10 +6,14 @@
 // cups-pdf queue. A job counts as accepted when the print service reports it
 // printed, which CUPS does once it has taken the whole document.
 //
-//   home_print_latency_bench [whispers=200] [gapMs=300] [routes=0]
+//   home_print_latency_bench [whispers=200] [gapMs=300] [routes=0] [stations]
 //
 // With routes > 0 the station routes boards to that many cups-pdf queues
 // (eight boards each, every queue watched), the games' board to the first.
+// With `stations` a second station of the account (its own preferences,
+// boards beyond the first station's) runs beside it in the same process:
+// every whisper goes through both stations' decision, the second leaving
+// each card to the first.
 //
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
@@ -17,7 +21,9 @@
 #include "core/diagnostics.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
+#include "home/stations_state.h"
 #include "home_bench_station.h"
+#include "platform/preferences_store.h"
 #include "printers/board_routes.h"
 
 #include <QFile>
@@ -49,21 +55,44 @@ int main(int argc, char** argv)
     for (int i = 2; i <= routeCount; ++i)
         if (!stack.cups.addPdfQueue(QStringLiteral("BenchRoute%1").arg(i)))
             return benchFail(QStringLiteral("cupsd: ") + stack.cups.error());
+    const bool twoStations = argc > 4 && QByteArray(argv[4]) == "stations";
+    const QString otherPrefs = stack.dir.filePath(QStringLiteral("other/preferences.json"));
+    if (twoStations) {
+        // Ids that sort this station first: the other leaves every card of
+        // the first station's boards (and unrouted ones) to it.
+        PreferencesStore mine(stack.preferencesFile());
+        mine.writeText(StationIdKey, QStringLiteral("a-bench"));
+        mine.flush();
+        if (!stack.storeSignIn(otherPrefs))
+            return benchFail(QStringLiteral("cannot write ") + otherPrefs);
+        PreferencesStore other(otherPrefs);
+        other.writeText(BoardRoutesKey,
+                        QStringLiteral(R"([{"printer":"ipp://localhost/printers/bar","boards":"900-916"}])"));
+        other.writeText(StationIdKey, QStringLiteral("b-bench"));
+        other.flush();
+    }
 
     // Each whisper's send time travels in its data ("sentAtMs", set by the
     // member as it sends); the station's diagnostic line carries it in.
     std::deque<std::pair<double, double>> received; // (sentAtMs, receivedAtMs)
     int joined = 0;
+    int stationsHeard = 0;
     Diagnostics::setListener([&](const QString& line) {
         static const QString Whisper = QStringLiteral("Print-game whisper received: ");
         if (line.startsWith(QLatin1String("Users: ")))
             ++joined;
+        if (line.startsWith(QLatin1String("Station ")) && line.contains(QLatin1String("): boards ")))
+            ++stationsHeard;
         if (!line.startsWith(Whisper))
             return;
         const double now = wallClockMs();
         const Json data = Json::parse(line.mid(Whisper.size()).toStdString(), nullptr, false);
-        if (data.is_object() && data.contains("sentAtMs") && data["sentAtMs"].is_number())
-            received.emplace_back(data["sentAtMs"].get<double>(), now);
+        if (data.is_object() && data.contains("sentAtMs") && data["sentAtMs"].is_number()) {
+            // With two stations both hear each whisper: the first to hear it counts.
+            const double sent = data["sentAtMs"].get<double>();
+            if (received.empty() || received.back().first != sent)
+                received.emplace_back(sent, now);
+        }
     });
 
     Station station({stack.envFile(), stack.preferencesFile(), QString()}); // no log file
@@ -111,6 +140,19 @@ int main(int argc, char** argv)
                 QStringLiteral("only %1 of %2 routes found a queue").arg(routes.routes().size()).arg(routeCount));
     }
 
+    std::unique_ptr<Station> otherStation;
+    QObject otherPage; // ends before the station it belongs to
+    if (twoStations) {
+        otherStation = std::make_unique<Station>(Station::Paths{stack.envFile(), otherPrefs, QString()});
+        HomeState* otherHome = createBenchHome(*otherStation, &otherPage);
+        int otherJoined = 1; // counted with the first station's lines
+        if (const QString error = startBenchHome(*otherStation, otherHome, otherJoined); !error.isEmpty())
+            return benchFail(QStringLiteral("the second station: ") + error);
+        // Each has heard the other: the decision runs against a live roster.
+        if (!waitUntil([&] { return stationsHeard >= 2; }, 30000))
+            return benchFail(QStringLiteral("the two stations did not hear each other"));
+    }
+
     NodePeer member;
     if (const QString error = joinBenchMember(member, stack); !error.isEmpty())
         return benchFail(error);
@@ -133,8 +175,8 @@ int main(int argc, char** argv)
 
     const Spread t = Spread::of(total), w = Spread::of(wire), p = Spread::of(printing);
     std::fprintf(benchFigures(),
-                 "print requests on loopback: %d whispers, %d ms apart, after %d to warm up, %d routes (ms)\n",
-                 pace.whispers, pace.gapMs, warmUp, routeCount);
+                 "print requests on loopback: %d whispers, %d ms apart, after %d to warm up, %d routes, %s (ms)\n",
+                 pace.whispers, pace.gapMs, warmUp, routeCount, twoStations ? "two stations" : "one station");
     std::fprintf(benchFigures(), "%-40s %8s %8s %8s %8s\n", "span", "median", "p99", "mean", "max");
     std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "whisper sent -> CUPS accepted the job", t.median,
                  t.p99, t.mean, t.max);

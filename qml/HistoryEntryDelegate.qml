@@ -17,6 +17,8 @@ M3Card {
     required property string players
     required property string state
     required property int stateTone
+    // "Reprint", or "Print here" for a card another station prints.
+    required property string action
 
     signal reprintRequested(int entryId)
     signal previewRequested(int entryId)
@@ -79,7 +81,7 @@ M3Card {
             M3Button {
                 objectName: "reprint"
                 variant: "tonal"
-                text: "Reprint"
+                text: entry.action
                 onClicked: entry.reprintRequested(entry.entryId)
             }
             M3Button {

@@ -150,6 +150,14 @@ Page {
                 Layout.rightMargin: Theme.spacingMedium
             }
 
+            StationsCard {
+                objectName: "stationsCard"
+                stations: page.home.stations
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+            }
+
             Item { Layout.preferredHeight: Theme.spacingMedium }
         }
     }

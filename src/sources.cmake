@@ -64,12 +64,13 @@ station_units(STATION_PRINTERS_SOURCES printers board_routes board_routes_state 
 # home
 station_units(STATION_HOME_SOURCES home card_picture channel_members connection_supervisor diagnostics_report
   diagnostics_state history_list_model history_state home_state home_state_factory interrupted_cards_state
-  held_requests_state print_job_subscription request_burst_window startup_review station_status)
+  held_requests_state print_job_subscription request_burst_window startup_review station_roster station_status
+  stations_state)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session
-  game_file qml_singletons station station_main theme theme_hct theme_scheme HEADERS commands qml_types
-  SOURCES desktop_station history_commands print_command printers_command render_command routes_command
+  game_file qml_singletons station station_commands station_main theme theme_hct theme_scheme HEADERS commands
+  qml_types SOURCES desktop_station history_commands print_command printers_command render_command routes_command
   settings_command
   sign_in_command)
 set(STATION_MAIN_SOURCE app/main.cpp)

@@ -33,6 +33,9 @@ public:
     void listen(QQuickWindow* window);
 
     QString logPath() const { return m_log.path(); }
+    // The station's runtime folder once this process is the session's one
+    // station; empty otherwise.
+    QString runtimeFolder() const { return m_claimed && m_runtime.problem.isEmpty() ? m_runtime.path : QString(); }
 
     static inline const QString HandedOverLine =
         QStringLiteral("Brindlecot Printing Tool is already running; its window was brought to the front.");

@@ -112,7 +112,8 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
 
     // Settings are loaded once, before any window exists, and read-only from
     // here on; every service is wired once and outlives the engine.
-    Station station({ctx.envPath, QString(), selfTest ? QString() : session.logPath(), ctx.envGiven});
+    Station station({ctx.envPath, QString(), selfTest ? QString() : session.logPath(), ctx.envGiven,
+                     selfTest ? QString() : session.runtimeFolder()});
     Diagnostics::line(
         QStringLiteral("Print station " STATION_VERSION " started; settings from ")
         + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults") : station.settings().file()));

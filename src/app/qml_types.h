@@ -10,6 +10,7 @@
 #include "home/home_state.h"
 #include "home/interrupted_cards_state.h"
 #include "home/station_status.h"
+#include "home/stations_state.h"
 #include "printers/printer_list_model.h"
 #include "printers/printer_state.h"
 #include "signin/auth_check_state.h"
@@ -142,4 +143,20 @@ struct UserType
     Q_GADGET
     QML_FOREIGN(User)
     QML_VALUE_TYPE(user)
+};
+
+struct StationsStateType
+{
+    Q_GADGET
+    QML_FOREIGN(StationsState)
+    QML_NAMED_ELEMENT(StationsState)
+    QML_UNCREATABLE("part of a HomeState")
+};
+
+struct OtherStationsModelType
+{
+    Q_GADGET
+    QML_FOREIGN(OtherStationsModel)
+    QML_NAMED_ELEMENT(OtherStationsModel)
+    QML_UNCREATABLE("part of a StationsState")
 };

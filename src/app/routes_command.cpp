@@ -1,13 +1,17 @@
 #include "app/command_line.h"
 #include "app/command_print.h"
 #include "app/commands.h"
+#include "app/station.h"
+#include "app/station_commands.h"
 #include "platform/preferences_store.h"
+#include "platform/user_folders.h"
 #include "printers/board_routes.h"
 #include "printers/card_routing.h"
 #include "printers/selected_printer_key.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -21,11 +25,14 @@ using json = nlohmann::ordered_json;
 const char* const RoutesUsage = "usage: print-station routes [--json]\n"
                                 "       print-station routes set BOARDS PRINTER_URL [--fallback | --no-fallback]\n"
                                 "       print-station routes clear [PRINTER_URL]\n"
+                                "       print-station routes name NAME\n"
                                 "\n"
                                 "Lists or changes which boards each printer serves (\"1-8, 12, Stage\"); a card\n"
                                 "whose board no route names goes to the chosen printer. A running station\n"
                                 "follows the change. --fallback sends a route's cards to the chosen printer\n"
-                                "while its own cannot print.\n";
+                                "while its own cannot print. The listing also names this station and the\n"
+                                "account's other stations as the running station last heard them; 'name'\n"
+                                "names this station (the others list it so).\n";
 
 const PrinterInfo* listedPrinter(const std::vector<PrinterInfo>& printers, const QString& url)
 {
@@ -35,8 +42,8 @@ const PrinterInfo* listedPrinter(const std::vector<PrinterInfo>& printers, const
     return nullptr;
 }
 
-// The routes as `routes --json` writes them. The station's own identity and
-// what it hears of other stations belong beside "routes" in the same object.
+// The routes as `routes --json` writes them; the station's own identity and
+// what it heard of other stations go beside "routes" in the same object.
 json routesJson(const BoardRoutes& routes, const std::optional<std::vector<PrinterInfo>>& printers,
                 const std::optional<QString>& chosenUrl)
 {
@@ -100,6 +107,9 @@ int storeRoutes(PreferencesStore& preferences, const BoardRoutes& routes)
 
 int runRoutesCommand(const CommandContext& ctx)
 {
+    // The station's name is a setting of its own, not a route.
+    if (!ctx.args.isEmpty() && ctx.args.first() == QLatin1String("name"))
+        return runStationNameCommand(ctx.args.mid(1));
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Write the routes as JSON."));
@@ -200,9 +210,19 @@ int runRoutesCommand(const CommandContext& ctx)
     }
 
     const std::optional<QString> chosen = preferences.readText(SelectedPrinterKey);
-    if (parser.isSet(jsonOption))
-        std::printf("%s\n", routesJson(routes, printers, chosen).dump(2).c_str());
-    else
+    const RuntimeFolder runtime = stationRuntimeFolder();
+    const json stations =
+        stationsListing(preferences, runtime.problem.isEmpty() ? Station::rosterFileIn(runtime.path) : QString(),
+                        QDateTime::currentDateTimeUtc());
+    preferences.flush(); // the id, when this listing made it
+    if (parser.isSet(jsonOption)) {
+        json out = routesJson(routes, printers, chosen);
+        out["station"] = stations.at("station");
+        out["others"] = stations.at("others");
+        std::printf("%s\n", out.dump(2).c_str());
+    } else {
         printRoutesText(routes, printers, chosen);
+        std::fputs(qPrintable(stationsText(stations)), stdout);
+    }
     return 0;
 }

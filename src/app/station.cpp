@@ -76,6 +76,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.network = m_network.get();
     home.retryJitter = RealtimeOptions::defaultJitter();
     home.startupReview = m_startupReview.get();
+    home.rosterFile = rosterFileIn(paths.runtimeFolder);
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
     home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
@@ -97,6 +98,11 @@ Station::~Station()
     m_startupReview.reset();
     // The last answers are recorded before the history's thread ends.
     m_history.reset();
+}
+
+QString Station::rosterFileIn(const QString& runtimeFolder)
+{
+    return runtimeFolder.isEmpty() ? QString() : runtimeFolder + QStringLiteral("/stations.json");
 }
 
 void Station::reviewHistoryAtStart()

@@ -51,7 +51,13 @@ public:
         QString preferencesFile; // empty: the user's own data folder
         QString logFile; // where this run logs; empty: no log
         QString envGiven; // --env FILE as given, which a start at log-in repeats; empty: none
+        // The station's own runtime folder, where it leaves what it hears of
+        // the account's other stations; empty: nowhere.
+        QString runtimeFolder;
     };
+
+    // The file in the runtime folder that `print-station routes` reads.
+    static QString rosterFileIn(const QString& runtimeFolder);
 
     using Overrides = StationOverrides;
 

@@ -30,6 +30,8 @@ QString PrintRecord::stateWord() const
         return QStringLiteral("Refused");
     if (outcome == Outcome::Dropped)
         return QStringLiteral("Dropped");
+    if (outcome == Outcome::Elsewhere)
+        return QStringLiteral("For ") + remark;
     if (jobState == QLatin1String("completed"))
         return QStringLiteral("Printed");
     if (jobState == QLatin1String("aborted"))
@@ -60,7 +62,7 @@ Tone PrintRecord::stateTone() const
     if (word == QLatin1String("Sent"))
         return Tone::Blue;
     if (word == QLatin1String("Sending") || word == QLatin1String("Unknown") || word == QLatin1String("Dropped")
-        || word == QLatin1String("Discarded"))
+        || word == QLatin1String("Discarded") || outcome == Outcome::Elsewhere)
         return Tone::Grey;
     return Tone::Red;
 }
@@ -93,6 +95,7 @@ QString PrintRecord::outcomeName(Outcome outcome)
     case Outcome::Discarded: return QStringLiteral("discarded");
     case Outcome::Refused: return QStringLiteral("refused");
     case Outcome::Dropped: return QStringLiteral("dropped");
+    case Outcome::Elsewhere: return QStringLiteral("elsewhere");
     default: return QStringLiteral("pending");
     }
 }
@@ -100,7 +103,7 @@ QString PrintRecord::outcomeName(Outcome outcome)
 std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& name)
 {
     for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed, Outcome::Interrupted,
-                      Outcome::Held, Outcome::Discarded, Outcome::Refused, Outcome::Dropped})
+                      Outcome::Held, Outcome::Discarded, Outcome::Refused, Outcome::Dropped, Outcome::Elsewhere})
         if (outcomeName(o) == name)
             return o;
     return std::nullopt;

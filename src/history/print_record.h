@@ -17,7 +17,9 @@ struct PrintRecord
     // `Held`: one of a burst, waiting for a person to say "Print all" or
     // "Discard" (`Discarded`). `Refused`: never sent, the printer's line was
     // full. `Dropped`: the request held no game the station could read.
-    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted, Held, Discarded, Refused, Dropped };
+    // `Elsewhere`: another station of the account prints it (its name in
+    // `remark`); "Print here" prints it on this one too.
+    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted, Held, Discarded, Refused, Dropped, Elsewhere };
 
     qint64 id = 0;
     QDateTime arrivedAt;

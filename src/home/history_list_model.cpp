@@ -149,14 +149,18 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case OutcomeTextRole: return r.outcomeText;
     case DetailsRole: return detailsText(r, QDate::currentDate());
     case PlayersRole: return row.players;
+    case ActionRole:
+        return r.outcome == PrintRecord::Outcome::Elsewhere ? QStringLiteral("Print here") : QStringLiteral("Reprint");
     default: return {};
     }
 }
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const
 {
-    return {{EntryIdRole, "entryId"},         {GameNameRole, "gameName"},       {ArrivedRole, "arrived"},
-            {PrinterNameRole, "printerName"}, {SourceRole, "source"},           {StateRole, "state"},
-            {StateToneRole, "stateTone"},     {OutcomeTextRole, "outcomeText"}, {DetailsRole, "details"},
-            {PlayersRole, "players"}};
+    return {{EntryIdRole, "entryId"},     {GameNameRole, "gameName"},
+            {ArrivedRole, "arrived"},     {PrinterNameRole, "printerName"},
+            {SourceRole, "source"},       {StateRole, "state"},
+            {StateToneRole, "stateTone"}, {OutcomeTextRole, "outcomeText"},
+            {DetailsRole, "details"},     {PlayersRole, "players"},
+            {ActionRole, "action"}};
 }

@@ -25,6 +25,8 @@ public:
         OutcomeTextRole,
         DetailsRole,
         PlayersRole,
+        // "Print here" for a card another station prints, else "Reprint".
+        ActionRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -29,9 +29,37 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     };
     m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
                                    this);
+    StationsState::Services stationServices{
+        services.timers,    services.preferences, m_printers, QString::number(user.id), QStringLiteral(STATION_VERSION),
+        services.rosterFile};
+    // Decided before the burst window: a card another station prints is no
+    // part of this station's burst.
+    m_stations = new StationsState(
+        stationServices,
+        [self](const Game& game, const PrintOrigin& origin) {
+            if (self)
+                self->m_held->offer(game, origin);
+        },
+        [self](const Game& game, const PrintOrigin& origin, const QString& station) {
+            if (!self)
+                return;
+            PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
+            record.senderId = origin.senderId;
+            record.senderName = origin.senderName;
+            record.remark = station;
+            RecordedPrint::refuse(
+                self->m_services.history, record,
+                QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board),
+                PrintRecord::Outcome::Elsewhere);
+        },
+        this);
     hooks.printGame = [self](const Game& game, const PrintOrigin& origin) {
         if (self)
-            self->m_held->offer(game, origin);
+            self->m_stations->route(game, origin);
+    };
+    hooks.channelMade = [self](RealtimeClient& client, ChannelSubscription& channel) {
+        if (self)
+            self->m_stations->attach(client, channel);
     };
     hooks.requestDropped = [self](const PrintOrigin& origin, const QString& why) {
         if (self)
@@ -133,6 +161,10 @@ void HomeState::dispose()
     m_live = false;
     if (m_loggingOut)
         m_services.notices->clear();
+    // Said while the connection is still there, so the others take this
+    // station's boards at once rather than in 75 s.
+    m_stations->leave();
+    m_stations->dispose();
     m_held->dispose();
     m_printers->dispose();
     m_connection->dispose();

@@ -7,6 +7,7 @@
 #include "home/history_state.h"
 #include "home/interrupted_cards_state.h"
 #include "home/station_status.h"
+#include "home/stations_state.h"
 #include "printers/printer_state.h"
 #include "signin/user.h"
 
@@ -49,6 +50,9 @@ struct HomeServices
     // What this start found unfinished in the history; none: nothing is
     // offered.
     StartupReview* startupReview = nullptr;
+    // Where the running station leaves the other stations it has heard, for
+    // `print-station routes`; empty: nowhere.
+    QString rosterFile;
 };
 
 // The state of the station's main screen (HomePage): the signed-in
@@ -72,6 +76,8 @@ class HomeState : public QObject
     Q_PROPERTY(InterruptedCardsState* interruptedCards READ interruptedCards CONSTANT)
     // A burst of print requests waiting for a person's answer.
     Q_PROPERTY(HeldRequestsState* heldRequests READ heldRequests CONSTANT)
+    // This station's name and the other stations of the account.
+    Q_PROPERTY(StationsState* stations READ stations CONSTANT)
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
@@ -91,6 +97,7 @@ public:
     HistoryState* history() const { return m_history; }
     InterruptedCardsState* interruptedCards() const { return m_interrupted; }
     HeldRequestsState* heldRequests() const { return m_held; }
+    StationsState* stations() const { return m_stations; }
     bool offersStartAtLogin() const { return m_services.autostart != nullptr; }
     bool startsAtLogin() const;
     // The sample card's preview, as an image source.
@@ -129,6 +136,7 @@ private:
     InterruptedCardsState* m_interrupted = nullptr;
     StationStatus* m_status = nullptr;
     HeldRequestsState* m_held = nullptr;
+    StationsState* m_stations = nullptr;
     bool m_started = false;
     bool m_live = true;
     bool m_loggingOut = false;

@@ -110,4 +110,6 @@ void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hoo
         const QString sender = whispers->senderId();
         handlePrintGameWhisper(data, hooks, sender, members->nameOf(sender));
     });
+    if (hooks.channelMade)
+        hooks.channelMade(client, channel);
 }

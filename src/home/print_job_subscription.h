@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class ChannelSubscription;
 class RealtimeClient;
 
 // What the account's channel needs from the home screen.
@@ -25,6 +26,9 @@ struct PrintJobHooks
     std::function<void(const PrintOrigin& origin, const QString& why)> requestDropped;
     // A print request reached the station (shown as its time on the card).
     std::function<void()> requestArrived;
+    // The account's channel of a new client, for what else travels on it
+    // (the stations' announcements); may be empty.
+    std::function<void(RealtimeClient& client, ChannelSubscription& channel)> channelMade;
 };
 
 // The account's channel name: "user." followed by the id in decimal.

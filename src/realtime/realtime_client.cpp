@@ -437,6 +437,18 @@ void RealtimeClient::onAuthorisation(const QString& channel, const QString& sock
     send(QStringLiteral("pusher:subscribe"), data);
 }
 
+bool RealtimeClient::trigger(const ChannelSubscription& channel, const QString& name, const Json& data)
+{
+    if (!channel.subscribed() || !m_connected || !m_current || !m_current->isOpen())
+        return false;
+    Json message = Json::object();
+    message["event"] = (QStringLiteral("client-") + name).toStdString();
+    message["channel"] = channel.name().toStdString();
+    message["data"] = data;
+    m_current->send(compactJson(message));
+    return true;
+}
+
 void RealtimeClient::send(const QString& event, const Json& data)
 {
     if (!m_current || !m_current->isOpen()) {

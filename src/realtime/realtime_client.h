@@ -45,6 +45,14 @@ public:
     // "presence-" + name (a name that already begins so is used unchanged).
     ChannelSubscription& subscribePresence(const QString& name);
 
+    // Sends the client event "client-" + `name` on `channel`, as pusher-js's
+    // channel.trigger does: {"event","channel","data"} with the data as an
+    // object. The server passes it to every other connection on the channel
+    // and stamps it with the sender's user_id. False (nothing sent) unless
+    // the channel is joined on an open socket: a client event sent before
+    // the join is refused by the server.
+    bool trigger(const ChannelSubscription& channel, const QString& name, const Json& data);
+
     const RealtimeOptions& options() const { return m_options; }
     const std::optional<QString>& socketId() const { return m_socketId; }
     bool isConnected() const { return m_connected; }

@@ -9,6 +9,7 @@
 #include "shown_notices.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,13 +226,22 @@ TEST_F(BoardRoutesCups, TheShellCommandsListAndChangeTheRoutesOfARunningStation)
 {
     CommandRun r = routes({});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.out, "No routes: every card goes to the chosen printer (" + urlOf("office") + ").\n");
+    EXPECT_TRUE(r.out.startsWith("No routes: every card goes to the chosen printer (" + urlOf("office") + ").\n"))
+        << qPrintable(r.out);
+    // The listing names this station too (no other runs here).
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\nThis station: .+ \\(id [0-9a-f-]{36}\\)\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.endsWith("No other station of this account heard.\n")) << qPrintable(r.out);
 
     setRoute("1-8, 12, Stage", "stage");
     setRoute("9-16", "bar", {"--fallback"});
     r = routes({"--json"});
     ASSERT_EQ(r.status, 0) << qPrintable(r.err);
-    const Json listed = Json::parse(r.out.toStdString());
+    Json listed = Json::parse(r.out.toStdString());
+    EXPECT_EQ(listed.at("others"), Json::array());
+    const Json station = listed.at("station");
+    EXPECT_EQ(station.at("id").get<std::string>().size(), 36u) << listed.dump(2);
+    listed.erase("station");
+    listed.erase("others");
     const Json want = {{"default_printer_url", urlOf("office").toStdString()},
                        {"routes",
                         {{{"printer_url", urlOf("stage").toStdString()},
@@ -246,10 +256,11 @@ TEST_F(BoardRoutesCups, TheShellCommandsListAndChangeTheRoutesOfARunningStation)
                           {"fallback", true}}}}};
     EXPECT_EQ(listed, want) << listed.dump(2);
     r = routes({});
-    EXPECT_EQ(r.out,
-              "1-8, 12, Stage → By the stage (" + urlOf("stage") + ")\n9-16 → At the bar (" + urlOf("bar")
-                  + "), falls back to the chosen printer\nOther boards: the chosen printer (" + urlOf("office")
-                  + ").\n");
+    EXPECT_TRUE(r.out.startsWith("1-8, 12, Stage → By the stage (" + urlOf("stage") + ")\n9-16 → At the bar ("
+                                 + urlOf("bar")
+                                 + "), falls back to the chosen printer\nOther boards: the chosen printer ("
+                                 + urlOf("office") + ").\nThis station: "))
+        << qPrintable(r.out);
 
     struct Refused
     {
@@ -270,7 +281,11 @@ TEST_F(BoardRoutesCups, TheShellCommandsListAndChangeTheRoutesOfARunningStation)
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << qPrintable(r.err);
     }
-    EXPECT_EQ(Json::parse(routes({"--json"}).out.toStdString()), want) << "refused commands changed nothing";
+    Json after = Json::parse(routes({"--json"}).out.toStdString());
+    EXPECT_EQ(after.at("station"), station) << "the station keeps its id";
+    after.erase("station");
+    after.erase("others");
+    EXPECT_EQ(after, want) << "refused commands changed nothing";
 
     const QString later = QStringLiteral("ipp://localhost/printers/later");
     r = routes({"set", "20-29", later});

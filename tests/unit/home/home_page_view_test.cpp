@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QSysInfo>
 
 namespace {
 
@@ -385,4 +386,39 @@ TEST_F(HomePageView, AHistoryThatCannotBeOpenedIsSaidInRed)
         << problem->property("text").toString().toStdString();
     EXPECT_FALSE(shown("historyEmpty"));
     EXPECT_EQ(historyState->entries()->count(), 0);
+}
+
+// The stations card lists another station of the account as it is heard, and
+// in the error colour, saying where its boards go, once it is gone.
+TEST_F(HomePageView, AnotherStationIsListedLiveAndThenGoneInRed)
+{
+    listOnePrinter();
+    openLast();
+    joinChannel();
+    QQuickItem* name = item("stationName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), QSysInfo::machineHostName().left(64));
+
+    Json frame = Json::object();
+    frame["event"] = "client-station-status";
+    frame["channel"] = "presence-user.7";
+    frame["user_id"] = "7";
+    frame["data"] = Json{{"id", "0-bar"},
+                         {"name", "Bar laptop"},
+                         {"boards", "9-16"},
+                         {"printers", Json::array({Json{{"name", "Roll B"}, {"ready", true}, {"problem", ""}}})}};
+    receive(QString::fromStdString(frame.dump()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("otherStation0") != nullptr; }));
+    QQuickItem* line = item("otherStation0");
+    EXPECT_EQ(line->property("text").toString(), "Bar laptop — boards 9–16 — ready, seen 0 s ago");
+    EXPECT_NE(line->property("color").value<QColor>(), theme.error());
+
+    timers.advance(StationGoneAfterMs);
+    QCoreApplication::processEvents();
+    line = item("otherStation0");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->property("text").toString(),
+              "Bar laptop — boards 9–16 — gone, not heard for 75 s; its boards go to the catch-all");
+    EXPECT_EQ(line->property("color").value<QColor>(), theme.error());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }

@@ -1,0 +1,168 @@
+#include "home/station_roster.h"
+
+#include "core/json_text.h"
+
+namespace {
+
+std::optional<QString> textMember(const Json& object, const char* key, qsizetype maxChars, bool required,
+                                  QString* problem)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        if (required && problem)
+            *problem = QStringLiteral("no \"%1\"").arg(QLatin1String(key));
+        return required ? std::nullopt : std::optional<QString>(QString());
+    }
+    if (!it->is_string()) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" is not text").arg(QLatin1String(key));
+        return std::nullopt;
+    }
+    QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    if (text.size() > maxChars) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" is longer than %2 characters").arg(QLatin1String(key)).arg(maxChars);
+        return std::nullopt;
+    }
+    // A control character has no place in a name shown on the screen.
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) {
+            if (problem)
+                *problem = QStringLiteral("\"%1\" holds a control character").arg(QLatin1String(key));
+            return std::nullopt;
+        }
+    return text;
+}
+
+} // namespace
+
+QString reasonName(AnnouncementReason reason)
+{
+    switch (reason) {
+    case AnnouncementReason::Joined: return QStringLiteral("joined");
+    case AnnouncementReason::Changed: return QStringLiteral("changed");
+    case AnnouncementReason::Answer: return QStringLiteral("answer");
+    case AnnouncementReason::Leaving: return QStringLiteral("leaving");
+    default: return QStringLiteral("periodic");
+    }
+}
+
+Json StationAnnouncement::toJson() const
+{
+    Json j = Json::object();
+    j["id"] = id.toStdString();
+    j["name"] = name.toStdString();
+    j["boards"] = boards.text().toStdString();
+    Json list = Json::array();
+    for (const PrinterReport& p : printers) {
+        Json printer = Json::object();
+        printer["name"] = p.name.toStdString();
+        printer["ready"] = p.ready;
+        printer["problem"] = p.problem.toStdString();
+        list.push_back(std::move(printer));
+    }
+    j["printers"] = std::move(list);
+    j["version"] = version.toStdString();
+    j["every_card"] = printsEveryCard;
+    j["reason"] = reasonName(reason).toStdString();
+    return j;
+}
+
+std::optional<StationAnnouncement> StationAnnouncement::fromJson(const Json& data, QString* problem)
+{
+    const auto fail = [&](const QString& why) -> std::optional<StationAnnouncement> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (!data.is_object())
+        return fail(QStringLiteral("not a JSON object"));
+    if (compactJsonUtf8(data, MaxAnnouncementBytes + 1).size() > MaxAnnouncementBytes)
+        return fail(QStringLiteral("larger than %1 KiB").arg(MaxAnnouncementBytes / 1024));
+
+    StationAnnouncement a;
+    const auto id = textMember(data, "id", MaxStationIdChars, true, problem);
+    if (!id)
+        return std::nullopt;
+    if (id->isEmpty())
+        return fail(QStringLiteral("\"id\" is empty"));
+    a.id = *id;
+    const auto name = textMember(data, "name", MaxStationNameChars, false, problem);
+    if (!name)
+        return std::nullopt;
+    a.name = name->isEmpty() ? a.id : *name;
+    const auto version = textMember(data, "version", MaxStationNameChars, false, problem);
+    if (!version)
+        return std::nullopt;
+    a.version = *version;
+    const auto boards = textMember(data, "boards", MaxStationBoardsChars, false, problem);
+    if (!boards)
+        return std::nullopt;
+    if (!boards->isEmpty()) {
+        QString why;
+        const auto set = BoardSet::parse(*boards, &why);
+        if (!set)
+            return fail(QStringLiteral("\"boards\" cannot be read: ") + why);
+        a.boards = *set;
+    }
+    if (const auto every = data.find("every_card"); every != data.end()) {
+        if (!every->is_boolean())
+            return fail(QStringLiteral("\"every_card\" is not true or false"));
+        a.printsEveryCard = every->get<bool>();
+    }
+    if (const auto printers = data.find("printers"); printers != data.end()) {
+        if (!printers->is_array())
+            return fail(QStringLiteral("\"printers\" is not a list"));
+        if (printers->size() > std::size_t(MaxStationPrinters))
+            return fail(QStringLiteral("more than %1 printers").arg(MaxStationPrinters));
+        for (const Json& p : *printers) {
+            if (!p.is_object())
+                return fail(QStringLiteral("a printer is not a JSON object"));
+            PrinterReport report;
+            const auto pname = textMember(p, "name", MaxStationNameChars * 2, false, problem);
+            const auto pproblem =
+                pname ? textMember(p, "problem", MaxStationNameChars * 4, false, problem) : std::nullopt;
+            if (!pname || !pproblem)
+                return std::nullopt;
+            report.name = *pname;
+            report.problem = *pproblem;
+            const auto ready = p.find("ready");
+            report.ready = ready != p.end() && ready->is_boolean() && ready->get<bool>();
+            a.printers.push_back(std::move(report));
+        }
+    }
+    a.reason = AnnouncementReason::Periodic;
+    if (const auto reason = data.find("reason"); reason != data.end() && reason->is_string()) {
+        const QString word = QString::fromStdString(reason->get<std::string>());
+        for (AnnouncementReason r : {AnnouncementReason::Joined, AnnouncementReason::Changed,
+                                     AnnouncementReason::Answer, AnnouncementReason::Leaving})
+            if (reasonName(r) == word)
+                a.reason = r;
+    }
+    return a;
+}
+
+bool isStationLive(qint64 heardAtMs, qint64 nowMs)
+{
+    return nowMs - heardAtMs < StationGoneAfterMs;
+}
+
+QString stationForBoard(const BoardKey& board, const StationView& self, bool printsEveryCard,
+                        const std::vector<StationView>& others, qint64 nowMs)
+{
+    if (printsEveryCard)
+        return self.id;
+    QString owner;
+    QString catchAll = self.id;
+    if (self.boards.contains(board))
+        owner = self.id;
+    for (const StationView& other : others) {
+        if (!isStationLive(other.heardAtMs, nowMs))
+            continue;
+        if (other.id < catchAll)
+            catchAll = other.id;
+        if (other.boards.contains(board) && (owner.isEmpty() || other.id < owner))
+            owner = other.id;
+    }
+    return owner.isEmpty() ? catchAll : owner;
+}

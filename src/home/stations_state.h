@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/timers.h"
+#include "home/station_roster.h"
+#include "printers/printer_state.h"
+#include "scorecard/game.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+class ChannelSubscription;
+class PreferencesStore;
+class RealtimeClient;
+
+// Preferences keys of this station's identity and its one switch.
+inline const QString StationIdKey = QStringLiteral("station_id");
+inline const QString StationNameKey = QStringLiteral("station_name");
+inline const QString PrintsEveryCardKey = QStringLiteral("prints_every_card");
+// Set once another station of the account has been heard here: from then on
+// cards wait for the others' answers after each join (see StationsState).
+inline const QString OtherStationsSeenKey = QStringLiteral("other_stations_seen");
+
+// This station's lasting id (made and kept the first time it is asked for)
+// and its name (the host name until one is given).
+// `keep` false: a new id is made but not yet written (the caller keeps it
+// once it is first used, so that a station that never joins writes nothing).
+QString stationIdOf(PreferencesStore& preferences, bool keep = true);
+QString stationNameOf(const PreferencesStore& preferences);
+// A name as it may be kept: trimmed, at most MaxStationNameChars, no control
+// characters; none, with `problem`, when nothing is left or it is too long.
+std::optional<QString> acceptableStationName(const QString& name, QString* problem);
+
+// "Bar laptop — boards 9–16 — ready, seen 12 s ago"; a station gone past
+// StationGoneAfterMs says so and that the catch-all takes its boards. Shared
+// by the window and `print-station routes`.
+QString otherStationLine(const StationAnnouncement& station, qint64 ageMs);
+// "9–16, 20" as the screen writes boards ("none" when empty).
+QString boardsForScreen(const BoardSet& boards);
+
+// The other stations heard, as the home screen lists them.
+class OtherStationsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, LineRole, GoneRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    struct Row
+    {
+        QString id;
+        QString name;
+        QString line;
+        bool gone = false;
+    };
+    void update(std::vector<Row> rows);
+    int count() const { return int(m_rows.size()); }
+    const std::vector<Row>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// The other stations of this account and which of them prints each card.
+// A station announces itself on the account's channel ("client-station-status")
+// when it joins, when what it announces changes, and every 30 s; it answers a
+// station it did not know (or one that just joined) at once. Announcements
+// count only when the server stamps them with this account's own user id: a
+// member of the channel who is not this account must not claim boards and so
+// silence printing.
+//
+// Right after joining, this station knows no other; deciding then would make
+// it the catch-all and owner of every board, and print cards another station
+// prints too. So once this station has ever heard another, cards that arrive
+// within StationSettleMs of a join wait for the answers (which come within a
+// second) and are decided then. A station that never heard another (the
+// usual single station) prints at once: only the very first join of a
+// second station can print a card that arrives in its first second twice.
+class StationsState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString stationId READ stationId CONSTANT)
+    Q_PROPERTY(QString stationName READ stationName WRITE setStationName NOTIFY stationNameChanged)
+    // "Print every card here": this station prints whatever the others do.
+    Q_PROPERTY(bool printsEveryCard READ printsEveryCard WRITE setPrintsEveryCard NOTIFY printsEveryCardChanged)
+    Q_PROPERTY(OtherStationsModel* others READ others CONSTANT)
+    // "This station prints boards 1–8; boards no live station prints come
+    // here too": what this station does, in a line.
+    Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
+public:
+    struct Services
+    {
+        Timers* timers = nullptr;
+        PreferencesStore* preferences = nullptr;
+        PrinterState* printers = nullptr;
+        // This account's user id, as the server writes it on client events.
+        QString userId;
+        QString version;
+        // Where the running station leaves what it has heard for
+        // `print-station routes`; empty: nowhere.
+        QString rosterFile;
+    };
+    using PrintHere = std::function<void(const Game& game, const PrintOrigin& origin)>;
+    // `station`: the name of the station that prints it.
+    using LeaveTo = std::function<void(const Game& game, const PrintOrigin& origin, const QString& station)>;
+
+    StationsState(Services services, PrintHere printHere, LeaveTo leaveTo, QObject* parent = nullptr);
+    ~StationsState() override;
+
+    QString stationId() const { return m_id; }
+    QString stationName() const { return m_name; }
+    // A name that cannot be kept leaves the name as it was (and says why).
+    void setStationName(const QString& name);
+    bool printsEveryCard() const { return m_printsEveryCard; }
+    void setPrintsEveryCard(bool on);
+    OtherStationsModel* others() { return &m_model; }
+    QString summary() const;
+
+    // A client was made: its account channel carries the announcements.
+    void attach(RealtimeClient& client, ChannelSubscription& channel);
+    // One readable print request: printed here, or left to its station.
+    void route(const Game& game, const PrintOrigin& origin);
+    // The id of the station that prints a card for `boardText` now.
+    QString printerStationFor(const QString& boardText) const;
+    // A clean quit: tells the others at once, so they take its boards.
+    void leave();
+    void dispose();
+
+    // What this station announces now.
+    StationAnnouncement ownAnnouncement(AnnouncementReason reason) const;
+    // For tests: what was heard of another station, by id.
+    struct Heard
+    {
+        StationAnnouncement last;
+        qint64 heardAtMs = 0;
+        QDateTime heardAt;
+    };
+    const std::map<QString, Heard>& heard() const { return m_heard; }
+
+Q_SIGNALS:
+    void stationNameChanged();
+    void printsEveryCardChanged();
+    void summaryChanged();
+
+private:
+    void onJoined();
+    void onAnnouncement(const Json& data, const QString& senderId);
+    bool withinIncomingRate();
+    void announce(AnnouncementReason reason);
+    void noteOwnChange();
+    void scheduleAnswer();
+    void armPeriodic();
+    void settled();
+    void tick();
+    void refresh();
+    void writeRoster() const;
+    void preferenceChangedElsewhere(const QString& key);
+    // The routes in force: the printers' own (no routes without them).
+    const BoardRoutes& ownRoutes() const;
+    StationView ownView() const;
+
+    Services m_services;
+    Timers& m_timers;
+    PrintHere m_printHere;
+    LeaveTo m_leaveTo;
+    QString m_id;
+    QString m_name;
+    bool m_printsEveryCard = false;
+    bool m_othersSeen = false;
+    bool m_idKept = true; // the id is in the preferences
+    OtherStationsModel m_model;
+    std::map<QString, Heard> m_heard;
+
+    QPointer<RealtimeClient> m_client;
+    ChannelSubscription* m_channel = nullptr;
+    std::optional<StationAnnouncement> m_lastSent;
+    qint64 m_lastAnswerMs = -StationAnswerSpacingMs;
+    Timers::Id m_periodic = Timers::None;
+    Timers::Id m_changeTimer = Timers::None;
+    Timers::Id m_answerTimer = Timers::None;
+    Timers::Id m_settleTimer = Timers::None;
+    Timers::Id m_tickTimer = Timers::None;
+    struct Waiting
+    {
+        Game game;
+        PrintOrigin origin;
+    };
+    std::deque<Waiting> m_waiting;
+    // Incoming announcements in the current second, to bound their rate.
+    qint64 m_rateWindowStartMs = 0;
+    int m_rateCount = 0;
+    bool m_toldRate = false;
+    bool m_live = true;
+};

@@ -1,0 +1,251 @@
+// Two stations of one account, each a real station process with its own
+// folders and its own cups-pdf queue, against soketi and a pusher-js member
+// of the web app: every card comes out exactly once, beside its board. The
+// bar's station is then killed (SIGKILL): the stage's station, the
+// catch-all, takes its boards once it has not been heard for 75 s; started
+// again, the bar's station takes them back. Nothing is printed twice.
+#include "e2e_stack.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
+#include "peer_process.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRegularExpression Started(QStringLiteral("^Print station \\S+ started; settings from "));
+const QRegularExpression Joined(QStringLiteral("^Users: "));
+const QRegularExpression Whispered(QStringLiteral("^whispered (\\d+)$"));
+const QString BarQueue = QStringLiteral("RollBar");
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    return p.waitForFinished(20000) ? QString::fromUtf8(p.readAllStandardOutput()).simplified() : QString();
+}
+
+// One station: its folders, its preferences seeded with the account's
+// sign-in, its id, name, chosen printer and routes.
+struct StationSetup
+{
+    QString home;
+    QString id;
+    QString name;
+    QString printerUrl;
+    QString boards;
+
+    QString preferencesFile() const
+    {
+        return home + QStringLiteral("/data/Brindlecot/Brindlecot Printing Tool/preferences.json");
+    }
+};
+
+class TwoStations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString error = stack.startAll();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(stack.cups().addPdfQueue(BarQueue, QStringLiteral("Printer at the bar")))
+            << stack.cups().error().toStdString();
+        const QJsonArray printers = listPrinters();
+        for (const QJsonValue p : printers) {
+            const QString url = p.toObject().value(QStringLiteral("url")).toString();
+            if (url.endsWith(QStringLiteral("/") + E2eStack::Queue))
+                stage.printerUrl = url;
+            if (url.endsWith(QStringLiteral("/") + BarQueue))
+                bar.printerUrl = url;
+        }
+        ASSERT_FALSE(stage.printerUrl.isEmpty() || bar.printerUrl.isEmpty())
+            << QJsonDocument(printers).toJson().toStdString();
+        // "a-…" < "b-…": the stage's station is the catch-all.
+        stage = {dir.filePath(QStringLiteral("stage")), QStringLiteral("a-stage"), QStringLiteral("Stage laptop"),
+                 stage.printerUrl, QStringLiteral("1-8")};
+        bar = {dir.filePath(QStringLiteral("bar")), QStringLiteral("b-bar"), QStringLiteral("Bar laptop"),
+               bar.printerUrl, QStringLiteral("9-16")};
+        seed(stage);
+        seed(bar);
+    }
+
+    QProcessEnvironment environment(const QString& home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("CUPS_SERVER"), stack.cups().address());
+        // No keyring: the sign-in stays in the preferences file.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        return env;
+    }
+
+    QJsonArray listPrinters()
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment(dir.filePath(QStringLiteral("lister"))));
+        p.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {QStringLiteral("printers")});
+        p.waitForFinished(30000);
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    }
+
+    void seed(const StationSetup& s)
+    {
+        QDir().mkpath(QFileInfo(s.preferencesFile()).absolutePath());
+        QDir().mkpath(s.home + QStringLiteral("/runtime"));
+        QFile::setPermissions(s.home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QJsonObject prefs;
+        const auto put = [&](const char* key, const QString& value) {
+            prefs.insert(QStringLiteral("station.") + QLatin1String(key), value);
+        };
+        put("auth_token", E2eStack::account().token);
+        put("user", QStringLiteral(R"({"id":7,"name":"Ada Lovelace","email":"scorer@brindlecot.test"})"));
+        put("station_id", s.id);
+        put("station_name", s.name);
+        put("selected_printer_url", s.printerUrl);
+        put("board_routes",
+            QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("printer"), s.printerUrl},
+                                                                   {QStringLiteral("boards"), s.boards}}})
+                                  .toJson(QJsonDocument::Compact)));
+        QFile file(s.preferencesFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(prefs).toJson(QJsonDocument::Compact));
+    }
+
+    void start(PeerProcess& station, const StationSetup& s)
+    {
+        ASSERT_TRUE(station.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"--env", stack.envFile()},
+                                  environment(s.home)))
+            << station.error().toStdString();
+        ASSERT_TRUE(station.waitForLine(Started).hasMatch()) << station.output().toStdString();
+        ASSERT_TRUE(station.waitForLine(Joined, 30000).hasMatch()) << station.output().toStdString();
+    }
+
+    // `station` has heard `other` announce its boards.
+    static void hears(PeerProcess& station, const StationSetup& other)
+    {
+        const QRegularExpression line(QStringLiteral("^Station %1 \\(%2\\): boards %3$")
+                                          .arg(QRegularExpression::escape(other.name), other.id, other.boards));
+        ASSERT_TRUE(station.waitForLine(line, 15000).hasMatch()) << station.output().toStdString();
+    }
+
+    void whisper(const QString& game, const QString& board)
+    {
+        member.write(QStringLiteral(R"(whisper {"name":"%1","board":"%2","legs_to_play":3,"player1":"Ann",)"
+                                    R"("player2":"Bob"})")
+                         .arg(game, board));
+        ASSERT_TRUE(member.waitForLine(Whispered).hasMatch()) << member.output().toStdString();
+    }
+
+    // The games each queue has printed, in order.
+    QStringList printed(const QString& queue)
+    {
+        QStringList names;
+        for (const QString& pdf : stack.cups().outputs(queue)) {
+            const QString text = pdfText(pdf);
+            for (const QString& game : games)
+                if (text.contains(game))
+                    names << game;
+        }
+        return names;
+    }
+
+    QList<PrintRecord> records(const StationSetup& s) const
+    {
+        HistoryDatabase db(PrintHistory::pathBeside(s.preferencesFile()));
+        QList<PrintRecord> list;
+        if (db.open())
+            for (const PrintRecord& r : db.list(0))
+                list.prepend(r);
+        return list;
+    }
+
+    QTemporaryDir dir;
+    E2eStack stack;
+    StationSetup stage;
+    StationSetup bar;
+    NodePeer member;
+    const QStringList games{"Stage one", "Bar one", "Unrouted", "Bar while gone", "Bar back"};
+};
+
+} // namespace
+
+TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
+{
+    PeerProcess stageStation;
+    start(stageStation, stage);
+    auto barStation = std::make_unique<PeerProcess>();
+    start(*barStation, bar);
+    // The newcomer is answered at once: each knows the other within seconds.
+    hears(stageStation, bar);
+    hears(*barStation, stage);
+    // What the stage's station heard, from a shell beside it.
+    {
+        QProcess routes;
+        routes.setProcessEnvironment(environment(stage.home));
+        routes.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"routes", "--json"});
+        ASSERT_TRUE(routes.waitForFinished(30000));
+        const QJsonObject listing = QJsonDocument::fromJson(routes.readAllStandardOutput()).object();
+        EXPECT_EQ(listing.value("station").toObject().value("name").toString(), stage.name);
+        const QJsonArray others = listing.value("others").toArray();
+        ASSERT_EQ(others.size(), 1) << QJsonDocument(listing).toJson().toStdString();
+        EXPECT_EQ(others[0].toObject().value("name").toString(), bar.name);
+        EXPECT_EQ(others[0].toObject().value("boards").toString(), bar.boards);
+        EXPECT_TRUE(others[0].toObject().value("live").toBool());
+    }
+    ASSERT_EQ(stack.startMember(member), QString());
+
+    whisper(QStringLiteral("Stage one"), QStringLiteral("Board 3"));
+    whisper(QStringLiteral("Bar one"), QStringLiteral("Board 12"));
+    whisper(QStringLiteral("Unrouted"), QStringLiteral("Garden"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 2)) << stageStation.output().toStdString();
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 1)) << barStation->output().toStdString();
+    // The bar's station recorded the two it left to the stage, by name.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records(bar).size() == 3; }, 10000));
+    QStringList barStates;
+    for (const PrintRecord& r : records(bar))
+        barStates << r.gameName + QStringLiteral(": ") + r.stateWord();
+    EXPECT_EQ(barStates.filter("For Stage laptop"),
+              QStringList({"Stage one: For Stage laptop", "Unrouted: For Stage laptop"}));
+
+    // Killed: no goodbye. Its boards stay its own until 75 s after its last
+    // announcement, which was at most 30 s before the kill.
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    ASSERT_EQ(::kill(pid_t(barStation->pid()), SIGKILL), 0);
+    barStation->waitForExit();
+    const QRegularExpression gone(
+        QStringLiteral("^Station Bar laptop not heard for \\d+ s: its boards go to the catch-all$"));
+    ASSERT_TRUE(stageStation.waitForLine(gone, 80'000).hasMatch()) << stageStation.output().toStdString();
+    EXPECT_LE(sinceKill.elapsed(), 77'000);
+    whisper(QStringLiteral("Bar while gone"), QStringLiteral("Board 13"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 3)) << stageStation.output().toStdString();
+
+    // Started again on the same folders: its boards are its own again.
+    barStation = std::make_unique<PeerProcess>();
+    start(*barStation, bar);
+    hears(stageStation, bar);
+    hears(*barStation, stage);
+    whisper(QStringLiteral("Bar back"), QStringLiteral("Board 14"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 2)) << barStation->output().toStdString();
+
+    // A moment for anything printed twice to show.
+    QTest::qWait(3000);
+    EXPECT_EQ(printed(E2eStack::Queue), QStringList({"Stage one", "Unrouted", "Bar while gone"}));
+    EXPECT_EQ(printed(BarQueue), QStringList({"Bar one", "Bar back"}));
+}
