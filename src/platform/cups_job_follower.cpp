@@ -108,6 +108,7 @@ CupsJobFollower::CupsJobFollower(const CupsConnection& connection, Limits limits
     , m_limits(limits)
 {
     m_worker.setMaxThreadCount(1);
+    m_clock.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CupsJobFollower::look);
 }
@@ -191,10 +192,23 @@ void CupsJobFollower::look()
             printers.insert(it.key());
     m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(), [](const auto& w) { return !w.second; }),
                     m_watched.end());
-    for (const auto& [url, context] : m_watched)
+    const qint64 now = m_clock.elapsed();
+    for (const auto& [url, context] : m_watched) {
+        if (printers.contains(url))
+            continue;
+        const auto looked = m_watchLookedAt.constFind(url);
+        // A timer may fire a little early: a look due within a poll counts as due.
+        if (looked != m_watchLookedAt.constEnd() && now - *looked < m_limits.watchMs - m_limits.pollMs)
+            continue;
         printers.insert(url);
-    if (printers.isEmpty())
+    }
+    for (const QString& url : std::as_const(printers))
+        m_watchLookedAt.insert(url, now);
+    if (printers.isEmpty()) {
+        // Jobs only wait for their own printers' next look.
+        scheduleLook();
         return;
+    }
 
     m_looking = true;
     const CupsConnection c = m_connection;

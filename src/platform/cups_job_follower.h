@@ -4,6 +4,7 @@
 #include "platform/print_service.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -77,4 +78,10 @@ private:
     QHash<QString, QString> m_problems; // printer url: problem, for printers looked at
     std::vector<std::pair<QPointer<QObject>, PrintService::ConditionCallback>> m_watchers;
     std::vector<std::pair<QString, QPointer<QObject>>> m_watched; // printer url, for as long as the object lives
+    // When each watched printer was last looked at (`m_clock`): one with
+    // nothing to follow is asked about every `watchMs`, also while jobs on
+    // other printers are polled every `pollMs`; a venue's eight watched
+    // printers must not put eight more requests before every card's job.
+    QHash<QString, qint64> m_watchLookedAt;
+    QElapsedTimer m_clock;
 };
