@@ -29,9 +29,13 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
     };
     m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
                                    this);
-    StationsState::Services stationServices{
-        services.timers,    services.preferences, m_printers, QString::number(user.id), QStringLiteral(STATION_VERSION),
-        services.rosterFile};
+    StationsState::Services stationServices{services.timers,
+                                            services.preferences,
+                                            m_printers,
+                                            QString::number(user.id),
+                                            QStringLiteral(STATION_VERSION),
+                                            services.rosterFile,
+                                            services.notices};
     // Decided before the burst window: a card another station prints is no
     // part of this station's burst.
     m_stations = new StationsState(

@@ -3,7 +3,9 @@
 #include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
+#include "core/notice_queue.h"
 #include "core/private_files.h"
+#include "home/print_job_subscription.h"
 #include "platform/preferences_store.h"
 #include "realtime/realtime_client.h"
 
@@ -293,6 +295,8 @@ void StationsState::route(const Game& game, const PrintOrigin& origin)
     }
     const auto it = m_heard.find(by);
     const QString name = it != m_heard.end() ? it->second.last.name : by;
+    if (it != m_heard.end() && it->second.unconfirmed++ == 0)
+        it->second.firstUnconfirmed = game.name;
     Diagnostics::line(lcChannel(),
                       QStringLiteral("Left to station %1: %2 (board \"%3\")").arg(name, game.name, game.board));
     m_leaveTo(game, origin, name);
@@ -379,6 +383,11 @@ void StationsState::onAnnouncement(const Json& data, const QString& senderId)
         m_services.preferences->writeText(OtherStationsSeenKey, QStringLiteral("true"));
     const AnnouncementReason reason = heard->reason;
     Heard& entry = m_heard[heard->id];
+    // A station that joins again was off the channel for a while: what was
+    // left to it since it last spoke may never have reached it.
+    if (reason == AnnouncementReason::Joined)
+        warnUnconfirmed(entry, QStringLiteral("it was off the channel for a while"));
+    entry.unconfirmed = 0;
     const bool changed = !known || !entry.last.sameStateAs(*heard);
     entry.last = std::move(*heard);
     entry.heardAtMs = now;
@@ -505,12 +514,26 @@ void StationsState::tick()
     refresh();
 }
 
+void StationsState::warnUnconfirmed(Heard& station, const QString& why)
+{
+    const int cards = std::exchange(station.unconfirmed, 0);
+    if (cards == 0)
+        return;
+    const QString what = cards == 1 ? station.firstUnconfirmed : QStringLiteral("%1 cards").arg(cards);
+    const QString text = QStringLiteral("%1 left to %2 may not have printed: %3. \"Print here\" in the history "
+                                        "prints them on this station.")
+                             .arg(shortenedText(what, MaxNoticeNameChars), station.last.name, why);
+    Diagnostics::line(lcChannel(), text);
+    if (m_services.notices)
+        m_services.notices->raise(NoticeColour::Red, text);
+}
+
 void StationsState::refresh()
 {
     const qint64 now = m_timers.nowMs();
     std::vector<OtherStationsModel::Row> rows;
     bool someoneWentNow = false;
-    for (const auto& [id, heard] : m_heard) {
+    for (auto& [id, heard] : m_heard) {
         const qint64 age = now - heard.heardAtMs;
         const bool gone = !isStationLive(heard.heardAtMs, now);
         // Said once, the moment it goes; the rows of the model keep saying it.
@@ -523,6 +546,7 @@ void StationsState::refresh()
                                   QStringLiteral("Station %1 not heard for %2 s: its boards go to the catch-all")
                                       .arg(heard.last.name)
                                       .arg(age / 1000));
+                warnUnconfirmed(heard, QStringLiteral("it went silent"));
             }
         }
         rows.push_back({id, heard.last.name, otherStationLine(heard.last, age), gone});

@@ -19,6 +19,8 @@ class ChannelSubscription;
 class PreferencesStore;
 class RealtimeClient;
 
+class NoticeQueue;
+
 // Preferences keys of this station's identity and its one switch.
 inline const QString StationIdKey = QStringLiteral("station_id");
 inline const QString StationNameKey = QStringLiteral("station_name");
@@ -113,6 +115,9 @@ public:
         // Where the running station leaves what it has heard for
         // `print-station routes`; empty: nowhere.
         QString rosterFile;
+        // Where a card left to a station that may have missed it is said in
+        // red; may be null in tests of the rule alone.
+        NoticeQueue* notices = nullptr;
     };
     using PrintHere = std::function<void(const Game& game, const PrintOrigin& origin)>;
     // `station`: the name of the station that prints it.
@@ -148,6 +153,10 @@ public:
         StationAnnouncement last;
         qint64 heardAtMs = 0;
         QDateTime heardAt;
+        // Cards left to it since its last announcement: it had them only if
+        // it stayed on the channel, which its next announcement tells.
+        int unconfirmed = 0;
+        QString firstUnconfirmed; // its game's name, when it is the only one
     };
     const std::map<QString, Heard>& heard() const { return m_heard; }
 
@@ -168,6 +177,7 @@ private:
     void tick();
     void refresh();
     void writeRoster() const;
+    void warnUnconfirmed(Heard& station, const QString& why);
     void preferenceChangedElsewhere(const QString& key);
     // The routes in force: the printers' own (no routes without them).
     const BoardRoutes& ownRoutes() const;

@@ -261,6 +261,54 @@ TEST_F(Stations, AStationSilentFor75SecondsIsGoneAndItsBoardsComeToTheCatchAll)
     EXPECT_TRUE(printsHere("Board 12"));
 }
 
+// A card left to another station is its to print only if it was on the
+// channel when the card came: its next word says so, a rejoin or a silence
+// says it may have missed it, and that is said in red here.
+struct MissedCase
+{
+    const char* what;
+    const char* next; // its next announcement; none: silence
+    bool red;
+};
+void PrintTo(const MissedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+class StationsMissed : public Stations, public ::testing::WithParamInterface<MissedCase>
+{ };
+
+TEST_P(StationsMissed, CardsLeftToAStationThatMayHaveMissedThemAreSaidInRed)
+{
+    const MissedCase& c = GetParam();
+    startJoined();
+    announce("a-bar", "Bar laptop", "9-16", "joined");
+    drainNotices();
+    ASSERT_FALSE(printsHere("Board 12"));
+    ASSERT_FALSE(printsHere("Board 13"));
+    if (c.next)
+        announce("a-bar", "Bar laptop", "9-16", c.next);
+    else
+        timers.advance(StationGoneAfterMs);
+    const QStringList red = drainNotices().filter(QStringLiteral("red"));
+    if (c.red) {
+        ASSERT_EQ(red.size(), 1) << red.join('\n').toStdString();
+        EXPECT_TRUE(red[0].contains("2 cards left to Bar laptop may not have printed")) << red[0].toStdString();
+        EXPECT_TRUE(red[0].contains("\"Print here\" in the history")) << red[0].toStdString();
+    } else {
+        EXPECT_TRUE(red.isEmpty()) << red.join('\n').toStdString();
+    }
+    // Said once: a later word about the same station raises nothing more.
+    announce("a-bar", "Bar laptop", "9-16", "joined");
+    EXPECT_TRUE(drainNotices().filter(QStringLiteral("red")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NextWord, StationsMissed,
+                         ::testing::Values(MissedCase{"its next periodic word: it stayed on the channel", "periodic",
+                                                      false},
+                                           MissedCase{"a clean quit after the cards", "leaving", false},
+                                           MissedCase{"it joined again: off the channel for a while", "joined", true},
+                                           MissedCase{"it went silent for 75 s", nullptr, true}));
+
 TEST_F(Stations, ACardLeftToAnotherStationIsFiledAsForItAndPrintsHereOnRequest)
 {
     PrintHistory file(dir.filePath(QStringLiteral("history.sqlite")));
