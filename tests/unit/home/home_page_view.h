@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTime>
+#include <functional>
 
 // The home page in a real window, its state made by the page itself through
 // HomeStateFactory on the fixture's services.
@@ -84,17 +85,19 @@ protected:
     bool shown(const char* name) const { return item(name) && item(name)->isVisible(); }
     void click(const char* name)
     {
-        QQuickItem* target = item(name);
-        ASSERT_TRUE(target && target->isVisible());
-        clickLaidOut(target);
+        ASSERT_TRUE(shown(name)) << name;
+        clickLaidOut([this, name] { return item(name); });
     }
     // Where it is once the layout has caught up with the last change: items
-    // are polished before each frame.
-    void clickLaidOut(QQuickItem* target)
+    // are polished before each frame. The item is looked up after that wait,
+    // not before: a history write landing meanwhile rebuilds the list's rows.
+    void clickLaidOut(const std::function<QQuickItem*()>& find)
     {
         QSignalSpy frame(window, &QQuickWindow::frameSwapped);
         window->update();
         ASSERT_TRUE(frame.wait(5000));
+        QQuickItem* target = find();
+        ASSERT_TRUE(target && target->isVisible());
         WindowDriver::click(window, target);
     }
 

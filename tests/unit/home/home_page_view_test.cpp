@@ -300,9 +300,8 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
                 || texts.filter("  \u00b7  Roll A").size() == 1)
         << texts.join(" | ").toStdString();
 
-    QQuickItem* reprint = itemIn(row, "reprint");
-    ASSERT_TRUE(reprint);
-    clickLaidOut(reprint);
+    ASSERT_TRUE(itemIn(row, "reprint"));
+    clickLaidOut([&] { return itemIn(item("historyEntry0"), "reprint"); });
     // It asks first, naming the game and the printer.
     ASSERT_TRUE(popupOpened("reprintConfirmation"));
     EXPECT_EQ(window->findChild<QObject*>("reprintConfirmation")->property("title").toString(),
@@ -326,10 +325,9 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     QSignalSpy laidOut(window, &QQuickWindow::frameSwapped);
     window->update();
     ASSERT_TRUE(laidOut.wait(5000));
-    QQuickItem* preview = itemIn(item("historyEntry0"), "preview");
-    ASSERT_TRUE(preview);
+    ASSERT_TRUE(itemIn(item("historyEntry0"), "preview"));
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    WindowDriver::click(window, preview);
+    clickLaidOut([&] { return itemIn(item("historyEntry0"), "preview"); });
     // The history's own preview, over the screen (the sample has another).
     QObject* previewDialog = window->findChild<QObject*>("historyPreview");
     ASSERT_TRUE(previewDialog);
