@@ -5,6 +5,7 @@
 //
 //   realtime_latency_bench [whispers=1000] [gapMs=5]
 #include "bench_peers.h"
+#include "channel_events.h"
 #include "event_wait.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
     bool stationReady = false;
     std::vector<double> station, referenceSamples;
     bool measuring = false;
-    sub.onSubscriptionSucceeded([&](const Json&) { stationReady = true; });
-    sub.bindClientEvent("print-game", [&](const Json& data) {
+    QObject::connect(&sub, &ChannelSubscription::subscriptionSucceeded, [&](const Json&) { stationReady = true; });
+    onWhisper(sub, "print-game", [&](const Json& data) {
         const double now = wallClockMs();
         if (measuring && data.contains("sentAtMs") && data["sentAtMs"].is_number())
             station.push_back(now - data["sentAtMs"].get<double>());

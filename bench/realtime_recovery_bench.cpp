@@ -22,6 +22,7 @@
 //
 // Starts its own soketi, service double and relays; prints figures only.
 #include "bench_peers.h"
+#include "channel_events.h"
 #include "core/settings.h"
 #include "event_wait.h"
 #include "home/connection_supervisor.h"
@@ -86,8 +87,9 @@ struct Station
             },
             [this](RealtimeClient& client) {
                 auto& channel = client.subscribePresence("user.7");
-                channel.onSubscriptionSucceeded([this](const Json&) { ++joins; });
-                channel.bindClientEvent("print-game", [this](const Json& data) {
+                QObject::connect(&channel, &ChannelSubscription::subscriptionSucceeded,
+                                 [this](const Json&) { ++joins; });
+                onWhisper(channel, "print-game", [this](const Json& data) {
                     if (data.is_object() && data.contains("seq") && data["seq"].is_number_integer())
                         whispersSeen << data["seq"].get<int>();
                 });

@@ -2,6 +2,7 @@
 // authorisation answers, the passing of time and the server closing, in any
 // order. Nothing may crash, leak or trip a sanitizer, and the client must
 // keep its own invariants.
+#include "channel_events.h"
 #include "client_fixture.h"
 
 #include <cstdio>
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.create();
     ChannelSubscription& sub = f.client->subscribePresence(QStringLiteral("user.7"));
     int callbacks = 0;
-    sub.bindClientEvent(QStringLiteral("print-game"), [&](const Json&) { ++callbacks; });
-    sub.onSubscriptionSucceeded([&](const Json&) { ++callbacks; });
+    onWhisper(sub, QStringLiteral("print-game"), [&](const Json&) { ++callbacks; });
+    QObject::connect(&sub, &ChannelSubscription::subscriptionSucceeded, [&](const Json&) { ++callbacks; });
     f.openLast();
     f.establish(QStringLiteral("1.1"));
 

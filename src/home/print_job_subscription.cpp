@@ -78,38 +78,39 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks, const 
 void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hooks)
 {
     ChannelSubscription& channel = client.subscribePresence(accountChannelName(userId));
-    // Lives with the callbacks, which the channel keeps for the client's life.
+    // Lives with the connections below, which last as long as the channel.
     auto members = std::make_shared<ChannelMembers>();
-    channel.onSubscriptionSucceeded([members](const Json& data) {
-        members->reset(data);
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("Users: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
-    });
-    channel.onMemberJoined([members](const Json& data) {
+    const auto line = [](const QString& what, const Json& data) {
+        Diagnostics::line(lcChannel(), what + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+    };
+    QObject::connect(&channel, &ChannelSubscription::subscriptionSucceeded, &channel,
+                     [members, line](const Json& data) {
+                         members->reset(data);
+                         line(QStringLiteral("Users: "), data);
+                     });
+    QObject::connect(&channel, &ChannelSubscription::memberJoined, &channel, [members, line](const Json& data) {
         members->joined(data);
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("User joined: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        line(QStringLiteral("User joined: "), data);
     });
-    channel.onMemberLeft([members](const Json& data) {
+    QObject::connect(&channel, &ChannelSubscription::memberLeft, &channel, [members, line](const Json& data) {
         members->left(data);
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("User left: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        line(QStringLiteral("User left: "), data);
     });
-    channel.bindEvent(QStringLiteral(".NewPrintJob"), [hooks](const Json& data) {
-        Diagnostics::line(
-            lcChannel(), QStringLiteral("Event received: ") + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
-        if (hooks.isLive())
-            hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
-    });
-    ChannelSubscription* whispers = &channel;
-    channel.bindClientEvent(QStringLiteral("print-game"), [hooks, members, whispers](const Json& data) {
-        // One line in the log, however large the request.
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("Print-game whisper received: ")
-                              + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
-        const QString sender = whispers->senderId();
-        handlePrintGameWhisper(data, hooks, sender, members->nameOf(sender));
-    });
+    const QString newPrintJob = ChannelSubscription::applicationEventName(QStringLiteral(".NewPrintJob"));
+    const QString printGame = ChannelSubscription::clientEventName(QStringLiteral("print-game"));
+    QObject::connect(
+        &channel, &ChannelSubscription::eventReceived, &channel,
+        [hooks, members, line, newPrintJob, printGame](const QString& event, const Json& data, const QString& sender) {
+            if (event == newPrintJob) {
+                line(QStringLiteral("Event received: "), data);
+                if (hooks.isLive())
+                    hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
+            } else if (event == printGame) {
+                // One line in the log, however large the request.
+                line(QStringLiteral("Print-game whisper received: "), data);
+                handlePrintGameWhisper(data, hooks, sender, members->nameOf(sender));
+            }
+        });
     if (hooks.channelMade)
         hooks.channelMade(client, channel);
 }

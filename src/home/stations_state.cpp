@@ -254,16 +254,13 @@ void StationsState::attach(RealtimeClient& client, ChannelSubscription& channel)
 {
     m_client = &client;
     m_channel = &channel;
-    QPointer<StationsState> self(this);
-    channel.onSubscriptionSucceeded([self](const Json&) {
-        if (self)
-            self->onJoined();
-    });
-    ChannelSubscription* on = &channel;
-    channel.bindClientEvent(StationStatusEventName, [self, on](const Json& data) {
-        if (self)
-            self->onAnnouncement(data, on->senderId());
-    });
+    connect(&channel, &ChannelSubscription::subscriptionSucceeded, this, &StationsState::onJoined);
+    const QString announcement = ChannelSubscription::clientEventName(StationStatusEventName);
+    connect(&channel, &ChannelSubscription::eventReceived, this,
+            [this, announcement](const QString& event, const Json& data, const QString& sender) {
+                if (event == announcement)
+                    onAnnouncement(data, sender);
+            });
 }
 
 StationView StationsState::ownView() const

@@ -196,7 +196,7 @@ private:
     std::map<QString, Heard> m_heard;
 
     QPointer<RealtimeClient> m_client;
-    ChannelSubscription* m_channel = nullptr;
+    QPointer<ChannelSubscription> m_channel;
     std::optional<StationAnnouncement> m_lastSent;
     qint64 m_lastAnswerMs = -StationAnswerSpacingMs;
     Timers::Id m_periodic = Timers::None;

@@ -2,26 +2,21 @@
 
 #include "realtime/realtime_message.h"
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <vector>
 
-// The handle of one joined channel. Callbacks receive each event's decoded
-// data, in order of registration, after the client's own handling.
-class ChannelSubscription
+// One joined channel, as its client keeps it. Its signals carry each event's
+// decoded data, after the client's own handling.
+class ChannelSubscription : public QObject
 {
-public:
-    using Callback = std::function<void(const Json& data)>;
-    // A registration is known by its handle: registering the same handle twice
-    // under one event name holds it once.
-    using Handle = std::shared_ptr<const Callback>;
+    Q_OBJECT
 
-    explicit ChannelSubscription(QString name)
-        : m_name(std::move(name))
+public:
+    explicit ChannelSubscription(QString name, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_name(std::move(name))
     { }
 
     // Why the channel is not joined although the client tried to join it.
@@ -40,31 +35,29 @@ public:
     bool subscribed() const { return m_subscribed; }
     const std::optional<Trouble>& trouble() const { return m_trouble; }
 
-    Handle onSubscriptionSucceeded(Callback callback);
-    Handle onMemberJoined(Callback callback);
-    Handle onMemberLeft(Callback callback);
-    // ".NewPrintJob" binds "NewPrintJob"; "App.Event" binds "App\Event".
-    Handle bindEvent(const QString& eventName, Callback callback);
-    // The whisper `name` of another member, under "client-" + name.
-    Handle bindClientEvent(const QString& name, Callback callback);
-
-    // Registers under the exact event name; returns the handle.
-    Handle bind(const QString& exactEventName, Handle handle);
+    // The name an application event arrives under: ".NewPrintJob" is
+    // "NewPrintJob", "App.Event" is "App\Event" (as Laravel Echo names them).
+    static QString applicationEventName(const QString& eventName) { return formatEventName(eventName); }
+    // Another member's whisper `name` arrives as "client-" + name.
+    static QString clientEventName(const QString& name) { return QStringLiteral("client-") + name; }
 
     // Used by the client.
     void setSubscribed(bool subscribed) { m_subscribed = subscribed; }
     void setTrouble(std::optional<Trouble> trouble) { m_trouble = std::move(trouble); }
     // `senderId`: the user_id the server set on the event; empty when none.
     void dispatch(const QString& eventName, const Json& data, const QString& senderId = {});
-    // While a callback runs: the user_id the server set on the event it was
-    // given (a client event on a presence channel); empty otherwise.
-    const QString& senderId() const { return m_senderId; }
-    bool hasCallbacks(const QString& eventName) const;
+
+Q_SIGNALS:
+    void subscriptionSucceeded(const Json& members);
+    void memberJoined(const Json& member);
+    void memberLeft(const Json& member);
+    // Any other event on the channel, under its exact name. `senderId` is the
+    // user_id the server stamped on a client event of a presence channel
+    // (the only sender a receiver can trust); empty otherwise.
+    void eventReceived(const QString& eventName, const Json& data, const QString& senderId);
 
 private:
     QString m_name;
     bool m_subscribed = false;
     std::optional<Trouble> m_trouble;
-    QString m_senderId;
-    std::map<QString, std::vector<Handle>> m_callbacks;
 };

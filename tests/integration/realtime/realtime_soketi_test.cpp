@@ -1,3 +1,4 @@
+#include "channel_events.h"
 #include "diagnostic_capture.h"
 #include "event_wait.h"
 #include "node_peer.h"
@@ -89,13 +90,13 @@ TEST_F(SoketiFixture, JoinsThePresenceChannelReceivesWhispersAndComesBackAfterAR
     ChannelSubscription& sub = client.subscribePresence("user.7");
     int succeeded = 0;
     std::vector<Json> joined, left, whispers;
-    sub.onSubscriptionSucceeded([&](const Json& d) {
+    QObject::connect(&sub, &ChannelSubscription::subscriptionSucceeded, [&](const Json& d) {
         ++succeeded;
         EXPECT_TRUE(d.contains("presence")) << d.dump();
     });
-    sub.onMemberJoined([&](const Json& d) { joined.push_back(d); });
-    sub.onMemberLeft([&](const Json& d) { left.push_back(d); });
-    sub.bindClientEvent("print-game", [&](const Json& d) { whispers.push_back(d); });
+    QObject::connect(&sub, &ChannelSubscription::memberJoined, [&](const Json& d) { joined.push_back(d); });
+    QObject::connect(&sub, &ChannelSubscription::memberLeft, [&](const Json& d) { left.push_back(d); });
+    onWhisper(sub, "print-game", [&](const Json& d) { whispers.push_back(d); });
 
     ASSERT_TRUE(waitUntil([&] { return succeeded == 1; }, 20000)) << diagnostics.lines.join('\n').toStdString();
     EXPECT_EQ(states, QStringList({"connecting", "connecting", "connected"}));

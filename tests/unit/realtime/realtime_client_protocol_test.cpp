@@ -1,3 +1,4 @@
+#include "channel_events.h"
 #include "client_fixture.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,14 @@ TEST(RealtimeClientProtocol, AuthorisesWithTheFormRequestAndSubscribesWithTheSig
 
     // The server confirms; members come and go; a whisper arrives.
     QStringList seen;
-    sub.onSubscriptionSucceeded([&](const Json& d) { seen << "succeeded " + QString::fromStdString(d.dump()); });
-    sub.onMemberJoined([&](const Json& d) { seen << "joined " + QString::fromStdString(d.dump()); });
-    sub.onMemberLeft([&](const Json& d) { seen << "left " + QString::fromStdString(d.dump()); });
-    sub.bindClientEvent(QStringLiteral("print-game"),
-                        [&](const Json& d) { seen << "print " + QString::fromStdString(d.dump()); });
+    QObject::connect(&sub, &ChannelSubscription::subscriptionSucceeded,
+                     [&](const Json& d) { seen << "succeeded " + QString::fromStdString(d.dump()); });
+    QObject::connect(&sub, &ChannelSubscription::memberJoined,
+                     [&](const Json& d) { seen << "joined " + QString::fromStdString(d.dump()); });
+    QObject::connect(&sub, &ChannelSubscription::memberLeft,
+                     [&](const Json& d) { seen << "left " + QString::fromStdString(d.dump()); });
+    onWhisper(sub, QStringLiteral("print-game"),
+              [&](const Json& d) { seen << "print " + QString::fromStdString(d.dump()); });
     f.conn().receive(
         R"({"event":"pusher_internal:subscription_succeeded","channel":"presence-user.7","data":"{\"presence\":{\"count\":1}}"})");
     f.conn().receive(
@@ -115,8 +119,8 @@ TEST(RealtimeClientProtocol, AnAuthorisationThatFailsInAnyWayEndsWithoutSubscrib
         f.create();
         ChannelSubscription& sub = f.client->subscribePresence(QStringLiteral("user.7"));
         QStringList channelErrors;
-        sub.bindEvent(QStringLiteral(".pusher:error"),
-                      [&](const Json& d) { channelErrors << QString::fromStdString(d.dump()); });
+        onChannelEvent(sub, ChannelSubscription::applicationEventName(QStringLiteral(".pusher:error")),
+                       [&](const Json& d) { channelErrors << QString::fromStdString(d.dump()); });
         f.openLast();
         f.establish(QStringLiteral("1.2"));
         f.http.answerLast(c.response);
@@ -224,9 +228,11 @@ TEST(RealtimeClientProtocol, EventDataReachesCallbacksDecodedAsText)
     f.create();
     ChannelSubscription& sub = f.client->subscribePresence(QStringLiteral("user.7"));
     std::vector<Json> got;
-    sub.bindEvent(QStringLiteral(".NewPrintJob"), [&](const Json& d) { got.push_back(d); });
+    onChannelEvent(sub, ChannelSubscription::applicationEventName(QStringLiteral(".NewPrintJob")),
+                   [&](const Json& d) { got.push_back(d); });
     std::vector<Json> dotted;
-    sub.bindEvent(QStringLiteral("App.Events.Print"), [&](const Json& d) { dotted.push_back(d); });
+    onChannelEvent(sub, ChannelSubscription::applicationEventName(QStringLiteral("App.Events.Print")),
+                   [&](const Json& d) { dotted.push_back(d); });
     f.openLast();
     const QStringList frames = {
         R"({"event":"NewPrintJob","channel":"presence-user.7","data":"not json"})",
@@ -285,8 +291,8 @@ TEST(RealtimeClientProtocol, WhisperDataIsRefusedOrDeliveredWhole)
         ClientFixture f;
         f.create();
         std::vector<Json> got;
-        f.client->subscribePresence(QStringLiteral("user.7"))
-            .bindClientEvent(QStringLiteral("print-game"), [&](const Json& d) { got.push_back(d); });
+        onWhisper(f.client->subscribePresence(QStringLiteral("user.7")), QStringLiteral("print-game"),
+                  [&](const Json& d) { got.push_back(d); });
         f.openLast();
         f.conn().receive(c.frame);
         f.step();
@@ -299,7 +305,7 @@ TEST(RealtimeClientProtocol, ServerErrorsReachTheErrorCallbacksAndPingsAreAnswer
     ClientFixture f;
     f.connected();
     int channelCallbacks = 0;
-    f.client->subscribePresence("user.1").bindEvent(".pusher:error", [&](const Json&) { ++channelCallbacks; });
+    onChannelEvent(f.client->subscribePresence("user.1"), "pusher:error", [&](const Json&) { ++channelCallbacks; });
     f.conn().receive(R"({"event":"pusher:error","data":{"message":"Over quota","code":4004}})");
     f.conn().receive(
         R"({"event":"pusher:error","channel":"presence-other","data":"{\"message\":\"x\",\"code\":4009}"})");
