@@ -17,22 +17,30 @@ Button {
     property string variant: "filled"
 
     readonly property bool filledLike: variant === "filled" || variant === "tonal"
-    readonly property color containerColor: !enabled
-        ? (filledLike ? Theme.disabledContainer : "transparent")
-        : variant === "filled" ? Theme.primary
-        : variant === "tonal" ? Theme.secondaryContainer
-        : "transparent"
-    readonly property color labelColor: !enabled
-        ? Theme.disabledContent
-        : variant === "filled" ? Theme.onPrimary
-        : variant === "tonal" ? Theme.onSecondaryContainer
-        : Theme.primary
+    readonly property color containerColor: {
+        if (!enabled)
+            return filledLike ? Theme.disabledContainer : "transparent";
+        if (variant === "filled")
+            return Theme.primary;
+        return variant === "tonal" ? Theme.secondaryContainer : "transparent";
+    }
+    readonly property color labelColor: {
+        if (!enabled)
+            return Theme.disabledContent;
+        if (variant === "filled")
+            return Theme.onPrimary;
+        return variant === "tonal" ? Theme.onSecondaryContainer : Theme.primary;
+    }
+    readonly property bool hasIcon: String(icon.source) !== "" || icon.name !== ""
 
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
-    leftPadding: variant === "text" ? Theme.spacingMedium
-        : (String(icon.source) !== "" || icon.name !== "" ? Theme.spacingLarge : Theme.spacingExtraLarge)
+    leftPadding: {
+        if (variant === "text")
+            return Theme.spacingMedium;
+        return hasIcon ? Theme.spacingLarge : Theme.spacingExtraLarge;
+    }
     rightPadding: variant === "text" ? Theme.spacingMedium : Theme.spacingExtraLarge
     spacing: Theme.spacingSmall
 
@@ -75,8 +83,8 @@ Button {
             anchors.fill: parent
             radius: parent.radius
             color: control.labelColor
-            opacity: control.enabled && !control.down && (control.hovered || control.visualFocus)
-                     ? Theme.hoverStateOpacity : 0
+            // The press shows as the ripple below, not as a layer.
+            opacity: control.down ? 0 : Theme.stateLayerOpacity(control.enabled, false, control.hovered || control.visualFocus)
         }
         Ripple {
             clipRadius: height / 2

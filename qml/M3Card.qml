@@ -15,9 +15,11 @@ Pane {
 
     background: Rectangle {
         radius: Theme.radiusLarge
-        color: control.variant === "filled" ? Theme.surfaceContainerHighest
-             : control.variant === "outlined" ? Theme.surface
-             : Theme.surfaceContainerLow
+        color: {
+            if (control.variant === "filled")
+                return Theme.surfaceContainerHighest;
+            return control.variant === "outlined" ? Theme.surface : Theme.surfaceContainerLow;
+        }
         border.width: control.variant === "outlined" ? 1 : 0
         border.color: Theme.outlineVariant
 

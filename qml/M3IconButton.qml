@@ -70,10 +70,7 @@ ToolButton {
                 anchors.fill: parent
                 radius: width / 2
                 color: control.effectiveColor
-                opacity: !control.enabled ? 0
-                       : control.down ? Theme.pressedStateOpacity
-                       : (control.hovered || control.visualFocus) ? Theme.hoverStateOpacity
-                       : 0
+                opacity: Theme.stateLayerOpacity(control.enabled, control.down, control.hovered || control.visualFocus)
             }
             FocusRing {
                 control: control

@@ -27,9 +27,11 @@ Switch {
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: height / 2
-        color: !control.enabled ? Theme.disabledContainer
-             : control.checked ? Theme.primary
-             : Theme.surfaceContainerHighest
+        color: {
+            if (!control.enabled)
+                return Theme.disabledContainer;
+            return control.checked ? Theme.primary : Theme.surfaceContainerHighest;
+        }
         border.width: control.checked ? 0 : 2
         border.color: control.enabled ? Theme.outline : Theme.disabledContent
 
@@ -54,10 +56,7 @@ Switch {
                 height: 40
                 radius: 20
                 color: control.checked ? Theme.primary : Theme.onSurface
-                opacity: !control.enabled ? 0
-                       : control.down ? Theme.pressedStateOpacity
-                       : (control.hovered || control.visualFocus) ? Theme.hoverStateOpacity
-                       : 0
+                opacity: Theme.stateLayerOpacity(control.enabled, control.down, control.hovered || control.visualFocus)
             }
         }
         FocusRing {

@@ -25,8 +25,9 @@ TextField {
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
     topPadding: label.length > 0 ? Theme.spacingExtraLarge : Theme.spacingLarge
-    bottomPadding: (label.length > 0 ? Theme.spacingSmall : Theme.spacingLarge)
-                   + (showsSupportingLine ? errorLine.lineHeight + Theme.spacingExtraSmall : 0)
+    // Room below for the supporting line, when there is one.
+    readonly property real supportingLineRoom: showsSupportingLine ? errorLine.lineHeight + Theme.spacingExtraSmall : 0
+    bottomPadding: (label.length > 0 ? Theme.spacingSmall : Theme.spacingLarge) + supportingLineRoom
     verticalAlignment: TextInput.AlignVCenter
 
     font.pixelSize: 16

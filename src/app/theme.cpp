@@ -69,3 +69,12 @@ QColor Theme::withOpacity(const QColor& colour, qreal opacity)
     c.setAlphaF(float(opacity));
     return c;
 }
+
+qreal Theme::stateLayerOpacity(bool enabled, bool pressed, bool hovered)
+{
+    if (!enabled)
+        return 0;
+    if (pressed)
+        return PressedStateOpacity;
+    return hovered ? HoverStateOpacity : 0;
+}

@@ -124,6 +124,9 @@ public:
 
     // `colour` at `opacity`: a state layer (a ripple) over a control.
     Q_INVOKABLE static QColor withOpacity(const QColor& colour, qreal opacity);
+    // A control's state layer: none while disabled, the pressed opacity while
+    // held down, the hover one under the pointer or with the keyboard's focus.
+    Q_INVOKABLE static qreal stateLayerOpacity(bool enabled, bool pressed, bool hovered);
 
     static constexpr int SpacingExtraSmall = 4;
     static constexpr int SpacingSmall = 8;
