@@ -9,12 +9,14 @@ Page {
     id: page
     objectName: "AuthCheckPage"
 
-    signal showHome(account: user)
-    signal showLogin()
+    signal showHome(user account)
+    signal showLogin
 
     readonly property AuthCheckState gate: SignInStateFactory.createAuthCheckState(page)
 
-    background: Rectangle { color: Theme.surface }
+    background: Rectangle {
+        color: Theme.surface
+    }
 
     BusyIndicator {
         id: progress
@@ -66,8 +68,12 @@ Page {
 
     Connections {
         target: page.gate
-        function onShowHome(account: user) { page.showHome(account) }
-        function onShowLogin() { page.showLogin() }
+        function onShowHome(account: user) {
+            page.showHome(account);
+        }
+        function onShowLogin() {
+            page.showLogin();
+        }
     }
 
     Component.onCompleted: page.gate.checkStoredSignIn()

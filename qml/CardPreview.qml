@@ -11,9 +11,9 @@ M3Dialog {
 
     function show(imageSource: string) {
         if (imageSource === "")
-            return
-        source = imageSource
-        open()
+            return;
+        source = imageSource;
+        open();
     }
 
     title: "Preview"
@@ -28,7 +28,8 @@ M3Dialog {
         clip: true
         contentWidth: width
         contentHeight: paper.height
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
 
         Rectangle {
             id: paper

@@ -13,7 +13,7 @@ M3Card {
     required property ConnectionSupervisor connection
 
     // The service refused the sign-in; the page leaves for the login screen.
-    signal signInAgainRequested()
+    signal signInAgainRequested
 
     ColumnLayout {
         width: parent.width

@@ -50,14 +50,46 @@ M3Dialog {
             width: scroller.availableWidth
             spacing: 10
 
-            Fact { label: "Version"; value: dialog.diagnostics.version; valueName: "diagnosticsVersion" }
-            Fact { label: "Settings file"; value: dialog.diagnostics.settingsFile; valueName: "diagnosticsSettingsFile" }
-            Fact { label: "API address"; value: dialog.diagnostics.apiAddress; valueName: "diagnosticsApiAddress" }
-            Fact { label: "WebSocket address"; value: dialog.diagnostics.websocketAddress; valueName: "diagnosticsWebsocketAddress" }
-            Fact { label: "Signed in as"; value: dialog.diagnostics.account; valueName: "diagnosticsAccount" }
-            Fact { label: "Chosen printer"; value: dialog.diagnostics.chosenPrinter; valueName: "diagnosticsPrinter" }
-            Fact { label: "Printer state"; value: dialog.diagnostics.printerState; valueName: "diagnosticsPrinterState" }
-            Fact { label: "Log file"; value: dialog.diagnostics.logFile; valueName: "diagnosticsLogFile" }
+            Fact {
+                label: "Version"
+                value: dialog.diagnostics.version
+                valueName: "diagnosticsVersion"
+            }
+            Fact {
+                label: "Settings file"
+                value: dialog.diagnostics.settingsFile
+                valueName: "diagnosticsSettingsFile"
+            }
+            Fact {
+                label: "API address"
+                value: dialog.diagnostics.apiAddress
+                valueName: "diagnosticsApiAddress"
+            }
+            Fact {
+                label: "WebSocket address"
+                value: dialog.diagnostics.websocketAddress
+                valueName: "diagnosticsWebsocketAddress"
+            }
+            Fact {
+                label: "Signed in as"
+                value: dialog.diagnostics.account
+                valueName: "diagnosticsAccount"
+            }
+            Fact {
+                label: "Chosen printer"
+                value: dialog.diagnostics.chosenPrinter
+                valueName: "diagnosticsPrinter"
+            }
+            Fact {
+                label: "Printer state"
+                value: dialog.diagnostics.printerState
+                valueName: "diagnosticsPrinterState"
+            }
+            Fact {
+                label: "Log file"
+                value: dialog.diagnostics.logFile
+                valueName: "diagnosticsLogFile"
+            }
 
             Label {
                 text: "Connection changes"

@@ -22,11 +22,13 @@ M3Dialog {
 
     onOpened: dialog.history.open()
     onClosed: {
-        dialog.history.holdingStill = false
-        dialog.history.close()
+        dialog.history.holdingStill = false;
+        dialog.history.close();
     }
 
-    background: Rectangle { color: Theme.surface }
+    background: Rectangle {
+        color: Theme.surface
+    }
 
     CardPreview {
         id: preview
@@ -99,7 +101,8 @@ M3Dialog {
                 topMargin: Theme.spacingMedium
                 bottomMargin: Theme.spacingMedium
                 model: dialog.history.entries
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                }
                 delegate: HistoryEntryDelegate {
                     width: Math.min(ListView.view.width, Theme.contentMaximumWidth) - 2 * Theme.spacingMedium
                     x: (ListView.view.width - width) / 2
@@ -131,15 +134,15 @@ M3Dialog {
     property int reprintEntry: -1
 
     function askToReprint(entryId: int) {
-        const question = dialog.history.reprintQuestion(entryId)
+        const question = dialog.history.reprintQuestion(entryId);
         // With nothing to print on, the reprint itself says why.
         if (question === "") {
-            dialog.history.reprint(entryId)
-            return
+            dialog.history.reprint(entryId);
+            return;
         }
-        dialog.reprintEntry = entryId
-        reprintDialog.title = question
-        reprintDialog.open()
+        dialog.reprintEntry = entryId;
+        reprintDialog.title = question;
+        reprintDialog.open();
     }
 
     M3Dialog {
@@ -160,8 +163,8 @@ M3Dialog {
                 variant: "text"
                 text: "Reprint"
                 onClicked: {
-                    reprintDialog.close()
-                    dialog.history.reprint(dialog.reprintEntry)
+                    reprintDialog.close();
+                    dialog.history.reprint(dialog.reprintEntry);
                 }
             }
         }

@@ -10,11 +10,13 @@ Page {
     objectName: "HomePage"
 
     required property user account
-    signal showLogin()
+    signal showLogin
 
     readonly property HomeState home: HomeStateFactory.createHomeState(page.account, page)
 
-    background: Rectangle { color: Theme.surface }
+    background: Rectangle {
+        color: Theme.surface
+    }
 
     // While the history covers the screen, and while it closes, a click
     // meant for it must not reach a button underneath.
@@ -92,7 +94,9 @@ Page {
             x: (scroller.availableWidth - width) / 2
             spacing: Theme.spacingMedium
 
-            Item { Layout.preferredHeight: Theme.spacingExtraSmall }
+            Item {
+                Layout.preferredHeight: Theme.spacingExtraSmall
+            }
 
             HeldRequestsCard {
                 objectName: "heldRequestsCard"
@@ -158,7 +162,9 @@ Page {
                 Layout.rightMargin: Theme.spacingMedium
             }
 
-            Item { Layout.preferredHeight: Theme.spacingMedium }
+            Item {
+                Layout.preferredHeight: Theme.spacingMedium
+            }
         }
     }
 
@@ -186,8 +192,8 @@ Page {
                 variant: "text"
                 text: "Sign out"
                 onClicked: {
-                    signOutDialog.close()
-                    page.home.signOut()
+                    signOutDialog.close();
+                    page.home.signOut();
                 }
             }
         }
@@ -227,7 +233,9 @@ Page {
 
     Connections {
         target: page.home
-        function onLoggedOut() { page.showLogin() }
+        function onLoggedOut() {
+            page.showLogin();
+        }
     }
 
     Component.onCompleted: page.home.start()

@@ -10,16 +10,22 @@ Page {
     id: page
     objectName: "LoginPage"
 
-    signal showHome(account: user)
+    signal showHome(user account)
 
     readonly property LoginState login: SignInStateFactory.createLoginState(page)
 
-    header: TitleBar { title: "Login" }
-    background: Rectangle { color: Theme.surface }
+    header: TitleBar {
+        title: "Login"
+    }
+    background: Rectangle {
+        color: Theme.surface
+    }
 
     Connections {
         target: page.login
-        function onShowHome(account: user) { page.showHome(account) }
+        function onShowHome(account: user) {
+            page.showHome(account);
+        }
     }
 
     // Nothing below moves when a message appears: the form's place is
@@ -124,7 +130,7 @@ Page {
 
     function submit() {
         if (!page.login.busy)
-            page.login.signIn()
+            page.login.signIn();
     }
 
     StackView.onActivated: emailField.forceActiveFocus()

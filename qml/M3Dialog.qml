@@ -44,13 +44,15 @@ Dialog {
     }
 
     // The scrim under a dialog, in the scheme's scrim colour.
-    Overlay.modal: Rectangle { color: Theme.withOpacity(Theme.scrim, 0.32) }
+    Overlay.modal: Rectangle {
+        color: Theme.withOpacity(Theme.scrim, 0.32)
+    }
 
     // The first button of the footer has the keyboard when the dialog opens,
     // so Return answers it and the focus ring shows where Tab starts.
     onOpened: {
-        const buttons = dialog.footer as M3DialogButtons
+        const buttons = dialog.footer as M3DialogButtons;
         if (buttons)
-            buttons.focusFirst()
+            buttons.focusFirst();
     }
 }

@@ -10,10 +10,10 @@ FocusScope {
     // The first button takes the keyboard, its focus ring showing.
     function focusFirst() {
         for (let i = 0; i < row.children.length; ++i) {
-            const button = row.children[i]
+            const button = row.children[i];
             if (button.visible && button.enabled && button.activeFocusOnTab) {
-                button.forceActiveFocus(Qt.TabFocusReason)
-                return
+                button.forceActiveFocus(Qt.TabFocusReason);
+                return;
             }
         }
     }

@@ -12,12 +12,12 @@ Switch {
     spacing: 0
 
     Keys.onReturnPressed: {
-        control.toggle()
-        control.toggled()
+        control.toggle();
+        control.toggled();
     }
     Keys.onEnterPressed: {
-        control.toggle()
-        control.toggled()
+        control.toggle();
+        control.toggled();
     }
 
     indicator: Rectangle {
@@ -43,10 +43,12 @@ Switch {
             radius: size / 2
             x: control.checked ? parent.width - width - (parent.height - height) / 2 : (parent.height - height) / 2
             anchors.verticalCenter: parent.verticalCenter
-            color: !control.enabled ? Theme.disabledContent
-                 : control.checked ? Theme.onPrimary
-                 : Theme.outline
-            Behavior on x { NumberAnimation { duration: 100 } }
+            color: !control.enabled ? Theme.disabledContent : control.checked ? Theme.onPrimary : Theme.outline
+            Behavior on x  {
+                NumberAnimation {
+                    duration: 100
+                }
+            }
 
             // Hover, press and focus: a halo round the thumb.
             Rectangle {
@@ -65,5 +67,6 @@ Switch {
         }
     }
 
-    contentItem: Item {}
+    contentItem: Item {
+    }
 }

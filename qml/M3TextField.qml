@@ -61,9 +61,7 @@ TextField {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: control.activeFocus ? 2 : 1
-                color: control.hasError ? Theme.error
-                     : control.activeFocus ? Theme.primary
-                     : Theme.onSurfaceVariant
+                color: control.hasError ? Theme.error : control.activeFocus ? Theme.primary : Theme.onSurfaceVariant
             }
         }
 
@@ -73,10 +71,12 @@ TextField {
             visible: control.label.length > 0
             text: control.label
             font.pixelSize: control.floated ? 12 : 16
-            color: control.hasError ? Theme.error
-                 : control.activeFocus ? Theme.primary
-                 : Theme.onSurfaceVariant
-            Behavior on y { NumberAnimation { duration: 100 } }
+            color: control.hasError ? Theme.error : control.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+            Behavior on y  {
+                NumberAnimation {
+                    duration: 100
+                }
+            }
         }
     }
 

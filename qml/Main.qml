@@ -41,12 +41,30 @@ ApplicationWindow {
     }
 
     // Leaving a screen replaces it; the replaced page and its state end.
-    function showLogin() { stack.replace(loginScreen) }
-    function showHome(account: user) { stack.replace(homeScreen, { "account": account }) }
+    function showLogin() {
+        stack.replace(loginScreen);
+    }
+    function showHome(account: user) {
+        stack.replace(homeScreen, {
+                "account": account
+            });
+    }
 
-    Component { id: authCheck; AuthCheckPage {} }
-    Component { id: loginScreen; LoginPage {} }
-    Component { id: homeScreen; HomePage {} }
+    Component {
+        id: authCheck
+        AuthCheckPage {
+        }
+    }
+    Component {
+        id: loginScreen
+        LoginPage {
+        }
+    }
+    Component {
+        id: homeScreen
+        HomePage {
+        }
+    }
 
     // The page on show, by kind (null while another kind is shown): only the
     // current page can ask to leave, and a replaced page's late signal is
@@ -57,24 +75,32 @@ ApplicationWindow {
 
     Connections {
         target: stationWindow.gatePage
-        function onShowHome(account: user) { stationWindow.showHome(account) }
-        function onShowLogin() { stationWindow.showLogin() }
+        function onShowHome(account: user) {
+            stationWindow.showHome(account);
+        }
+        function onShowLogin() {
+            stationWindow.showLogin();
+        }
     }
     Connections {
         target: stationWindow.loginPage
-        function onShowHome(account: user) { stationWindow.showHome(account) }
+        function onShowHome(account: user) {
+            stationWindow.showHome(account);
+        }
     }
     Connections {
         target: stationWindow.homePage
-        function onShowLogin() { stationWindow.showLogin() }
+        function onShowLogin() {
+            stationWindow.showLogin();
+        }
     }
 
     // A closed station prints nothing: while signed in, closing asks first.
     property bool quitConfirmed: false
     onClosing: close => {
         if (stationWindow.homePage !== null && !stationWindow.quitConfirmed) {
-            close.accepted = false
-            quitDialog.open()
+            close.accepted = false;
+            quitDialog.open();
         }
     }
 
@@ -103,9 +129,9 @@ ApplicationWindow {
                 variant: "text"
                 text: "Quit"
                 onClicked: {
-                    stationWindow.quitConfirmed = true
-                    quitDialog.close()
-                    stationWindow.close()
+                    stationWindow.quitConfirmed = true;
+                    quitDialog.close();
+                    stationWindow.close();
                 }
             }
         }

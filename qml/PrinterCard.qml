@@ -13,7 +13,7 @@ M3Card {
 
     required property PrinterState printerState
     // "Printers and boards" was asked for; the page opens it.
-    signal routesRequested()
+    signal routesRequested
     readonly property bool listed: !printerState.isLoadingPrinters && printerState.printerList.count > 0
 
     ColumnLayout {
@@ -37,7 +37,9 @@ M3Card {
                 padding: 0
                 Material.accent: Theme.primary
             }
-            Label { text: "Loading printers..." }
+            Label {
+                text: "Loading printers..."
+            }
         }
 
         Label {
@@ -57,7 +59,7 @@ M3Card {
             model: card.printerState.printerList
             textRole: "name"
             currentIndex: card.printerState.selectedIndex
-            onActivated: (index) => card.printerState.choosePrinter(index)
+            onActivated: index => card.printerState.choosePrinter(index)
             // The entries are printer names from the print service: drawn
             // as written.
             delegate: ItemDelegate {
@@ -102,7 +104,8 @@ M3Card {
                     implicitHeight: contentHeight
                     model: dropDown.delegateModel
                     currentIndex: dropDown.highlightedIndex
-                    ScrollIndicator.vertical: ScrollIndicator {}
+                    ScrollIndicator.vertical: ScrollIndicator {
+                    }
                 }
                 background: Rectangle {
                     objectName: "printerMenuBackground"

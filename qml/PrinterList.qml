@@ -11,7 +11,8 @@ ListView {
 
     clip: true
     implicitHeight: contentHeight
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+    }
 
     delegate: ItemDelegate {
         id: entry

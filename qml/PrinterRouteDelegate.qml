@@ -61,7 +61,7 @@ ColumnLayout {
         errorText: routeRow.boardsError
         onEditingFinished: {
             if (boardsField.text !== routeRow.boards || routeRow.boardsError !== "")
-                routeRow.boardsEdited(routeRow.index, boardsField.text)
+                routeRow.boardsEdited(routeRow.index, boardsField.text);
         }
     }
 
@@ -83,8 +83,8 @@ ColumnLayout {
             checked: routeRow.fallback
             // The stored routes decide: the switch shows them.
             onToggled: {
-                routeRow.fallbackToggled(routeRow.index, fallbackSwitch.checked)
-                fallbackSwitch.checked = Qt.binding(() => routeRow.fallback)
+                routeRow.fallbackToggled(routeRow.index, fallbackSwitch.checked);
+                fallbackSwitch.checked = Qt.binding(() => routeRow.fallback);
             }
         }
     }

@@ -53,7 +53,8 @@ M3Dialog {
             clip: true
             spacing: Theme.spacingLarge
             model: routesDialog.routes
-            ScrollIndicator.vertical: ScrollIndicator {}
+            ScrollIndicator.vertical: ScrollIndicator {
+            }
 
             delegate: PrinterRouteDelegate {
                 width: ListView.view.width

@@ -23,10 +23,10 @@ M3Dialog {
 
     function answer(index: int) {
         if (answered)
-            return
-        answered = true
-        printerState.closePrinterDialog(index)
-        close()
+            return;
+        answered = true;
+        printerState.closePrinterDialog(index);
+        close();
     }
 
     onAboutToShow: answered = false
@@ -34,7 +34,9 @@ M3Dialog {
 
     Connections {
         target: selectionDialog.printerState
-        function onPrinterSelectionDialogRequested() { selectionDialog.open() }
+        function onPrinterSelectionDialogRequested() {
+            selectionDialog.open();
+        }
     }
 
     contentItem: PrinterList {

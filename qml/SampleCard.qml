@@ -12,7 +12,7 @@ M3Card {
 
     required property PrinterState printerState
     // "Preview" beside the button asks for the sample's picture.
-    signal previewRequested()
+    signal previewRequested
 
     ColumnLayout {
         width: parent.width

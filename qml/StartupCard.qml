@@ -33,8 +33,8 @@ M3Card {
                 // The state decides: a write that fails leaves the switch
                 // where the entry is.
                 onToggled: {
-                    card.home.startsAtLogin = checked
-                    checked = Qt.binding(() => card.home.startsAtLogin)
+                    card.home.startsAtLogin = checked;
+                    checked = Qt.binding(() => card.home.startsAtLogin);
                 }
             }
         }

@@ -33,8 +33,8 @@ M3Card {
             // Kept when the field is left or Enter is pressed; the state
             // decides, and the field shows what it kept.
             onEditingFinished: {
-                card.stations.stationName = text
-                text = Qt.binding(() => card.stations.stationName)
+                card.stations.stationName = text;
+                text = Qt.binding(() => card.stations.stationName);
             }
         }
 
@@ -49,8 +49,8 @@ M3Card {
                 objectName: "printsEveryCard"
                 checked: card.stations.printsEveryCard
                 onToggled: {
-                    card.stations.printsEveryCard = checked
-                    checked = Qt.binding(() => card.stations.printsEveryCard)
+                    card.stations.printsEveryCard = checked;
+                    checked = Qt.binding(() => card.stations.printsEveryCard);
                 }
             }
         }

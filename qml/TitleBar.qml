@@ -29,7 +29,9 @@ ToolBar {
     Material.elevation: 0
     Material.foreground: contentColor
 
-    background: Rectangle { color: control.barColor }
+    background: Rectangle {
+        color: control.barColor
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -70,7 +72,9 @@ ToolBar {
                 color: control.contentColor
                 verticalAlignment: Text.AlignVCenter
 
-                HoverHandler { id: titleHover }
+                HoverHandler {
+                    id: titleHover
+                }
                 ToolTip.visible: titleHover.hovered && titleText.truncated
                 ToolTip.delay: 500
                 ToolTip.text: control.title
