@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 namespace {
 
@@ -103,13 +104,19 @@ int storeRoutes(PreferencesStore& preferences, const BoardRoutes& routes)
     return 0;
 }
 
-} // namespace
-
-int runRoutesCommand(const CommandContext& ctx)
+// What the command line asks for, checked before anything is read.
+struct RoutesRequest
 {
-    // The station's name is a setting of its own, not a route.
-    if (!ctx.args.isEmpty() && ctx.args.first() == QLatin1String("name"))
-        return runStationNameCommand(ctx.args.mid(1));
+    QString action; // empty: the listing
+    QStringList args;
+    std::optional<BoardSet> boards; // for 'set'
+    std::optional<bool> fallback; // for 'set': unset keeps the route's own
+    bool json = false;
+};
+
+// The request, or the exit status of a usage error (printed).
+std::variant<RoutesRequest, int> parseRoutesRequest(const CommandContext& ctx)
+{
     QCommandLineParser parser;
     CommandLine::prepare(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Write the routes as JSON."));
@@ -121,32 +128,121 @@ int runRoutesCommand(const CommandContext& ctx)
     QString envPath = ctx.envPath;
     if (const auto done = CommandLine::parseCommand(parser, ctx.args, envPath, "routes", RoutesUsage))
         return *done;
-    const QStringList args = parser.positionalArguments();
-    const QString action = args.value(0);
+    RoutesRequest request;
+    request.args = parser.positionalArguments();
+    const QStringList& args = request.args;
+    request.action = args.value(0);
+    const QString& action = request.action;
+    const auto wrong = [](const QString& why) { return usageError("routes", RoutesUsage, why); };
     if (!args.isEmpty() && action != QLatin1String("set") && action != QLatin1String("clear"))
-        return usageError("routes", RoutesUsage, QStringLiteral("unknown action '%1'").arg(action));
+        return wrong(QStringLiteral("unknown action '%1'").arg(action));
     if (action == QLatin1String("set") && args.size() != 3)
-        return usageError("routes", RoutesUsage,
-                          args.size() < 3 ? QStringLiteral("'set' needs the boards and a printer URL")
-                                          : QStringLiteral("unexpected argument '%1'").arg(args[3]));
+        return wrong(args.size() < 3 ? QStringLiteral("'set' needs the boards and a printer URL")
+                                     : QStringLiteral("unexpected argument '%1'").arg(args[3]));
     if (action == QLatin1String("clear") && args.size() > 2)
-        return usageError("routes", RoutesUsage, QStringLiteral("unexpected argument '%1'").arg(args[2]));
+        return wrong(QStringLiteral("unexpected argument '%1'").arg(args[2]));
     if (parser.isSet(fallbackOption) && parser.isSet(noFallbackOption))
-        return usageError("routes", RoutesUsage, QStringLiteral("--fallback and --no-fallback cannot go together"));
+        return wrong(QStringLiteral("--fallback and --no-fallback cannot go together"));
     if ((parser.isSet(fallbackOption) || parser.isSet(noFallbackOption)) && action != QLatin1String("set"))
-        return usageError("routes", RoutesUsage, QStringLiteral("--fallback and --no-fallback go with 'set'"));
-    if (parser.isSet(jsonOption) && !action.isEmpty())
-        return usageError("routes", RoutesUsage, QStringLiteral("--json goes with the listing"));
-    std::optional<BoardSet> boards;
+        return wrong(QStringLiteral("--fallback and --no-fallback go with 'set'"));
+    request.json = parser.isSet(jsonOption);
+    if (request.json && !action.isEmpty())
+        return wrong(QStringLiteral("--json goes with the listing"));
     if (action == QLatin1String("set")) {
         QString why;
-        boards = BoardSet::parse(args[1], &why);
-        if (!boards)
-            return usageError("routes", RoutesUsage,
-                              QStringLiteral("cannot read the boards '%1': %2").arg(args[1], why));
+        request.boards = BoardSet::parse(args[1], &why);
+        if (!request.boards)
+            return wrong(QStringLiteral("cannot read the boards '%1': %2").arg(args[1], why));
         if (args[2].trimmed().isEmpty())
-            return usageError("routes", RoutesUsage, QStringLiteral("the printer URL is empty"));
+            return wrong(QStringLiteral("the printer URL is empty"));
+        if (parser.isSet(fallbackOption))
+            request.fallback = true;
+        else if (parser.isSet(noFallbackOption))
+            request.fallback = false;
     }
+    return request;
+}
+
+// The stored routes; what cannot be read is said and left out.
+BoardRoutes storedRoutes(const PreferencesStore& preferences)
+{
+    BoardRoutes routes;
+    if (const auto stored = preferences.readText(BoardRoutesKey)) {
+        QString problem;
+        if (const auto read = BoardRoutes::fromJson(*stored, &problem))
+            routes = *read;
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "print-station routes: warning: some stored routes cannot be read: %s\n",
+                         qPrintable(problem));
+    }
+    return routes;
+}
+
+int setRoute(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequest& request,
+             const std::optional<std::vector<PrinterInfo>>& printers)
+{
+    const QString url = request.args[2];
+    // A fleet script may set the routes before the queue is made, so an
+    // unknown printer is said, not refused; its cards fail (or fall back)
+    // until the print service lists it.
+    if (printers && !listedPrinter(*printers, url))
+        std::fprintf(stderr,
+                     "print-station routes: warning: the print service lists no printer %s; cards for boards %s "
+                     "will not print until it does\n",
+                     qPrintable(url), qPrintable(request.boards->text()));
+    routes.set(url, *request.boards, request.fallback);
+    if (const int status = storeRoutes(preferences, routes))
+        return status;
+    for (const auto& [overlapUrl, taken] : routes.overlaps())
+        std::fprintf(stderr, "print-station routes: note: boards %s of %s are taken by an earlier route\n",
+                     qPrintable(taken.text()), qPrintable(overlapUrl));
+    return 0;
+}
+
+int clearRoutes(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequest& request)
+{
+    if (request.args.size() == 2) {
+        if (!routes.clear(request.args[1]))
+            return fail("routes", QStringLiteral("there is no route for %1").arg(request.args[1]));
+    } else {
+        routes.clearAll();
+    }
+    return storeRoutes(preferences, routes);
+}
+
+// The routes, this station and the others it heard, as text or JSON.
+int listRoutes(PreferencesStore& preferences, const BoardRoutes& routes, bool asJson,
+               const std::optional<std::vector<PrinterInfo>>& printers)
+{
+    const std::optional<QString> chosen = preferences.readText(SelectedPrinterKey);
+    const RuntimeFolder runtime = stationRuntimeFolder();
+    const json stations =
+        stationsListing(preferences, runtime.problem.isEmpty() ? Station::rosterFileIn(runtime.path) : QString(),
+                        QDateTime::currentDateTimeUtc());
+    preferences.flush(); // the id, when this listing made it
+    if (asJson) {
+        json out = routesJson(routes, printers, chosen);
+        out["station"] = stations.at("station");
+        out["others"] = stations.at("others");
+        std::printf("%s\n", out.dump(2).c_str());
+    } else {
+        printRoutesText(routes, printers, chosen);
+        std::fputs(qPrintable(stationsText(stations)), stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int runRoutesCommand(const CommandContext& ctx)
+{
+    // The station's name is a setting of its own, not a route.
+    if (!ctx.args.isEmpty() && ctx.args.first() == QLatin1String("name"))
+        return runStationNameCommand(ctx.args.mid(1));
+    const auto parsed = parseRoutesRequest(ctx);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const RoutesRequest& request = std::get<RoutesRequest>(parsed);
 
     int argc = 1;
     char name[] = "print-station";
@@ -159,70 +255,15 @@ int runRoutesCommand(const CommandContext& ctx)
     PreferencesStore preferences(path);
     if (const auto problem = preferences.loadProblem())
         return fail("routes", *problem);
-    BoardRoutes routes;
-    if (const auto stored = preferences.readText(BoardRoutesKey)) {
-        QString problem;
-        if (const auto read = BoardRoutes::fromJson(*stored, &problem))
-            routes = *read;
-        if (!problem.isEmpty())
-            std::fprintf(stderr, "print-station routes: warning: some stored routes cannot be read: %s\n",
-                         qPrintable(problem));
-    }
-
-    if (action == QLatin1String("clear")) {
-        if (args.size() == 2) {
-            if (!routes.clear(args[1]))
-                return fail("routes", QStringLiteral("there is no route for %1").arg(args[1]));
-        } else {
-            routes.clearAll();
-        }
-        return storeRoutes(preferences, routes);
-    }
+    const BoardRoutes routes = storedRoutes(preferences);
+    if (request.action == QLatin1String("clear"))
+        return clearRoutes(preferences, routes, request);
 
     QString listingError;
     const auto printers = listPrintersFromCommand(&listingError);
     if (!printers)
         std::fprintf(stderr, "print-station routes: warning: cannot list printers: %s\n", qPrintable(listingError));
-
-    if (action == QLatin1String("set")) {
-        const QString url = args[2];
-        // A fleet script may set the routes before the queue is made, so an
-        // unknown printer is said, not refused; its cards fail (or fall back)
-        // until the print service lists it.
-        if (printers && !listedPrinter(*printers, url))
-            std::fprintf(stderr,
-                         "print-station routes: warning: the print service lists no printer %s; cards for boards %s "
-                         "will not print until it does\n",
-                         qPrintable(url), qPrintable(boards->text()));
-        std::optional<bool> fallback;
-        if (parser.isSet(fallbackOption))
-            fallback = true;
-        else if (parser.isSet(noFallbackOption))
-            fallback = false;
-        routes.set(url, *boards, fallback);
-        if (const int status = storeRoutes(preferences, routes))
-            return status;
-        if (const auto overlaps = routes.overlaps(); !overlaps.empty())
-            for (const auto& [overlapUrl, taken] : overlaps)
-                std::fprintf(stderr, "print-station routes: note: boards %s of %s are taken by an earlier route\n",
-                             qPrintable(taken.text()), qPrintable(overlapUrl));
-        return 0;
-    }
-
-    const std::optional<QString> chosen = preferences.readText(SelectedPrinterKey);
-    const RuntimeFolder runtime = stationRuntimeFolder();
-    const json stations =
-        stationsListing(preferences, runtime.problem.isEmpty() ? Station::rosterFileIn(runtime.path) : QString(),
-                        QDateTime::currentDateTimeUtc());
-    preferences.flush(); // the id, when this listing made it
-    if (parser.isSet(jsonOption)) {
-        json out = routesJson(routes, printers, chosen);
-        out["station"] = stations.at("station");
-        out["others"] = stations.at("others");
-        std::printf("%s\n", out.dump(2).c_str());
-    } else {
-        printRoutesText(routes, printers, chosen);
-        std::fputs(qPrintable(stationsText(stations)), stdout);
-    }
-    return 0;
+    if (request.action == QLatin1String("set"))
+        return setRoute(preferences, routes, request, printers);
+    return listRoutes(preferences, routes, request.json, printers);
 }
