@@ -310,6 +310,13 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
     PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
     record.senderId = origin.senderId;
     record.senderName = origin.senderName;
+    if (const std::optional<PrinterInfo> printer = acceptedPrinter(game, origin, record))
+        sendCard(game, *printer, origin, std::move(record));
+}
+
+std::optional<PrinterInfo> PrinterState::acceptedPrinter(const Game& game, const PrintOrigin& origin,
+                                                         PrintRecord& record)
+{
     // The sample tests the printer the card shows as chosen: no route
     // sends it elsewhere.
     CardDestination destination;
@@ -322,15 +329,15 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
         Diagnostics::line(lcPrinting(), destination.failure);
         refuseRequest(std::move(record), origin, destination.failure, PrintRecord::Outcome::Failed);
         m_notices.raise(NoticeColour::Red, destination.failure);
-        return;
+        return std::nullopt;
     }
     if (!destination.printer) {
         const QString text = QStringLiteral("Please select a printer first");
         refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Failed);
         m_notices.raise(NoticeColour::Orange, text);
-        return;
+        return std::nullopt;
     }
-    const PrinterInfo printer = *destination.printer;
+    const PrinterInfo& printer = *destination.printer;
     if (!destination.fellBack.isEmpty()) {
         Diagnostics::line(lcPrinting(), destination.fellBack);
         m_notices.raise(NoticeColour::Orange, destination.fellBack);
@@ -342,8 +349,13 @@ void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
         Diagnostics::line(lcPrinting(), text);
         refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Refused);
         m_notices.raise(NoticeColour::Red, text);
-        return;
+        return std::nullopt;
     }
+    return printer;
+}
+
+void PrinterState::sendCard(const Game& game, const PrinterInfo& printer, const PrintOrigin& origin, PrintRecord record)
+{
     ++m_waiting[printer.url];
     ++m_waitingTotal;
     Q_EMIT printerConditionsChanged();

@@ -185,6 +185,10 @@ private:
     void watchPrinters();
     void loadRoutes();
     std::vector<RouteTrouble> routeTroubles() const;
+    // The printer a request goes to, or none when it is refused (recorded
+    // and said here).
+    std::optional<PrinterInfo> acceptedPrinter(const Game& game, const PrintOrigin& origin, PrintRecord& record);
+    void sendCard(const Game& game, const PrinterInfo& printer, const PrintOrigin& origin, PrintRecord record);
     void refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
                        PrintRecord::Outcome outcome);
 
