@@ -11,6 +11,22 @@
 #include "printers/recorded_print.h"
 #include "signin/sign_in_token.h"
 
+namespace {
+
+// A card another live station prints: in this station's history as theirs.
+void recordLeftToStation(PrintHistory* history, const Game& game, const PrintOrigin& origin, const QString& station)
+{
+    PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
+    record.senderId = origin.senderId;
+    record.senderName = origin.senderName;
+    record.remark = station;
+    RecordedPrint::refuse(history, record,
+                          QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board),
+                          PrintRecord::Outcome::Elsewhere);
+}
+
+} // namespace
+
 HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
     : QObject(parent)
     , m_userId(user.id)
@@ -19,7 +35,57 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
 {
     m_printers =
         new PrinterState(*services.printService, *services.preferences, *services.notices, this, services.history);
+    m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
+                                   this);
+    // Decided before the burst window: a card another station prints is no
+    // part of this station's burst.
+    m_stations = makeStations();
+    const qint64 id = user.id;
+    m_connection = new ConnectionSupervisor(
+        *services.timers, *services.token, *services.settings, services.clientFactory,
+        [id, hooks = printJobHooks()](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
+    m_connection->setJitter(services.retryJitter);
+    if (NetworkWatch* network = services.network) {
+        connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
+        connect(m_connection, &ConnectionSupervisor::connectionLost, network, &NetworkWatch::start);
+    }
+    m_diagnostics =
+        new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers, services.notices, this);
+    m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(user.name).arg(user.id));
+    m_history = new HistoryState(services.history, m_printers, services.notices, this);
+    m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
+    m_status = new StationStatus(m_connection, m_printers, this);
+    m_status->followHeldRequests(m_held);
+    connect(m_printers, &PrinterState::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
+        status->noteCardSent(game.name, game.board, at);
+    });
+}
 
+StationsState* HomeState::makeStations()
+{
+    const StationsState::Services stationServices{
+        m_services.timers,         m_services.preferences,          m_printers,
+        QString::number(m_userId), QStringLiteral(STATION_VERSION), m_services.rosterFile,
+        m_services.notices};
+    QPointer<HomeState> self(this);
+    return new StationsState(
+        stationServices,
+        [self](const Game& game, const PrintOrigin& origin) {
+            if (self)
+                self->m_held->offer(game, origin);
+        },
+        [self](const Game& game, const PrintOrigin& origin, const QString& station) {
+            if (self)
+                recordLeftToStation(self->m_services.history, game, origin, station);
+        },
+        this);
+}
+
+// The connection's clients live in the supervisor, which this screen owns;
+// each hook still checks that the screen is there, since a client may be
+// let go later than its screen.
+PrintJobHooks HomeState::printJobHooks()
+{
     QPointer<HomeState> self(this);
     PrintJobHooks hooks;
     hooks.isLive = [self] { return self && self->m_live; };
@@ -27,36 +93,6 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         if (self)
             self->m_services.notices->raise(NoticeColour::Blue, text, durationMs);
     };
-    m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
-                                   this);
-    StationsState::Services stationServices{services.timers,
-                                            services.preferences,
-                                            m_printers,
-                                            QString::number(user.id),
-                                            QStringLiteral(STATION_VERSION),
-                                            services.rosterFile,
-                                            services.notices};
-    // Decided before the burst window: a card another station prints is no
-    // part of this station's burst.
-    m_stations = new StationsState(
-        stationServices,
-        [self](const Game& game, const PrintOrigin& origin) {
-            if (self)
-                self->m_held->offer(game, origin);
-        },
-        [self](const Game& game, const PrintOrigin& origin, const QString& station) {
-            if (!self)
-                return;
-            PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
-            record.senderId = origin.senderId;
-            record.senderName = origin.senderName;
-            record.remark = station;
-            RecordedPrint::refuse(
-                self->m_services.history, record,
-                QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board),
-                PrintRecord::Outcome::Elsewhere);
-        },
-        this);
     hooks.printGame = [self](const Game& game, const PrintOrigin& origin) {
         if (self)
             self->m_stations->route(game, origin);
@@ -74,25 +110,7 @@ HomeState::HomeState(const User& user, const HomeServices& services, QObject* pa
         if (self)
             self->m_connection->notePrintRequest(QTime::currentTime());
     };
-    const qint64 id = user.id;
-    m_connection = new ConnectionSupervisor(
-        *services.timers, *services.token, *services.settings, services.clientFactory,
-        [id, hooks](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
-    m_connection->setJitter(services.retryJitter);
-    if (NetworkWatch* network = services.network) {
-        connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
-        connect(m_connection, &ConnectionSupervisor::connectionLost, network, &NetworkWatch::start);
-    }
-    m_diagnostics =
-        new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers, services.notices, this);
-    m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(user.name).arg(user.id));
-    m_history = new HistoryState(services.history, m_printers, services.notices, this);
-    m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
-    m_status = new StationStatus(m_connection, m_printers, this);
-    m_status->followHeldRequests(m_held);
-    connect(m_printers, &PrinterState::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
-        status->noteCardSent(game.name, game.board, at);
-    });
+    return hooks;
 }
 
 HomeState::~HomeState()

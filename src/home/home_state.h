@@ -16,6 +16,7 @@
 #include <QString>
 
 class AutostartEntry;
+struct PrintJobHooks;
 class NetworkWatch;
 class PrintHistory;
 class PreferencesStore;
@@ -126,6 +127,9 @@ Q_SIGNALS:
     void startsAtLoginChanged();
 
 private:
+    StationsState* makeStations();
+    PrintJobHooks printJobHooks();
+
     const qint64 m_userId;
     const QString m_userName;
     HomeServices m_services;
