@@ -50,6 +50,19 @@ const char* const Usage = "Usage: print-station [--env FILE] [COMMAND [ARGS]]\n"
                           "\n"
                           "Qt's own options (-platform NAME, -style NAME, ...) go to the window.\n";
 
+// The commands after the station's own options, each the name a user types
+// and the function that runs it; the usage above lists them for people.
+struct WayIn
+{
+    const char* name;
+    int (*run)(const CommandContext&);
+};
+const WayIn WaysIn[] = {
+    {"render", runRenderCommand},   {"settings", runSettingsCommand}, {"printers", runPrintersCommand},
+    {"routes", runRoutesCommand},   {"print", runPrintCommand},       {"history", runHistoryCommand},
+    {"reprint", runReprintCommand}, {"sign-in", runSignInCommand},
+};
+
 QString executableDir(const char* argv0)
 {
     // QCoreApplication may not exist yet; /proc/self/exe survives a symlinked
@@ -112,22 +125,9 @@ int stationMain(int argc, char** argv)
     }
     const QString command = positional.first();
     ctx.args = positional.mid(1);
-    if (command == QLatin1String("render"))
-        return runRenderCommand(ctx);
-    if (command == QLatin1String("settings"))
-        return runSettingsCommand(ctx);
-    if (command == QLatin1String("printers"))
-        return runPrintersCommand(ctx);
-    if (command == QLatin1String("routes"))
-        return runRoutesCommand(ctx);
-    if (command == QLatin1String("print"))
-        return runPrintCommand(ctx);
-    if (command == QLatin1String("history"))
-        return runHistoryCommand(ctx);
-    if (command == QLatin1String("reprint"))
-        return runReprintCommand(ctx);
-    if (command == QLatin1String("sign-in"))
-        return runSignInCommand(ctx);
-
+    for (const WayIn& way : WaysIn) {
+        if (command == QLatin1String(way.name))
+            return way.run(ctx);
+    }
     return CommandLine::usageError(nullptr, Usage, QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -238,6 +238,18 @@ bool HistoryDatabase::exec(const QString& sql)
     return false;
 }
 
+bool HistoryDatabase::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(sql);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
 qint64 HistoryDatabase::insert(const PrintRecord& r)
 {
     if (!m_open)
@@ -271,52 +283,25 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
 bool HistoryDatabase::recordAnswer(qint64 id, int cupsJobId, PrintRecord::Outcome outcome, const QString& answer,
                                    const QString& remark)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(
-        QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, remark = ? WHERE id = ?"));
-    q.addBindValue(cupsJobId);
-    q.addBindValue(PrintRecord::outcomeName(outcome));
-    q.addBindValue(text(answer));
-    q.addBindValue(text(remark));
-    q.addBindValue(id);
-    if (q.exec())
-        return true;
-    m_error = q.lastError().text();
-    return false;
+    return m_open
+        && exec(QStringLiteral(
+                    "UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, remark = ? WHERE id = ?"),
+                {cupsJobId, PrintRecord::outcomeName(outcome), text(answer), text(remark), id});
 }
 
 bool HistoryDatabase::recordSent(qint64 id, const QString& printerName, const QString& printerUrl, const QString& route)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral(
-        "UPDATE prints SET printer_name = ?, printer_url = ?, route = ?, outcome = 'pending' WHERE id = ?"));
-    q.addBindValue(text(printerName));
-    q.addBindValue(text(printerUrl));
-    q.addBindValue(text(route));
-    q.addBindValue(id);
-    if (q.exec())
-        return true;
-    m_error = q.lastError().text();
-    return false;
+    return m_open
+        && exec(QStringLiteral(
+                    "UPDATE prints SET printer_name = ?, printer_url = ?, route = ?, outcome = 'pending' WHERE id = ?"),
+                {text(printerName), text(printerUrl), text(route), id});
 }
 
 bool HistoryDatabase::recordJobState(qint64 id, const QString& state, const QDateTime& at)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("UPDATE prints SET job_state = ?, job_state_at = ? WHERE id = ?"));
-    q.addBindValue(text(state));
-    q.addBindValue(isoText(at));
-    q.addBindValue(id);
-    if (q.exec())
-        return true;
-    m_error = q.lastError().text();
-    return false;
+    return m_open
+        && exec(QStringLiteral("UPDATE prints SET job_state = ?, job_state_at = ? WHERE id = ?"),
+                {text(state), isoText(at), id});
 }
 
 QList<PrintRecord> HistoryDatabase::list(int limit) const
@@ -349,17 +334,10 @@ std::optional<PrintRecord> HistoryDatabase::find(qint64 id) const
 
 bool HistoryDatabase::prune(const QDateTime& now)
 {
-    if (!m_open)
-        return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM prints WHERE arrived_at < ? OR id <= "
-                             "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)"));
-    q.addBindValue(isoText(now.addDays(-KeepDays)));
-    q.addBindValue(KeepEntries);
-    if (q.exec())
-        return true;
-    m_error = q.lastError().text();
-    return false;
+    return m_open
+        && exec(QStringLiteral("DELETE FROM prints WHERE arrived_at < ? OR id <= "
+                               "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)"),
+                {isoText(now.addDays(-KeepDays)), KeepEntries});
 }
 
 std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const QDateTime& now)

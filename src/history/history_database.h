@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -73,6 +74,9 @@ private:
     bool moveAside(const QString& why);
     bool upgradeFrom(int version);
     bool exec(const QString& sql);
+    // One statement with its values bound in order, so that no text a
+    // request carries is ever read as SQL; false with error() on failure.
+    bool exec(const QString& sql, const QVariantList& values);
 
     QString m_path;
     QString m_connection;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/timers.h"
+#include "manual_timers.h"
 #include "realtime/socket_transport.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ struct ScriptedConnection
 class ScriptedNetwork
 {
 public:
-    explicit ScriptedNetwork(Timers& timers)
+    explicit ScriptedNetwork(ManualTimers& timers)
         : m_timers(timers)
     { }
 
@@ -55,10 +56,20 @@ public:
     ScriptedConnection& last() { return *m_connections.back(); }
     Timers& timers() { return m_timers; }
 
+    // The step that makes the newest connection runs, the server accepts it,
+    // and the next step tells the socket it is open: a connection up, as
+    // every test that is not about the opening needs it.
+    void openLast()
+    {
+        m_timers.runDue();
+        last().accept();
+        m_timers.runDue();
+    }
+
     void add(std::shared_ptr<ScriptedConnection> c) { m_connections.push_back(std::move(c)); }
 
 private:
-    Timers& m_timers;
+    ManualTimers& m_timers;
     std::vector<std::shared_ptr<ScriptedConnection>> m_connections;
 };
 

@@ -1,4 +1,4 @@
-#include "cups_server.h"
+#include "cups_suite.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "manual_timers.h"
@@ -58,25 +58,17 @@ QString textOf(const QString& pdf)
 
 // Three cups-pdf queues: one chosen printer and two that boards are routed
 // to, as a hall with a printer by the stage and one at the bar.
-class BoardRoutesCups : public ::testing::Test
+class BoardRoutesCups : public CupsSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        cups = new CupsServer;
-        if (!cups->start() || !cups->addPdfQueue("office", "Office") || !cups->addPdfQueue("stage", "By the stage")
-            || !cups->addPdfQueue("bar", "At the bar"))
-            setupError = cups->error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete cups;
-        cups = nullptr;
+        startCups({{"office", "Office"}, {"stage", "By the stage"}, {"bar", "At the bar"}});
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(setupError.isEmpty()) << qPrintable(setupError);
+        ASSERT_NO_FATAL_FAILURE(CupsSuite::SetUp());
         ASSERT_TRUE(data.isValid());
         ASSERT_TRUE(cups->runTool("cupsenable", {"bar"}));
         service = std::make_unique<CupsPrintService>(cups->address());
@@ -142,8 +134,6 @@ protected:
         return names;
     }
 
-    static CupsServer* cups;
-    static QString setupError;
     QTemporaryDir data;
     ManualTimers timers;
     NoticeQueue notices{timers};
@@ -152,9 +142,6 @@ protected:
     std::unique_ptr<PrintHistory> history;
     std::unique_ptr<PrinterState> state;
 };
-
-CupsServer* BoardRoutesCups::cups = nullptr;
-QString BoardRoutesCups::setupError;
 
 // The bar's queue is paused: its cards wait in its own line, the stage's
 // come out meanwhile, and the bar's follow in their order once it runs.

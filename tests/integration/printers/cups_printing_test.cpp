@@ -1,4 +1,5 @@
 #include "cups_server.h"
+#include "cups_suite.h"
 #include "diagnostic_capture.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
@@ -109,23 +110,13 @@ struct Station
     PrinterState state;
 };
 
-class CupsPrinting : public ::testing::Test
+class CupsPrinting : public CupsSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        cups = new CupsServer;
-        if (!cups->start() || !cups->addPdfQueue("station_a", "Roll Printer A") || !cups->addPdfQueue("station_b"))
-            setupError = cups->error();
-    }
-    static void TearDownTestSuite()
-    {
-        delete cups;
-        cups = nullptr;
-    }
+    static void SetUpTestSuite() { startCups({{"station_a", "Roll Printer A"}, {"station_b", {}}}); }
     void SetUp() override
     {
-        ASSERT_TRUE(setupError.isEmpty()) << qPrintable(setupError);
+        ASSERT_NO_FATAL_FAILURE(CupsSuite::SetUp());
         station = std::make_unique<Station>(cups->address());
     }
 
@@ -141,13 +132,8 @@ protected:
         return station->indexOf(name);
     }
 
-    static CupsServer* cups;
-    static QString setupError;
     std::unique_ptr<Station> station;
 };
-
-CupsServer* CupsPrinting::cups = nullptr;
-QString CupsPrinting::setupError;
 
 // cups-pdf names each PDF after its job ("…-job_12.pdf"): the games printed
 // on `queue`, by CUPS job id.

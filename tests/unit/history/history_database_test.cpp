@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -32,6 +33,37 @@ QByteArray contentsOf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Leaves at `path` the file an older station wrote: its prints table as that
+// schema version created it, one entry put in by `insertRow`, and the version
+// in user_version, so an upgrade is tested on what was really on disk.
+void writeOldHistory(const QString& path, int version, const QString& insertRow)
+{
+    QString table = QStringLiteral(
+        "CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, arrived_at TEXT NOT NULL, source TEXT NOT "
+        "NULL, game TEXT NOT NULL, game_name TEXT NOT NULL, printer_name TEXT NOT NULL, printer_url TEXT NOT "
+        "NULL, cups_job_id INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'pending', outcome_text "
+        "TEXT NOT NULL DEFAULT '', job_state TEXT NOT NULL DEFAULT '', job_state_at TEXT NOT NULL DEFAULT ''");
+    if (version >= 2) {
+        table += QStringLiteral(", remark TEXT NOT NULL DEFAULT '', sender_id TEXT NOT NULL DEFAULT '', "
+                                "sender_name TEXT NOT NULL DEFAULT ''");
+    }
+    table += QLatin1Char(')');
+    const QString connection = QStringLiteral("old-schema");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(table)) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(insertRow)) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 class HistoryDatabaseTest : public ::testing::Test
@@ -314,25 +346,11 @@ TEST_F(HistoryDatabaseTest, AFolderThatCannotBeMadeIsAnErrorNotACrash)
 // the remark and the sender, and reads as version 2 from then on.
 TEST_F(HistoryDatabaseTest, AVersionOneFileIsUpgradedInPlaceAndKeepsItsEntries)
 {
-    QDir().mkpath(QFileInfo(path()).absolutePath());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(path());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, arrived_at TEXT NOT NULL, source TEXT NOT "
-            "NULL, game TEXT NOT NULL, game_name TEXT NOT NULL, printer_name TEXT NOT NULL, printer_url TEXT NOT "
-            "NULL, cups_job_id INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'pending', outcome_text "
-            "TEXT NOT NULL DEFAULT '', job_state TEXT NOT NULL DEFAULT '', job_state_at TEXT NOT NULL DEFAULT '')")));
-        ASSERT_TRUE(q.exec(QStringLiteral(
+    ASSERT_NO_FATAL_FAILURE(writeOldHistory(
+        path(), 1,
+        QStringLiteral(
             "INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome) VALUES "
             "('2026-01-02T10:00:00.000Z', 'whisper', '{\"name\":\"Old\"}', 'Old', 'Roll A', 'ipp://a', 'printed')")));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=1")));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
 
     qint64 added = 0;
     {
@@ -374,28 +392,11 @@ TEST_F(HistoryDatabaseTest, AVersionOneFileIsUpgradedInPlaceAndKeepsItsEntries)
 // printer, also when a held request is sent later.
 TEST_F(HistoryDatabaseTest, AVersionTwoFileGainsTheRouteAndKeepsItsEntries)
 {
-    QDir().mkpath(QFileInfo(path()).absolutePath());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
-        db.setDatabaseName(path());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, arrived_at TEXT NOT NULL, source TEXT NOT "
-            "NULL, game TEXT NOT NULL, game_name TEXT NOT NULL, printer_name TEXT NOT NULL, printer_url TEXT NOT "
-            "NULL, cups_job_id INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL DEFAULT 'pending', outcome_text "
-            "TEXT NOT NULL DEFAULT '', job_state TEXT NOT NULL DEFAULT '', job_state_at TEXT NOT NULL DEFAULT '', "
-            "remark TEXT NOT NULL DEFAULT '', sender_id TEXT NOT NULL DEFAULT '', sender_name TEXT NOT NULL "
-            "DEFAULT '')")));
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome, "
-            "sender_name) VALUES ('2026-01-02T10:00:00.000Z', 'whisper', '{}', 'Old', 'Roll A', 'ipp://a', "
-            "'printed', 'Tablet')")));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=2")));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+    ASSERT_NO_FATAL_FAILURE(writeOldHistory(
+        path(), 2,
+        QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome, "
+                       "sender_name) VALUES ('2026-01-02T10:00:00.000Z', 'whisper', '{}', 'Old', 'Roll A', 'ipp://a', "
+                       "'printed', 'Tablet')")));
 
     HistoryDatabase db(path());
     ASSERT_TRUE(db.open()) << db.error().toStdString();

@@ -152,12 +152,7 @@ struct HomeFixture
     ScriptedConnection& socket() { return network.last(); }
 
     void step() { timers.runDue(); }
-    void openLast()
-    {
-        step();
-        socket().accept();
-        step();
-    }
+    void openLast() { network.openLast(); }
     void receive(const QString& frame)
     {
         socket().receive(frame);

@@ -48,12 +48,7 @@ struct ClientFixture
 
     ScriptedConnection& conn() { return network.last(); }
     void step() { timers.runDue(); }
-    void openLast()
-    {
-        step();
-        conn().accept();
-        step();
-    }
+    void openLast() { network.openLast(); }
     // Real Pusher servers announce 120 s, the same as the client's own wait.
     void establish(const QString& socketId, int announcedActivityTimeout = 120)
     {

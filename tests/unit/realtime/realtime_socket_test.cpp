@@ -38,12 +38,7 @@ struct SocketFixture
         QObject::connect(socket.get(), &RealtimeSocket::finished, [this] { finished = true; });
     }
     ScriptedConnection& conn() { return network.last(); }
-    void open()
-    {
-        timers.runDue();
-        conn().accept();
-        timers.runDue();
-    }
+    void open() { network.openLast(); }
 };
 
 struct Situation

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cups_server.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+
+// A suite whose tests share one private cupsd: starting the scheduler and
+// adding cups-pdf queues takes seconds, far longer than one test. The suite's
+// own SetUpTestSuite calls startCups with its queues; if they could not be
+// made, every test fails in SetUp with the scheduler's own reason instead of
+// printing into nothing.
+class CupsSuite : public ::testing::Test
+{
+protected:
+    struct Queue
+    {
+        QString name;
+        QString info;
+    };
+
+    static void startCups(std::initializer_list<Queue> queues)
+    {
+        setupError.clear();
+        cups = new CupsServer;
+        if (!cups->start()) {
+            setupError = cups->error();
+            return;
+        }
+        for (const Queue& queue : queues) {
+            if (!cups->addPdfQueue(queue.name, queue.info)) {
+                setupError = cups->error();
+                return;
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete cups;
+        cups = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(setupError.isEmpty()) << qPrintable(setupError); }
+
+    static inline CupsServer* cups = nullptr;
+    static inline QString setupError;
+};
