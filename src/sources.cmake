@@ -65,7 +65,7 @@ station_units(STATION_PRINTERS_SOURCES printers board_routes board_routes_state 
 station_units(STATION_HOME_SOURCES home card_picture channel_members connection_supervisor diagnostics_report
   diagnostics_state history_list_model history_state home_state home_state_factory interrupted_cards_state
   held_requests_state print_job_subscription request_burst_window startup_review station_roster station_status
-  stations_state)
+  station_identity other_stations_model stations_state)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session

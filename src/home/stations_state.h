@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/timers.h"
+#include "home/other_stations_model.h"
+#include "home/station_identity.h"
 #include "home/station_roster.h"
 #include "printers/printer_state.h"
 #include "scorecard/game.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -20,62 +21,6 @@ class PreferencesStore;
 class RealtimeClient;
 
 class NoticeQueue;
-
-// Preferences keys of this station's identity and its one switch.
-inline const QString StationIdKey = QStringLiteral("station_id");
-inline const QString StationNameKey = QStringLiteral("station_name");
-inline const QString PrintsEveryCardKey = QStringLiteral("prints_every_card");
-// Set once another station of the account has been heard here: from then on
-// cards wait for the others' answers after each join (see StationsState).
-inline const QString OtherStationsSeenKey = QStringLiteral("other_stations_seen");
-
-// This station's lasting id (made and kept the first time it is asked for)
-// and its name (the host name until one is given).
-// `keep` false: a new id is made but not yet written (the caller keeps it
-// once it is first used, so that a station that never joins writes nothing).
-QString stationIdOf(PreferencesStore& preferences, bool keep = true);
-QString stationNameOf(const PreferencesStore& preferences);
-// A name as it may be kept: trimmed, at most MaxStationNameChars, no control
-// characters; none, with `problem`, when nothing is left or it is too long.
-std::optional<QString> acceptableStationName(const QString& name, QString* problem);
-
-// "Bar laptop — boards 9–16 — ready, seen 12 s ago"; a station gone past
-// StationGoneAfterMs says so and that the catch-all takes its boards. Shared
-// by the window and `print-station routes`.
-QString otherStationLine(const StationAnnouncement& station, qint64 ageMs);
-// "9–16, 20" as the screen writes boards ("none" when empty).
-QString boardsForScreen(const BoardSet& boards);
-
-// The other stations heard, as the home screen lists them.
-class OtherStationsModel : public QAbstractListModel
-{
-    Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, LineRole, GoneRole };
-    using QAbstractListModel::QAbstractListModel;
-
-    struct Row
-    {
-        QString id;
-        QString name;
-        QString line;
-        bool gone = false;
-    };
-    void update(std::vector<Row> rows);
-    int count() const { return int(m_rows.size()); }
-    const std::vector<Row>& rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    std::vector<Row> m_rows;
-};
 
 // The other stations of this account and which of them prints each card.
 // A station announces itself on the account's channel ("client-station-status")

@@ -1,0 +1,45 @@
+#include "home/station_identity.h"
+
+#include "home/station_roster.h"
+#include "platform/preferences_store.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+QString stationIdOf(PreferencesStore& preferences, bool keep)
+{
+    if (const auto id = preferences.readText(StationIdKey); id && !id->trimmed().isEmpty())
+        return id->trimmed().left(MaxStationIdChars);
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (keep)
+        preferences.writeText(StationIdKey, made);
+    return made;
+}
+
+QString stationNameOf(const PreferencesStore& preferences)
+{
+    if (const auto name = preferences.readText(StationNameKey)) {
+        if (const auto kept = acceptableStationName(*name, nullptr))
+            return *kept;
+    }
+    const QString host = QSysInfo::machineHostName().left(MaxStationNameChars);
+    return host.isEmpty() ? QStringLiteral("Print station") : host;
+}
+
+std::optional<QString> acceptableStationName(const QString& name, QString* problem)
+{
+    const QString trimmed = name.trimmed();
+    const auto fail = [&](const QString& why) -> std::optional<QString> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (trimmed.isEmpty())
+        return fail(QStringLiteral("A station's name cannot be empty"));
+    if (trimmed.size() > MaxStationNameChars)
+        return fail(QStringLiteral("A station's name can have at most %1 characters").arg(MaxStationNameChars));
+    for (const QChar c : trimmed)
+        if (c.category() == QChar::Other_Control)
+            return fail(QStringLiteral("A station's name cannot hold control characters"));
+    return trimmed;
+}
