@@ -54,13 +54,14 @@ void HeldRequestsState::offer(const Game& game, const PrintOrigin& origin)
 void HeldRequestsState::hold(Request request)
 {
     PrintHistory* history = m_printers->history();
-    PrintRecord record = RecordedPrint::request(request.game, request.origin.source, request.origin.received);
-    record.senderId = request.origin.senderId;
-    record.senderName = request.origin.senderName;
+    PrintRecord record = request.origin.recordOf(request.game);
     if (int(m_held.size()) >= MaxHeld) {
         const QString text =
             QStringLiteral("Print requests refused: %1 are already waiting for an answer").arg(MaxHeld);
-        RecordedPrint::refuse(history, std::move(record), text, PrintRecord::Outcome::Refused);
+        if (request.origin.heldTicket && history)
+            history->recordAnswer(request.origin.heldTicket, 0, PrintRecord::Outcome::Refused, text);
+        else
+            RecordedPrint::refuse(history, std::move(record), text, PrintRecord::Outcome::Refused);
         if (!m_toldFull) {
             m_toldFull = true;
             Diagnostics::line(lcPrinting(), text);
@@ -68,7 +69,9 @@ void HeldRequestsState::hold(Request request)
         }
         return;
     }
-    if (history) {
+    // A request filed as held already (it waited for the other stations)
+    // keeps its entry.
+    if (history && !request.origin.heldTicket) {
         record.outcome = PrintRecord::Outcome::Held;
         request.origin.heldTicket = history->recordRequest(record);
     }

@@ -16,13 +16,15 @@ namespace {
 // A card another live station prints: in this station's history as theirs.
 void recordLeftToStation(PrintHistory* history, const Game& game, const PrintOrigin& origin, const QString& station)
 {
-    PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
-    record.senderId = origin.senderId;
-    record.senderName = origin.senderName;
+    const QString text = QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board);
+    // Filed already while it waited for the stations' answers.
+    if (origin.heldTicket && history) {
+        history->recordAnswer(origin.heldTicket, 0, PrintRecord::Outcome::Elsewhere, text, station);
+        return;
+    }
+    PrintRecord record = origin.recordOf(game);
     record.remark = station;
-    RecordedPrint::refuse(history, record,
-                          QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board),
-                          PrintRecord::Outcome::Elsewhere);
+    RecordedPrint::refuse(history, record, text, PrintRecord::Outcome::Elsewhere);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "core/private_files.h"
+#include "history/print_history.h"
 #include "home/print_job_subscription.h"
 #include "platform/preferences_store.h"
 #include "realtime/realtime_client.h"
@@ -143,7 +144,16 @@ void StationsState::route(const Game& game, const PrintOrigin& origin)
     if (!m_live)
         return;
     if (m_settleTimer != Timers::None) {
-        m_waiting.push_back({game, origin});
+        // Filed now, as held: a station killed before the answers come finds
+        // the card at its next start, as it does any card never sent.
+        PrintOrigin filed = origin;
+        PrintHistory* history = m_services.printers ? m_services.printers->history() : nullptr;
+        if (history && !filed.heldTicket) {
+            PrintRecord record = origin.recordOf(game);
+            record.outcome = PrintRecord::Outcome::Held;
+            filed.heldTicket = history->recordRequest(record);
+        }
+        m_waiting.push_back({game, filed});
         return;
     }
     const QString by = printerStationFor(game.board);

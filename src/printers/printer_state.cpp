@@ -305,11 +305,17 @@ void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
     m_preferences.writeText(SelectedPrinterKey, printer.url);
 }
 
+PrintRecord PrintOrigin::recordOf(const Game& game) const
+{
+    PrintRecord record = RecordedPrint::request(game, source, received);
+    record.senderId = senderId;
+    record.senderName = senderName;
+    return record;
+}
+
 void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
 {
-    PrintRecord record = RecordedPrint::request(game, origin.source, origin.received);
-    record.senderId = origin.senderId;
-    record.senderName = origin.senderName;
+    PrintRecord record = origin.recordOf(game);
     if (const std::optional<PrinterInfo> printer = acceptedPrinter(game, origin, record))
         sendCard(game, *printer, origin, std::move(record));
 }

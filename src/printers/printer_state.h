@@ -43,8 +43,12 @@ struct PrintOrigin
     QString senderId;
     QString senderName;
     // The history's ticket when the request was filed already (held for a
-    // person); 0: file it now.
+    // person, or for the other stations' answers); 0: file it now.
     quint64 heldTicket = 0;
+
+    // The history entry this request starts: the game, where it came from
+    // and who sent it.
+    PrintRecord recordOf(const Game& game) const;
 };
 
 // The home screen's printers and printing: the list and the choice (kept by

@@ -2,6 +2,8 @@
 #include "home_fixture.h"
 #include "printers/card_routing.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 // Two stations' worth of the account's channel, from this station's side: the
@@ -368,6 +370,42 @@ TEST_F(Stations, OnceOthersWereSeenCardsWaitForTheirAnswersAfterAJoin)
     EXPECT_TRUE(lines.contains(R"(Left to station Bar laptop: Game (board "Board 12"))"))
         << lines.join(QLatin1Char(10)).toStdString();
     EXPECT_TRUE(printsHere("Board 4"));
+}
+
+// Cards that wait for the others' answers are in the history from the start,
+// so a station killed in those two seconds finds them at its next start; once
+// decided, each keeps that one entry.
+TEST_F(Stations, CardsWaitingForTheAnswersAreFiledAndKeepTheirOneEntry)
+{
+    PrintHistory file(dir.filePath(QStringLiteral("history.sqlite")));
+    history = &file;
+    store(OtherStationsSeenKey, QStringLiteral("true"));
+    startJoined();
+    const auto entries = [&] {
+        file.flush();
+        QStringList states;
+        bool done = false;
+        file.list(10, &file, [&](QList<PrintRecord> records, QString) {
+            for (const PrintRecord& r : records)
+                states << QJsonDocument::fromJson(r.game.toUtf8())["board"].toString() + QStringLiteral(": ")
+                        + r.stateWord();
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+        states.sort();
+        return states;
+    };
+    sendOnChannel("client-print-game", Json{{"name", "Game"}, {"board", "Board 12"}});
+    sendOnChannel("client-print-game", Json{{"name", "Game"}, {"board", "Board 3"}});
+    EXPECT_EQ(entries(), (QStringList{"Board 12: Held", "Board 3: Held"}));
+
+    announce("a-bar", "Bar laptop", "9-16", "answer");
+    timers.advance(StationSettleMs);
+    ASSERT_EQ(printService.jobs.size(), 1u);
+    printService.answerJob(0, PrintOutcome{true, std::nullopt, 5, QString()});
+    EXPECT_EQ(entries(), (QStringList{"Board 12: For Bar laptop", "Board 3: Sent"}));
+    home().dispose();
+    history = nullptr;
 }
 
 TEST_F(Stations, ANameFromTheShellReachesTheRunningStation)
