@@ -70,10 +70,10 @@ int main(int argc, char** argv)
     // window's page does.
     QObject page;
     HomeState* home = createBenchHome(station, &page);
-    PrinterState* printers = home->printerState();
+    CardDispatch* printers = &home->desk().dispatch();
     HeldRequestsState* held = home->heldRequests();
     int answered = 0, errors = 0;
-    QObject::connect(printers, &PrinterState::printFinished, &app, [&] { ++answered; });
+    QObject::connect(printers, &CardDispatch::printFinished, &app, [&] { ++answered; });
     countPrintErrors(station, errors, &app);
     if (const QString error = startBenchHome(station, home, joined); !error.isEmpty())
         return benchFail(error);
@@ -130,6 +130,6 @@ int main(int argc, char** argv)
     held->discard();
     station.history()->flush();
     member.write("leave");
-    home->dispose();
+    home->desk().end();
     return allArrived && errors == 0 && handedBeforePrompt <= held->limitPerMinute() ? 0 : 2;
 }

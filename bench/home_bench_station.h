@@ -10,7 +10,8 @@
 #include "home/home_state.h"
 #include "home/home_state_factory.h"
 #include "home_bench_stack.h"
-#include "printers/printer_state.h"
+#include "desk/card_desk.h"
+#include "desk/card_dispatch.h"
 #include "signin/sign_in_token.h"
 
 #include <QRegularExpression>
@@ -85,8 +86,8 @@ inline QString startBenchHome(Station& station, HomeState* home, const int& join
     station.token().load();
     if (!waitUntil([&] { return station.token().isLoaded(); }, 30000))
         return QStringLiteral("the stored sign-in was not read");
-    home->start();
-    PrinterState* printers = home->printerState();
+    home->desk().start();
+    CardDispatch* printers = &home->desk().dispatch();
     if (!waitUntil([&] { return printers->selectedPrinter().has_value() && joined > 0; }, 30000))
         return QStringLiteral("the station did not list the queue or join its channel");
     return QString();

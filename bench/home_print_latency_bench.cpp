@@ -21,7 +21,7 @@
 #include "core/diagnostics.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
-#include "home/stations_state.h"
+#include "desk/station_directory.h"
 #include "home_bench_station.h"
 #include "platform/preferences_store.h"
 #include "printers/board_routes.h"
@@ -100,12 +100,12 @@ int main(int argc, char** argv)
     // window's page does.
     QObject page;
     HomeState* home = createBenchHome(station, &page);
-    PrinterState* printers = home->printerState();
+    CardDispatch* printers = &home->desk().dispatch();
 
     std::vector<double> total, wire, printing;
     int finished = 0, errors = 0;
     bool measuring = false;
-    QObject::connect(printers, &PrinterState::printFinished, &app, [&] {
+    QObject::connect(printers, &CardDispatch::printFinished, &app, [&] {
         const double now = wallClockMs();
         ++finished;
         if (received.empty()) {
@@ -195,6 +195,6 @@ int main(int argc, char** argv)
                  static_cast<long long>(stack.cups.outputs(queue).size()), errors, recorded);
     std::fflush(benchFigures());
     member.write("leave");
-    home->dispose();
+    home->desk().end();
     return int(total.size()) == pace.whispers && errors == 0 ? 0 : 2;
 }

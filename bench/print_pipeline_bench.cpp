@@ -11,7 +11,7 @@
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void waitFor(PrinterState& state, void (PrinterState::*signal)())
+void waitFor(CardDispatch& state, void (CardDispatch::*signal)())
 {
     QEventLoop loop;
     QObject::connect(&state, signal, &loop, &QEventLoop::quit);
@@ -55,7 +55,7 @@ void report(const char* what, const std::vector<double>& ms, double cpu)
 }
 
 // Runs `Jobs` jobs; `between` runs after each answer, outside the timing.
-bool run(PrinterState& state, NoticeQueue& notices, const char* what, const std::function<bool(int)>& between)
+bool run(CardDispatch& state, NoticeQueue& notices, const char* what, const std::function<bool(int)>& between)
 {
     std::vector<double> ms;
     double cpu = 0;
@@ -64,8 +64,8 @@ bool run(PrinterState& state, NoticeQueue& notices, const char* what, const std:
         const double cpu0 = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        state.printGame(game);
-        waitFor(state, &PrinterState::printFinished);
+        state.print(CardRequest{game});
+        waitFor(state, &CardDispatch::printFinished);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         cpu += cpuSeconds() - cpu0;
         if (!notices.text().startsWith(QStringLiteral("Document printed successfully"))) {
@@ -95,9 +95,10 @@ int main(int argc, char** argv)
     NoticeQueue notices(timers);
     CupsPrintService service(cups.address());
     PreferencesStore prefs(dir.filePath(QStringLiteral("preferences.json")));
-    PrinterState state(service, prefs, notices);
+    const CardLedger ledger;
+    CardDispatch state(service, prefs, notices, ledger);
     state.loadPrinters();
-    waitFor(state, &PrinterState::printersLoaded);
+    waitFor(state, &CardDispatch::printersLoaded);
     if (!state.selectedPrinter()) {
         std::fprintf(stderr, "no printer listed\n");
         return 1;

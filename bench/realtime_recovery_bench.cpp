@@ -25,7 +25,7 @@
 #include "channel_events.h"
 #include "core/settings.h"
 #include "event_wait.h"
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "realtime/network_channel_auth_http.h"
@@ -84,8 +84,9 @@ struct Station
             [this](const RealtimeOptions& o) {
                 return std::make_unique<RealtimeClient>(
                     o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &http});
-            },
-            [this](RealtimeClient& client) {
+            });
+        QObject::connect(
+            supervisor.get(), &ConnectionSupervisor::clientConnecting, supervisor.get(), [this](RealtimeClient& client) {
                 auto& channel = client.subscribePresence("user.7");
                 QObject::connect(&channel, &ChannelSubscription::subscriptionSucceeded,
                                  [this](const Json&) { ++joins; });
@@ -253,7 +254,7 @@ int main(int argc, char** argv)
         halfOpen.lostOurs = halfOpenWhispers
             - int(QSet<int>(throughRelay.whispersSeen.begin(), throughRelay.whispersSeen.end()).size());
         halfOpen.lostTheirs = halfOpenWhispers - int(QSet<int>(theirSeen.begin(), theirSeen.end()).size());
-        throughRelay.supervisor->dispose();
+        throughRelay.supervisor->end();
     }
 
     // The server away for a long time, then back on its port.
@@ -300,7 +301,7 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     reference.stop();
-    station.supervisor->dispose();
+    station.supervisor->end();
 
     if (stormMinutes <= 0)
         return 0;

@@ -237,7 +237,4 @@ Page {
             page.showLogin();
         }
     }
-
-    Component.onCompleted: page.home.start()
-    Component.onDestruction: page.home.dispose()
 }

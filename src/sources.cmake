@@ -58,14 +58,18 @@ station_units(STATION_REALTIME_SOURCES realtime ${STATION_REALTIME_AUTH_SOURCES}
 station_units(STATION_HISTORY_SOURCES history history_database print_history print_record)
 
 # printers
-station_units(STATION_PRINTERS_SOURCES printers board_routes board_routes_state card_routing print_pipeline printer_info printer_list_model printer_state
-  recorded_print HEADERS selected_printer_key)
+station_units(STATION_PRINTERS_SOURCES printers board_routes card_routing print_pipeline printer_info
+  printer_list_model HEADERS selected_printer_key)
+
+# desk
+station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_ledger channel_intake
+  channel_members connection_supervisor desk_session other_stations_model request_burst_window station_directory
+  station_identity station_roster HEADERS card_request)
 
 # home
-station_units(STATION_HOME_SOURCES home card_picture channel_members connection_supervisor diagnostics_report
-  diagnostics_state history_list_model history_state home_state home_state_factory interrupted_cards_state
-  held_requests_state print_job_subscription request_burst_window startup_review station_roster station_status
-  station_identity other_stations_model stations_state)
+station_units(STATION_HOME_SOURCES home board_routes_state card_picture diagnostics_report diagnostics_state
+  history_list_model history_state home_state home_state_factory interrupted_cards_state held_requests_state
+  printer_state startup_review station_status stations_state)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session

@@ -2,7 +2,7 @@
 
 #include "platform/cups_print_service.h"
 #include "printers/print_pipeline.h"
-#include "printers/recorded_print.h"
+#include "desk/card_ledger.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -12,7 +12,7 @@ bool CommandPrint::printed() const
     return PrintPipeline::recordedOutcome(outcome) == PrintRecord::Outcome::Printed;
 }
 
-CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, PrintRecord record, PrintHistory* history,
+CommandPrint printFromCommand(const CardRequest& request, const PrinterInfo& printer, PrintHistory* history,
                               int followMs)
 {
     CupsPrintService service;
@@ -24,7 +24,7 @@ CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, Prin
     patience.setSingleShot(true);
     QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    RecordedPrint::Followed followed;
+    CardLedger::Followed followed;
     if (followMs > 0)
         followed = [&](const JobReport& report, const std::optional<Notice>&) {
             result.last = report;
@@ -42,7 +42,7 @@ CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, Prin
         else
             patience.start(followMs);
     };
-    RecordedPrint::send(pipeline, history, game, printer, std::move(record), &loop, done, followed);
+    CardLedger(history).send(pipeline, request, printer, QString(), &loop, done, followed);
     loop.exec();
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notice_queue.h"
+#include "desk/card_request.h"
 #include "history/print_record.h"
 #include "platform/print_service.h"
 #include "printers/printer_info.h"
@@ -22,12 +23,12 @@ struct CommandPrint
     bool printed() const;
 };
 
-// Prints `game` on `printer` the way the station does (the same pipeline,
-// recorded in `history` when it is not null, from `record`) and waits on the
+// Prints the card on `printer` the way the station does (the same pipeline,
+// recorded in `history` when it is not null) and waits on the
 // event loop, which the caller has made, for the service's answer. With
 // `followMs` > 0 a job that is printing is also followed until it ends or
 // that long has passed.
-CommandPrint printFromCommand(const Game& game, const PrinterInfo& printer, PrintRecord record, PrintHistory* history,
+CommandPrint printFromCommand(const CardRequest& request, const PrinterInfo& printer, PrintHistory* history,
                               int followMs);
 
 // The print service's printers as the station reads a listing, waiting on

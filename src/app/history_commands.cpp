@@ -6,7 +6,6 @@
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
 #include "printers/print_pipeline.h"
-#include "printers/recorded_print.h"
 #include "printers/selected_printer_key.h"
 
 #include <QCommandLineParser>
@@ -160,7 +159,7 @@ int runReprintCommand(const CommandContext& ctx)
     db.reset();
     PrintHistory history(historyPath);
     const CommandPrint done =
-        printFromCommand(game, printer, RecordedPrint::request(game, PrintRecord::Source::Reprint, entry->game),
+        printFromCommand(CardRequest{game, PrintOrigin{PrintRecord::Source::Reprint, entry->game}}, printer,
                          &history, ReprintFollowMs);
     history.flush();
     if (!done.printed())

@@ -2,7 +2,6 @@
 #include "app/command_print.h"
 #include "app/commands.h"
 #include "app/game_file.h"
-#include "printers/recorded_print.h"
 
 #include <QCommandLineParser>
 
@@ -59,7 +58,7 @@ int runPrintCommand(const CommandContext& ctx)
     const PrintRecord::Source source =
         parser.isSet(sample) ? PrintRecord::Source::Sample : PrintRecord::Source::Whisper;
     const CommandPrint done =
-        printFromCommand(game, printer, RecordedPrint::request(game, source, QString()), nullptr, 0);
+        printFromCommand(CardRequest{game, PrintOrigin{source}}, printer, nullptr, 0);
     if (!done.printed())
         return fail("print", done.notice.text);
     std::printf("%s\n", qPrintable(done.notice.text));

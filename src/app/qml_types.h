@@ -2,7 +2,8 @@
 
 #include "core/notice_queue.h"
 #include "core/tone.h"
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
+#include "desk/other_stations_model.h"
 #include "home/diagnostics_state.h"
 #include "home/held_requests_state.h"
 #include "home/history_list_model.h"
@@ -12,7 +13,7 @@
 #include "home/station_status.h"
 #include "home/stations_state.h"
 #include "printers/printer_list_model.h"
-#include "printers/printer_state.h"
+#include "home/printer_state.h"
 #include "signin/auth_check_state.h"
 #include "signin/login_state.h"
 #include "signin/user.h"

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "core/diagnostics.h"
 #include "core/notice_queue.h"
+#include "desk/desk_session.h"
 #include "history/print_history.h"
 #include "home/home_state_factory.h"
 #include "home/startup_review.h"
@@ -19,6 +20,7 @@
 #include "signin/api_client.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/sign_in_token.h"
+#include "signin/user.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -62,38 +64,49 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         m_startupReview = std::make_unique<StartupReview>(*m_history, *m_printService);
     }
 
-    HomeServices home;
-    home.timers = m_timers.get();
-    home.preferences = m_preferences;
-    home.token = m_token.get();
-    home.settings = &m_settings;
-    home.printService = m_printService.get();
-    home.notices = m_notices.get();
-    home.logFile = paths.logFile;
-    home.autostart = m_autostart.get();
-    home.history = m_history.get();
+    DeskServices desk;
+    desk.timers = m_timers.get();
+    desk.preferences = m_preferences;
+    desk.token = m_token.get();
+    desk.settings = &m_settings;
+    desk.printService = m_printService.get();
+    desk.notices = m_notices.get();
+    desk.history = m_history.get();
     m_network = std::make_unique<NetworkWatch>();
-    home.network = m_network.get();
-    home.retryJitter = RealtimeOptions::defaultJitter();
-    home.startupReview = m_startupReview.get();
-    home.rosterFile = rosterFileIn(paths.runtimeFolder);
+    desk.network = m_network.get();
+    desk.retryJitter = RealtimeOptions::defaultJitter();
+    desk.rosterFile = rosterFileIn(paths.runtimeFolder);
     Timers* timers = m_timers.get();
     ChannelAuthHttp* authHttp = m_authHttp.get();
-    home.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
+    desk.clientFactory = [timers, authHttp](const RealtimeOptions& options) {
         RealtimeClient::Services services;
         services.timers = timers;
         services.transportFactory = QWebSocketTransport::factory();
         services.authHttp = authHttp;
         return std::make_unique<RealtimeClient>(options, services);
     };
-    m_home = std::make_unique<HomeStateFactory>(home);
+    m_session = std::make_unique<DeskSession>(desk);
+    // The session begins when a sign-in is accepted, not when a page shows.
+    connect(m_signIn.get(), &SignInStateFactory::signInAccepted, m_session.get(),
+            [session = m_session.get()](const User& user) { session->open(user).start(); });
+
+    HomeServices home;
+    home.settings = &m_settings;
+    home.notices = m_notices.get();
+    home.logFile = paths.logFile;
+    home.autostart = m_autostart.get();
+    home.history = m_history.get();
+    home.startupReview = m_startupReview.get();
+    m_home = std::make_unique<HomeStateFactory>(*m_session, home);
 }
 
-// Screens (and the real-time clients they own) go before the services they use.
+// Screens, then the session (and the real-time client it owns), go before
+// the services they use.
 Station::~Station()
 {
     m_home.reset();
     m_signIn.reset();
+    m_session.reset();
     // Jobs it follows again report to the history: they go first.
     m_startupReview.reset();
     // The last answers are recorded before the history's thread ends.
@@ -118,8 +131,11 @@ void Station::endCleanly()
     m_ended = true;
     const int interrupted = m_printService->interruptWaiting();
     // The answers, the interrupted ones too, wait on the event loop; the
-    // screens that record them are still there, the loop may not turn again.
+    // desk that records them is still there, the loop may not turn again.
     QCoreApplication::sendPostedEvents();
+    // The others hear that this station goes; what still waits for a
+    // person is filed as interrupted before the history is written out.
+    m_session->close();
     if (m_history)
         m_history->flush();
     m_preferences->flush();

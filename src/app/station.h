@@ -11,6 +11,7 @@
 
 class ApiClient;
 class AutostartEntry;
+class DeskSession;
 class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NetworkWatch;
@@ -90,6 +91,8 @@ public:
     PrintService& printService() const { return *m_printService; }
     Theme& theme() const { return *m_theme; }
     HomeStateFactory& homeStates() const { return *m_home; }
+    // The signed-in session's desk, opened when a sign-in is accepted.
+    DeskSession& session() const { return *m_session; }
     // Null when there is no folder for it.
     PrintHistory* history() const { return m_history.get(); }
     // Null when there is no history.
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
     std::unique_ptr<NetworkWatch> m_network;
     std::unique_ptr<SignInStateFactory> m_signIn;
+    std::unique_ptr<DeskSession> m_session;
     std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;
     bool m_ended = false;

@@ -4,7 +4,7 @@
 #include "app/commands.h"
 #include "app/station.h"
 #include "core/json_text.h"
-#include "home/stations_state.h"
+#include "desk/station_directory.h"
 #include "platform/preferences_store.h"
 #include "platform/user_folders.h"
 

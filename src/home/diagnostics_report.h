@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 
 #include <QList>
 #include <QString>

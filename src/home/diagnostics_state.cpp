@@ -3,15 +3,15 @@
 #include "core/diagnostics.h"
 #include "core/notice_queue.h"
 #include "core/settings.h"
-#include "home/connection_supervisor.h"
-#include "printers/printer_state.h"
+#include "desk/connection_supervisor.h"
+#include "desk/card_dispatch.h"
 #include "realtime/realtime_url.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logFile, ConnectionSupervisor* connection,
-                                   PrinterState* printers, NoticeQueue* notices, QObject* parent)
+                                   CardDispatch* printers, NoticeQueue* notices, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
     , m_printers(printers)
@@ -26,8 +26,8 @@ DiagnosticsState::DiagnosticsState(const Settings& settings, const QString& logF
     if (connection)
         connect(connection, &ConnectionSupervisor::statusChanged, this, &DiagnosticsState::changed);
     if (printers) {
-        connect(printers, &PrinterState::selectedPrinterChanged, this, &DiagnosticsState::changed);
-        connect(printers, &PrinterState::printerProblemChanged, this, &DiagnosticsState::changed);
+        connect(printers, &CardDispatch::selectedPrinterChanged, this, &DiagnosticsState::changed);
+        connect(printers, &CardDispatch::printerProblemChanged, this, &DiagnosticsState::changed);
     }
 }
 

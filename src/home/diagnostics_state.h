@@ -9,7 +9,7 @@
 
 class ConnectionSupervisor;
 class NoticeQueue;
-class PrinterState;
+class CardDispatch;
 class Settings;
 
 // What the diagnostics view shows: the station's version, where its
@@ -34,7 +34,7 @@ class DiagnosticsState : public QObject
 public:
     // `logFile`: empty when this run keeps no log.
     DiagnosticsState(const Settings& settings, const QString& logFile, ConnectionSupervisor* connection,
-                     PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
+                     CardDispatch* printers, NoticeQueue* notices, QObject* parent = nullptr);
 
     QString version() const { return m_facts.version; }
     QString settingsFile() const;
@@ -59,6 +59,6 @@ Q_SIGNALS:
 private:
     DiagnosticsFacts m_facts; // the parts that never change
     QPointer<ConnectionSupervisor> m_connection;
-    QPointer<PrinterState> m_printers;
+    QPointer<CardDispatch> m_printers;
     NoticeQueue* m_notices;
 };

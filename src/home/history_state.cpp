@@ -5,13 +5,13 @@
 #include "core/notice_queue.h"
 #include "history/print_history.h"
 #include "home/card_picture.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "scorecard/game.h"
 #include "scorecard/scorecard_renderer.h"
 
 #include <QTimer>
 
-HistoryState::HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent)
+HistoryState::HistoryState(PrintHistory* history, CardDispatch* printers, NoticeQueue* notices, QObject* parent)
     : QObject(parent)
     , m_history(history)
     , m_printers(printers)
@@ -102,7 +102,7 @@ void HistoryState::reprint(qint64 entryId)
     const std::optional<Game> game = gameOf(entryId);
     if (!game)
         return;
-    m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, m_entries.recordWithId(entryId)->game});
+    m_printers->print(CardRequest{*game, PrintOrigin{PrintRecord::Source::Reprint, m_entries.recordWithId(entryId)->game}});
 }
 
 QString HistoryState::previewSource(qint64 entryId)

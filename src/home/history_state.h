@@ -10,7 +10,7 @@
 #include <optional>
 
 class NoticeQueue;
-class PrinterState;
+class CardDispatch;
 
 // The history screen: the recorded print requests, newest first, kept
 // current while the screen is open, and "Reprint" (the entry's game, as it
@@ -34,7 +34,7 @@ class HistoryState : public QObject
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY waitingTextChanged)
 public:
     // `history` may be null: the screen is not offered.
-    HistoryState(PrintHistory* history, PrinterState* printers, NoticeQueue* notices, QObject* parent = nullptr);
+    HistoryState(PrintHistory* history, CardDispatch* printers, NoticeQueue* notices, QObject* parent = nullptr);
 
     bool isAvailable() const { return m_history != nullptr; }
     bool isLoading() const { return m_loading; }
@@ -76,7 +76,7 @@ private:
     std::optional<Game> gameOf(qint64 entryId);
 
     QPointer<PrintHistory> m_history;
-    PrinterState* m_printers;
+    CardDispatch* m_printers;
     NoticeQueue* m_notices;
     HistoryListModel m_entries;
     bool m_open = false;

@@ -2,127 +2,62 @@
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
-#include "core/settings.h"
+#include "desk/burst_gate.h"
+#include "desk/card_dispatch.h"
+#include "desk/desk_session.h"
+#include "desk/station_directory.h"
 #include "home/card_picture.h"
-#include "home/print_job_subscription.h"
 #include "platform/autostart_entry.h"
-#include "platform/network_watch.h"
-#include "platform/preferences_store.h"
-#include "printers/recorded_print.h"
-#include "signin/sign_in_token.h"
 
-namespace {
-
-// A card another live station prints: in this station's history as theirs.
-void recordLeftToStation(PrintHistory* history, const Game& game, const PrintOrigin& origin, const QString& station)
-{
-    const QString text = QStringLiteral("Printed by station %1, which takes board \"%2\"").arg(station, game.board);
-    // Filed already while it waited for the stations' answers.
-    if (origin.heldTicket && history) {
-        history->recordAnswer(origin.heldTicket, 0, PrintRecord::Outcome::Elsewhere, text, station);
-        return;
-    }
-    PrintRecord record = origin.recordOf(game);
-    record.remark = station;
-    RecordedPrint::refuse(history, record, text, PrintRecord::Outcome::Elsewhere);
-}
-
-} // namespace
-
-HomeState::HomeState(const User& user, const HomeServices& services, QObject* parent)
+HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject* parent)
     : QObject(parent)
-    , m_userId(user.id)
-    , m_userName(user.name)
+    , m_session(session)
+    , m_desk(*session.desk())
     , m_services(services)
 {
-    m_printers =
-        new PrinterState(*services.printService, *services.preferences, *services.notices, this, services.history);
-    m_held = new HeldRequestsState(m_printers, services.notices, *services.timers, services.settings->printBurstLimit(),
-                                   this);
-    // Decided before the burst window: a card another station prints is no
-    // part of this station's burst.
-    m_stations = makeStations();
-    const qint64 id = user.id;
-    m_connection = new ConnectionSupervisor(
-        *services.timers, *services.token, *services.settings, services.clientFactory,
-        [id, hooks = printJobHooks()](RealtimeClient& client) { subscribePrintJobs(client, id, hooks); }, this);
-    m_connection->setJitter(services.retryJitter);
-    if (NetworkWatch* network = services.network) {
-        connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
-        connect(m_connection, &ConnectionSupervisor::connectionLost, network, &NetworkWatch::start);
-    }
+    CardDispatch& dispatch = m_desk.dispatch();
+    ConnectionSupervisor* connection = &m_desk.connection();
+    m_printers = new PrinterState(dispatch, *services.notices, this);
+    m_held = new HeldRequestsState(m_desk.gate(), this);
+    m_stations = new StationsState(m_desk.directory(), this);
     m_diagnostics =
-        new DiagnosticsState(*services.settings, services.logFile, m_connection, m_printers, services.notices, this);
-    m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(user.name).arg(user.id));
-    m_history = new HistoryState(services.history, m_printers, services.notices, this);
-    m_interrupted = new InterruptedCardsState(services.startupReview, m_printers, services.notices, this);
-    m_status = new StationStatus(m_connection, m_printers, this);
+        new DiagnosticsState(*services.settings, services.logFile, connection, &dispatch, services.notices, this);
+    m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(m_desk.userName()).arg(m_desk.userId()));
+    m_history = new HistoryState(services.history, &dispatch, services.notices, this);
+    m_interrupted = new InterruptedCardsState(services.startupReview, &dispatch, services.notices, this);
+    m_status = new StationStatus(connection, &dispatch, this);
     m_status->followHeldRequests(m_held);
-    connect(m_printers, &PrinterState::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
+    connect(&m_desk, &CardDesk::ended, this, &HomeState::isLiveChanged);
+    connect(&dispatch, &CardDispatch::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
         status->noteCardSent(game.name, game.board, at);
     });
 }
 
-StationsState* HomeState::makeStations()
+HomeState::~HomeState() = default;
+
+QString HomeState::userName() const
 {
-    const StationsState::Services stationServices{
-        m_services.timers,         m_services.preferences,          m_printers,
-        QString::number(m_userId), QStringLiteral(STATION_VERSION), m_services.rosterFile,
-        m_services.notices};
-    QPointer<HomeState> self(this);
-    return new StationsState(
-        stationServices,
-        [self](const Game& game, const PrintOrigin& origin) {
-            if (self)
-                self->m_held->offer(game, origin);
-        },
-        [self](const Game& game, const PrintOrigin& origin, const QString& station) {
-            if (self)
-                recordLeftToStation(self->m_services.history, game, origin, station);
-        },
-        this);
+    return m_desk.userName();
 }
 
-// The connection's clients live in the supervisor, which this screen owns;
-// each hook still checks that the screen is there, since a client may be
-// let go later than its screen.
-PrintJobHooks HomeState::printJobHooks()
+qint64 HomeState::userId() const
 {
-    QPointer<HomeState> self(this);
-    PrintJobHooks hooks;
-    hooks.isLive = [self] { return self && self->m_live; };
-    hooks.showBlueNotice = [self](const QString& text, qint64 durationMs) {
-        if (self)
-            self->m_services.notices->raise(NoticeColour::Blue, text, durationMs);
-    };
-    hooks.printGame = [self](const Game& game, const PrintOrigin& origin) {
-        if (self)
-            self->m_stations->route(game, origin);
-    };
-    hooks.channelMade = [self](RealtimeClient& client, ChannelSubscription& channel) {
-        if (self)
-            self->m_stations->attach(client, channel);
-    };
-    hooks.requestDropped = [self](const PrintOrigin& origin, const QString& why) {
-        if (self)
-            RecordedPrint::drop(self->m_services.history, origin.source, origin.received, why, origin.senderId,
-                                origin.senderName);
-    };
-    hooks.requestArrived = [self] {
-        if (self)
-            self->m_connection->notePrintRequest(QTime::currentTime());
-    };
-    return hooks;
+    return m_desk.userId();
 }
 
-HomeState::~HomeState()
+ConnectionSupervisor* HomeState::connection() const
 {
-    dispose();
+    return &m_desk.connection();
+}
+
+bool HomeState::isLive() const
+{
+    return !m_desk.hasEnded();
 }
 
 QString HomeState::samplePreviewSource() const
 {
-    return cardPreviewSource(m_printers->sampleGame());
+    return cardPreviewSource(m_desk.dispatch().sampleGame());
 }
 
 bool HomeState::startsAtLogin() const
@@ -149,25 +84,12 @@ void HomeState::setStartsAtLogin(bool on)
     Q_EMIT startsAtLoginChanged();
 }
 
-void HomeState::start()
-{
-    if (m_started || !m_live)
-        return;
-    m_started = true;
-    m_printers->loadPrinters();
-    m_connection->createClient();
-}
-
 void HomeState::signOut()
 {
-    if (m_loggingOut || !m_live)
+    if (m_loggingOut || m_desk.hasEnded())
         return;
     m_loggingOut = true;
-    // Nothing this screen raised may show over the login screen.
-    m_services.notices->clear();
-    m_connection->teardown();
-    m_services.token->forget();
-    m_services.preferences->erase(QStringLiteral("user"));
+    m_session.signOut();
     // The view replaces this screen on loggedOut; never from inside the
     // click that asked for it.
     QMetaObject::invokeMethod(this, &HomeState::loggedOut, Qt::QueuedConnection);
@@ -176,21 +98,4 @@ void HomeState::signOut()
 void HomeState::signInAgain()
 {
     signOut();
-}
-
-void HomeState::dispose()
-{
-    if (!m_live)
-        return;
-    m_live = false;
-    if (m_loggingOut)
-        m_services.notices->clear();
-    // Said while the connection is still there, so the others take this
-    // station's boards at once rather than in 75 s.
-    m_stations->leave();
-    m_stations->dispose();
-    m_held->dispose();
-    m_printers->dispose();
-    m_connection->dispose();
-    Q_EMIT isLiveChanged();
 }

@@ -1,64 +1,46 @@
 #pragma once
 
 #include "core/notice_queue.h"
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 #include "home/diagnostics_state.h"
 #include "home/held_requests_state.h"
 #include "home/history_state.h"
 #include "home/interrupted_cards_state.h"
+#include "home/printer_state.h"
 #include "home/station_status.h"
 #include "home/stations_state.h"
-#include "printers/printer_state.h"
-#include "signin/user.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class AutostartEntry;
-struct PrintJobHooks;
-class NetworkWatch;
+class CardDesk;
+class DeskSession;
 class PrintHistory;
-class PreferencesStore;
-class SignInToken;
-class PrintService;
 class Settings;
 class StartupReview;
 
-// What the home screen is built from; `Station` wires these once.
+// What the home screen shows besides the session's desk; `Station` wires
+// these once.
 struct HomeServices
 {
-    Timers* timers = nullptr;
-    PreferencesStore* preferences = nullptr;
-    // The bearer token, wherever it is kept.
-    SignInToken* token = nullptr;
     const Settings* settings = nullptr;
-    PrintService* printService = nullptr;
     NoticeQueue* notices = nullptr;
-    ConnectionSupervisor::ClientFactory clientFactory;
     // Where this run's log goes; empty when it keeps none.
     QString logFile;
     // The user's autostart entry for this program; none: the screen offers
     // no "Start when I log in".
     AutostartEntry* autostart = nullptr;
-    // Where every print request is recorded; none: nothing is.
+    // The history screen's entries; none: there is no history screen.
     PrintHistory* history = nullptr;
-    // Says when the network comes back; none: retries go by time alone.
-    NetworkWatch* network = nullptr;
-    // Spreads the connection's retry delay (RealtimeOptions::jitter's rule);
-    // none: no spread.
-    std::function<double()> retryJitter;
     // What this start found unfinished in the history; none: nothing is
     // offered.
     StartupReview* startupReview = nullptr;
-    // Where the running station leaves the other stations it has heard, for
-    // `print-station routes`; empty: nowhere.
-    QString rosterFile;
 };
 
-// The state of the station's main screen (HomePage): the signed-in
-// account, the printers and printing, and the live connection. QML binds to
-// it; it owns everything it holds, and all of it ends with the screen.
+// The state of the station's main screen (HomePage): the signed-in account
+// and the cards of the screen, each a view of the session's desk. The desk
+// outlives this screen; everything this holds ends with it.
 class HomeState : public QObject
 {
     Q_OBJECT
@@ -79,21 +61,24 @@ class HomeState : public QObject
     Q_PROPERTY(HeldRequestsState* heldRequests READ heldRequests CONSTANT)
     // This station's name and the other stations of the account.
     Q_PROPERTY(StationsState* stations READ stations CONSTANT)
+    // The session is running (not signed out or quit).
     Q_PROPERTY(bool isLive READ isLive NOTIFY isLiveChanged)
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
     Q_PROPERTY(bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
 public:
-    HomeState(const User& user, const HomeServices& services, QObject* parent = nullptr);
+    // `session` holds an open desk: the screen shows that one.
+    HomeState(DeskSession& session, const HomeServices& services, QObject* parent = nullptr);
     ~HomeState() override;
 
-    QString title() const { return greeting() + m_userName; }
+    QString title() const { return greeting() + userName(); }
     static QString greeting() { return QStringLiteral("Welcome, "); }
     StationStatus* status() const { return m_status; }
-    QString userName() const { return m_userName; }
-    qint64 userId() const { return m_userId; }
+    QString userName() const;
+    qint64 userId() const;
+    CardDesk& desk() const { return m_desk; }
     PrinterState* printerState() const { return m_printers; }
-    ConnectionSupervisor* connection() const { return m_connection; }
+    ConnectionSupervisor* connection() const;
     DiagnosticsState* diagnostics() const { return m_diagnostics; }
     HistoryState* history() const { return m_history; }
     InterruptedCardsState* interruptedCards() const { return m_interrupted; }
@@ -106,20 +91,16 @@ public:
     // Writes or removes the autostart entry; a red notice when that fails,
     // and the switch goes back to what the entry is.
     void setStartsAtLogin(bool on);
-    bool isLive() const { return m_live; }
+    bool isLive() const;
     NoticeQueue* notices() const { return m_services.notices; }
 
-    // Runs once, when the screen is first shown: the printer listing and the
-    // connection set-up, neither waiting for the other.
-    Q_INVOKABLE void start();
-    // Sign-out: teardown, erase the sign-in, then `loggedOut` asks the window
-    // to replace this screen by a new login screen.
+    // Sign-out: the session ends and the sign-in is erased, then
+    // `loggedOut` asks the window to replace this screen by a new login
+    // screen.
     Q_INVOKABLE void signOut();
     // Offered when the server refused the stored sign-in: the same as
     // signing out, which leads to the login screen.
     Q_INVOKABLE void signInAgain();
-    // The screen has been removed: teardown again; nothing changes any more.
-    Q_INVOKABLE void dispose();
 
 Q_SIGNALS:
     void loggedOut();
@@ -127,21 +108,15 @@ Q_SIGNALS:
     void startsAtLoginChanged();
 
 private:
-    StationsState* makeStations();
-    PrintJobHooks printJobHooks();
-
-    const qint64 m_userId;
-    const QString m_userName;
+    DeskSession& m_session;
+    CardDesk& m_desk;
     HomeServices m_services;
     PrinterState* m_printers = nullptr;
-    ConnectionSupervisor* m_connection = nullptr;
     DiagnosticsState* m_diagnostics = nullptr;
     HistoryState* m_history = nullptr;
     InterruptedCardsState* m_interrupted = nullptr;
     StationStatus* m_status = nullptr;
     HeldRequestsState* m_held = nullptr;
     StationsState* m_stations = nullptr;
-    bool m_started = false;
-    bool m_live = true;
     bool m_loggingOut = false;
 };

@@ -1,15 +1,20 @@
 #include "home/home_state_factory.h"
 
+#include "desk/desk_session.h"
+#include "signin/user.h"
+
 #include <QQmlEngine>
 
-HomeStateFactory::HomeStateFactory(HomeServices services, QObject* parent)
+HomeStateFactory::HomeStateFactory(DeskSession& session, HomeServices services, QObject* parent)
     : QObject(parent)
+    , m_session(session)
     , m_services(std::move(services))
 { }
 
 HomeState* HomeStateFactory::createHomeState(const User& user, QObject* page)
 {
-    auto* screen = new HomeState(user, m_services, page);
+    m_session.open(user).start();
+    auto* screen = new HomeState(m_session, m_services, page);
     // The page owns it, not the JavaScript engine.
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
     return screen;

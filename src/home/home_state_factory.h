@@ -1,23 +1,29 @@
 #pragma once
 
 #include "home/home_state.h"
+#include "signin/user.h"
 
 #include <QObject>
 
-// Hands each home page its state object, built on the services that
-// `Station` wired once. The state is owned by the page that asked for it and ends
-// with that page.
+class DeskSession;
+
+// Hands each home page its state object: a view of the session's desk, on
+// the services that `Station` wired once. The state is owned by the page
+// that asked for it and ends with that page; the desk does not.
 class HomeStateFactory : public QObject
 {
     Q_OBJECT
 public:
-    explicit HomeStateFactory(HomeServices services, QObject* parent = nullptr);
+    HomeStateFactory(DeskSession& session, HomeServices services, QObject* parent = nullptr);
 
-    // `user`: the account that the gate or the login screen accepted.
+    // `user`: the account that the gate or the login screen accepted. Its
+    // session's desk is opened (and started) if it is not yet.
     Q_INVOKABLE HomeState* createHomeState(const User& user, QObject* page);
 
     const HomeServices& services() const { return m_services; }
+    DeskSession& session() const { return m_session; }
 
 private:
+    DeskSession& m_session;
     HomeServices m_services;
 };

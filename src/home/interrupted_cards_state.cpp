@@ -4,10 +4,10 @@
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "home/startup_review.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "scorecard/game.h"
 
-InterruptedCardsState::InterruptedCardsState(StartupReview* review, PrinterState* printers, NoticeQueue* notices,
+InterruptedCardsState::InterruptedCardsState(StartupReview* review, CardDispatch* printers, NoticeQueue* notices,
                                              QObject* parent)
     : QObject(parent)
     , m_review(review)
@@ -56,7 +56,7 @@ void InterruptedCardsState::printThem()
             m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
             continue;
         }
-        m_printers->printGame(*game, PrintOrigin{PrintRecord::Source::Reprint, record.game});
+        m_printers->print(CardRequest{*game, PrintOrigin{PrintRecord::Source::Reprint, record.game}});
     }
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 class NoticeQueue;
-class PrinterState;
+class CardDispatch;
 class StartupReview;
 
 // The home screen's offer of the cards the last run never sent
@@ -19,7 +19,7 @@ class InterruptedCardsState : public QObject
     Q_PROPERTY(QString message READ message NOTIFY offerChanged)
 public:
     // `review` may be null: nothing is ever offered.
-    InterruptedCardsState(StartupReview* review, PrinterState* printers, NoticeQueue* notices,
+    InterruptedCardsState(StartupReview* review, CardDispatch* printers, NoticeQueue* notices,
                           QObject* parent = nullptr);
 
     int count() const;
@@ -37,6 +37,6 @@ Q_SIGNALS:
 
 private:
     QPointer<StartupReview> m_review;
-    PrinterState* m_printers;
+    CardDispatch* m_printers;
     NoticeQueue* m_notices;
 };

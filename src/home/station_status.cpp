@@ -1,8 +1,8 @@
 #include "home/station_status.h"
 
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 #include "home/held_requests_state.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 
 namespace {
 const QString Dash = QStringLiteral(" \u2014 ");
@@ -63,16 +63,16 @@ QString StationStatus::lastCardText(const QString& gameName, const QString& boar
     return text + separator + at.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
-StationStatus::StationStatus(ConnectionSupervisor* connection, PrinterState* printers, QObject* parent)
+StationStatus::StationStatus(ConnectionSupervisor* connection, CardDispatch* printers, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
     , m_printers(printers)
 {
     connect(connection, &ConnectionSupervisor::statusChanged, this, &StationStatus::update);
-    connect(printers, &PrinterState::selectedPrinterChanged, this, &StationStatus::update);
-    connect(printers, &PrinterState::printerProblemChanged, this, &StationStatus::update);
-    connect(printers, &PrinterState::isLoadingPrintersChanged, this, &StationStatus::update);
-    connect(printers, &PrinterState::printerConditionsChanged, this, &StationStatus::update);
+    connect(printers, &CardDispatch::selectedPrinterChanged, this, &StationStatus::update);
+    connect(printers, &CardDispatch::printerProblemChanged, this, &StationStatus::update);
+    connect(printers, &CardDispatch::isLoadingPrintersChanged, this, &StationStatus::update);
+    connect(printers, &CardDispatch::printerConditionsChanged, this, &StationStatus::update);
     update();
 }
 

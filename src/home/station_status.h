@@ -9,7 +9,7 @@
 
 class ConnectionSupervisor;
 class HeldRequestsState;
-class PrinterState;
+class CardDispatch;
 
 // The one line the home screen opens with, readable from across the hall:
 // whether cards sent now will print, and the last card that went out. It
@@ -47,7 +47,7 @@ public:
     static Line lineFor(const Inputs& in);
     static QString lastCardText(const QString& gameName, const QString& board, const QDateTime& at);
 
-    StationStatus(ConnectionSupervisor* connection, PrinterState* printers, QObject* parent = nullptr);
+    StationStatus(ConnectionSupervisor* connection, CardDispatch* printers, QObject* parent = nullptr);
 
     QString text() const { return m_line.text; }
     Tone tone() const { return m_line.tone; }
@@ -65,7 +65,7 @@ private:
     void update();
 
     QPointer<ConnectionSupervisor> m_connection;
-    QPointer<PrinterState> m_printers;
+    QPointer<CardDispatch> m_printers;
     QPointer<HeldRequestsState> m_held;
     Line m_line;
     QString m_lastCard;

@@ -1,5 +1,7 @@
 #include "signin/sign_in_state_factory.h"
 
+#include "signin/user.h"
+
 #include "core/notice_queue.h"
 #include "platform/preferences_store.h"
 #include "signin/auth_check_state.h"
@@ -53,10 +55,16 @@ template <typename T> T* ownedByPage(T* state)
 
 AuthCheckState* SignInStateFactory::createAuthCheckState(QObject* page)
 {
-    return ownedByPage(new AuthCheckState(m_preferences, m_token, m_api, m_timers, page));
+    auto* state = new AuthCheckState(m_preferences, m_token, m_api, m_timers, page);
+    // Connected before the page's own handler, so the session is open by
+    // the time the page asks for the home screen.
+    connect(state, &AuthCheckState::showHome, this, &SignInStateFactory::signInAccepted);
+    return ownedByPage(state);
 }
 
 LoginState* SignInStateFactory::createLoginState(QObject* page)
 {
-    return ownedByPage(new LoginState(m_preferences, m_token, m_api, page));
+    auto* state = new LoginState(m_preferences, m_token, m_api, page);
+    connect(state, &LoginState::showHome, this, &SignInStateFactory::signInAccepted);
+    return ownedByPage(state);
 }

@@ -10,6 +10,7 @@ class NoticeQueue;
 class PreferencesStore;
 class SignInToken;
 class Timers;
+struct User;
 
 // Hands the sign-in pages their state objects, built on the services that
 // `Station` wired once. Each state is owned by the page that asked for it, so it
@@ -38,6 +39,11 @@ public:
 
     // "The sign-in could not be saved: " + why.
     static QString saveFailedText(const QString& reason);
+
+Q_SIGNALS:
+    // The start-up check or the login screen accepted `user`: the session
+    // begins now, before the home screen is shown.
+    void signInAccepted(const User& user);
 
 private:
     void tell(const QString& text);

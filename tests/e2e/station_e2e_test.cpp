@@ -13,7 +13,9 @@
 #include "history/print_history.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
-#include "printers/printer_state.h"
+#include "desk/card_desk.h"
+#include "desk/card_dispatch.h"
+#include "home/home_state.h"
 #include "signin/sign_in_token.h"
 #include "window_driver.h"
 
@@ -513,9 +515,9 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
 
     QQuickItem* home = signInThroughTheWindow();
     ASSERT_TRUE(home) << diagnostics.lines.join('\n').toStdString();
-    auto* printers = qobject_cast<PrinterState*>(
-        home->property("home").value<QObject*>()->property("printerState").value<QObject*>());
-    ASSERT_TRUE(printers);
+    auto* homeState = qobject_cast<HomeState*>(home->property("home").value<QObject*>());
+    ASSERT_TRUE(homeState);
+    CardDispatch* printers = &homeState->desk().dispatch();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !printers->isLoadingPrinters() && printers->printers().size() == 2; }, 30000))
         << diagnostics.lines.join('\n').toStdString();

@@ -2,7 +2,7 @@
 #include "core/notice_queue.h"
 #include "core/settings.h"
 #include "event_wait.h"
-#include "home/home_state.h"
+#include "desk/card_desk.h"
 #include "node_peer.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-// The home screen's live connection against the real peers: soketi, the
+// The session's live connection against the real peers: soketi, the
 // service double as the authorisation endpoint, and a pusher-js member that
 // whispers print requests. Printing stops at the recording print service;
 // the end-to-end test takes it on to CUPS.
@@ -54,7 +54,7 @@ struct LiveStation : ::testing::Test
     NoticeQueue notices{timers};
     RecordingPrintService printService;
     NetworkChannelAuthHttp authHttp;
-    std::unique_ptr<HomeState> home;
+    std::unique_ptr<CardDesk> desk;
     QStringList statuses; // each status the card showed, in order
     QStringList lines;
     Diagnostics::Listener previous;
@@ -69,7 +69,7 @@ struct LiveStation : ::testing::Test
     }
     void TearDown() override
     {
-        home.reset();
+        desk.reset();
         Diagnostics::setListener(std::move(previous));
     }
 
@@ -90,7 +90,7 @@ struct LiveStation : ::testing::Test
                                                               {"NUXT_PUBLIC_PUSHER_PORT", QString::number(port)},
                                                               {"NUXT_PUBLIC_PUSHER_SCHEME", "http"},
                                                               {"NUXT_PUBLIC_PUSHER_APP_CLUSTER", "eu"}});
-        HomeServices s;
+        DeskServices s;
         s.timers = &timers;
         s.preferences = prefs.get();
         s.token = token.get();
@@ -101,21 +101,18 @@ struct LiveStation : ::testing::Test
             return std::make_unique<RealtimeClient>(
                 o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &authHttp});
         };
-        User user;
-        user.id = 7;
-        user.name = "Live";
-        home = std::make_unique<HomeState>(user, s);
-        QObject::connect(home->connection(), &ConnectionSupervisor::statusChanged, [this] {
-            statuses << (home->connection()->isConnected() ? "+ " : "- ") + home->connection()->connectionStatus();
+        desk = std::make_unique<CardDesk>(7, QStringLiteral("Live"), s);
+        QObject::connect(&desk->connection(), &ConnectionSupervisor::statusChanged, [this] {
+            statuses << (desk->connection().isConnected() ? "+ " : "- ") + desk->connection().connectionStatus();
         });
-        home->start();
+        desk->start();
         ASSERT_TRUE(waitUntil([&] { return !printService.listings.empty(); }));
         printService.answerListing(0, {Json{{"url", "ipp://localhost/printers/roll-a"}, {"name", "Roll A"}}});
     }
 
     bool green(int timeoutMs = 20000)
     {
-        return waitUntil([&] { return home->connection()->isConnected(); }, timeoutMs);
+        return waitUntil([&] { return desk->connection().isConnected(); }, timeoutMs);
     }
 
     void startWhisperer()
@@ -176,24 +173,24 @@ TEST_F(LiveStation, AnAuthorisationThatFailsTwiceIsRetriedAndTheNextWhisperPrint
     startWhisperer();
     whisperer.write(R"(whisper {"id":1,"name":"After the restart"})");
     ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
-    EXPECT_FALSE(home->connection()->lastPrintRequest().isEmpty());
+    EXPECT_FALSE(desk->connection().lastPrintRequest().isEmpty());
 }
 
 TEST_F(LiveStation, AServerWithAnotherAppKeyIsShownInRedAndTheStationRecoversOnceTheKeyIsRight)
 {
     startSoketi(0, QStringLiteral("another-key"));
     startStation();
-    ASSERT_TRUE(waitUntil([&] { return !home->connection()->reason().isEmpty(); }))
+    ASSERT_TRUE(waitUntil([&] { return !desk->connection().reason().isEmpty(); }))
         << statuses.join('\n').toStdString();
-    EXPECT_FALSE(home->connection()->isConnected());
-    EXPECT_TRUE(home->connection()->reason().contains("app-key")) << home->connection()->reason().toStdString();
-    EXPECT_TRUE(home->connection()->offersReconnect());
+    EXPECT_FALSE(desk->connection().isConnected());
+    EXPECT_TRUE(desk->connection().reason().contains("app-key")) << desk->connection().reason().toStdString();
+    EXPECT_TRUE(desk->connection().offersReconnect());
 
     // The configuration is fixed on the server; nobody touches the station.
     soketi.kill();
     startSoketi(port, QStringLiteral("app-key"));
     ASSERT_TRUE(green(60000)) << statuses.join('\n').toStdString() << "\n" << lines.join('\n').toStdString();
-    EXPECT_TRUE(home->connection()->reason().isEmpty());
+    EXPECT_TRUE(desk->connection().reason().isEmpty());
     startWhisperer();
     whisperer.write(R"(whisper {"id":1,"name":"Right key"})");
     ASSERT_TRUE(waitUntil([&] { return printService.jobs.size() == 1; })) << lines.join('\n').toStdString();
@@ -209,7 +206,7 @@ TEST_F(LiveStation, TwentyServerRestartsInARowEachWhisperAfterTheRejoinPrintsExa
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
         soketi.kill();
-        ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }));
+        ASSERT_TRUE(waitUntil([&] { return !desk->connection().isConnected(); }));
         startSoketi(port);
         ASSERT_TRUE(green()) << statuses.join('\n').toStdString();
         whisperer.write("reconnect");
@@ -252,14 +249,14 @@ TEST_F(LiveStation, AHalfOpenRouteTurnsRedWithinSecondsAndHealsWithinSecondsOfIt
     relay.write("stall");
     ASSERT_TRUE(relay.waitForLine(QRegularExpression(QStringLiteral("^stalled \\d+$"))).hasMatch());
     // At most 10 s without a pong; a little slack for a loaded machine.
-    ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }, 12000))
+    ASSERT_TRUE(waitUntil([&] { return !desk->connection().isConnected(); }, 12000))
         << statuses.join('\n').toStdString() << "\n"
         << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.filter("no answer from the server for 10 s").isEmpty()) << lines.join('\n').toStdString();
 
     // Down for a while: tries are made meanwhile and hang or fail.
     waitUntil([] { return false; }, 8000);
-    EXPECT_FALSE(home->connection()->isConnected());
+    EXPECT_FALSE(desk->connection().isConnected());
     relay.write("resume");
     ASSERT_TRUE(relay.waitForLine(QRegularExpression(QStringLiteral("^resumed \\d+$"))).hasMatch());
     // A try that started while the route was down may hang to its 10 s
@@ -282,11 +279,11 @@ TEST_F(LiveStation, AfterANinetySecondOutageTheChannelIsJoinedWithinSecondsOfThe
     startStation();
     ASSERT_TRUE(green());
     soketi.kill();
-    ASSERT_TRUE(waitUntil([&] { return !home->connection()->isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return !desk->connection().isConnected(); }));
     waitUntil([] { return false; }, 60000);
     const int openings = openingsAsked();
     waitUntil([] { return false; }, 30000);
-    EXPECT_FALSE(home->connection()->isConnected());
+    EXPECT_FALSE(desk->connection().isConnected());
     // Long after the socket's own recovery gave up, still a try every few
     // seconds.
     EXPECT_GE(openingsAsked() - openings, 5) << lines.join('\n').toStdString();

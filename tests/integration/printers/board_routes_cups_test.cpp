@@ -4,7 +4,7 @@
 #include "manual_timers.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "printers/selected_printer_key.h"
 #include "shown_notices.h"
 
@@ -74,8 +74,9 @@ protected:
         service = std::make_unique<CupsPrintService>(cups->address());
         prefs = std::make_unique<PreferencesStore>(prefsFile());
         history = std::make_unique<PrintHistory>(PrintHistory::pathBeside(prefsFile()));
-        state = std::make_unique<PrinterState>(*service, *prefs, notices, nullptr, history.get());
-        QSignalSpy loaded(state.get(), &PrinterState::printersLoaded);
+        ledger = std::make_unique<CardLedger>(history.get());
+        state = std::make_unique<CardDispatch>(*service, *prefs, notices, *ledger);
+        QSignalSpy loaded(state.get(), &CardDispatch::printersLoaded);
         state->loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 30000));
         ASSERT_EQ(state->printers().size(), 3u);
@@ -85,7 +86,7 @@ protected:
     void TearDown() override
     {
         if (state)
-            state->dispose();
+            state->end();
         ASSERT_TRUE(cups->runTool("cupsenable", {"bar"}));
     }
 
@@ -117,7 +118,7 @@ protected:
 
     void print(const char* name, const char* board)
     {
-        state->printGame(Game::fromJson(Json{{"name", name}, {"board", board}}));
+        state->print(CardRequest{Game::fromJson(Json{{"name", name}, {"board", board}})});
     }
 
     // The game names on the PDFs a queue has put out so far, in order.
@@ -140,7 +141,8 @@ protected:
     std::unique_ptr<CupsPrintService> service;
     std::unique_ptr<PreferencesStore> prefs;
     std::unique_ptr<PrintHistory> history;
-    std::unique_ptr<PrinterState> state;
+    std::unique_ptr<CardLedger> ledger;
+    std::unique_ptr<CardDispatch> state;
 };
 
 // The bar's queue is paused: its cards wait in its own line, the stage's
@@ -195,7 +197,7 @@ TEST_F(BoardRoutesCups, AFallbackRouteSendsItsCardsToTheChosenPrinterWhileItsOwn
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->problemOf(urlOf("bar")).isEmpty(); }, 10000));
     const int officeBefore = int(cups->outputs("office").size());
     const int barBefore = int(cups->outputs("bar").size());
-    QSignalSpy finished(state.get(), &PrinterState::printFinished);
+    QSignalSpy finished(state.get(), &CardDispatch::printFinished);
     print("Fallback game", "Board 12");
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
     ASSERT_TRUE(cups->waitForOutputs("office", officeBefore + 1)) << qPrintable(cups->error());

@@ -6,7 +6,7 @@
 #include "manual_timers.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "shown_notices.h"
 
 #include <QDir>
@@ -61,18 +61,18 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// One station (printer state, preferences, notices) on a CUPS service.
+// One station (its printers, preferences, notices) on a CUPS service.
 struct Station
 {
     explicit Station(const QString& server)
         : service(server)
         , prefs(dir.filePath("preferences.json"))
-        , state(service, prefs, notices)
+        , state(service, prefs, notices, ledger)
     { }
 
     void load()
     {
-        QSignalSpy loaded(&state, &PrinterState::printersLoaded);
+        QSignalSpy loaded(&state, &CardDispatch::printersLoaded);
         state.loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 30000));
         EXPECT_FALSE(state.isLoadingPrinters());
@@ -92,8 +92,8 @@ struct Station
         const int index = indexOf(queue);
         EXPECT_GE(index, 0) << qPrintable(queue);
         state.choosePrinter(index);
-        QSignalSpy finished(&state, &PrinterState::printFinished);
-        state.printGame(game);
+        QSignalSpy finished(&state, &CardDispatch::printFinished);
+        state.print(CardRequest{game});
         EXPECT_TRUE(state.isPrinting());
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
         EXPECT_FALSE(state.isPrinting());
@@ -107,7 +107,8 @@ struct Station
     NoticeQueue notices{timers};
     CupsPrintService service;
     PreferencesStore prefs;
-    PrinterState state;
+    CardLedger ledger;
+    CardDispatch state;
 };
 
 class CupsPrinting : public CupsSuite
@@ -237,13 +238,13 @@ TEST_F(CupsPrinting, ABurstOfRequestsReachesCupsInTheOrderTheyArrived)
     ASSERT_TRUE(cups->addPdfQueue("station_burst", "Burst"));
     station->load();
     station->state.choosePrinter(station->indexOf("station_burst"));
-    QSignalSpy finished(&station->state, &PrinterState::printFinished);
+    QSignalSpy finished(&station->state, &CardDispatch::printFinished);
     QStringList sent;
     for (int i = 1; i <= 10; ++i) {
         Game game = Game::sample();
         game.name = QString("Burst game %1").arg(i, 2, 10, QChar('0'));
         sent << game.name;
-        station->state.printGame(game);
+        station->state.print(CardRequest{game});
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 10; }, 60000));
     ASSERT_TRUE(cups->waitForOutputs("station_burst", 10, 60000)) << qPrintable(cups->error());
@@ -545,7 +546,7 @@ TEST(CupsDown, ASchedulerThatNeverAnswersDoesNotFreezeTheLoop)
     });
     Station station(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     DiagnosticCapture diagnostics;
-    QSignalSpy loaded(&station.state, &PrinterState::printersLoaded);
+    QSignalSpy loaded(&station.state, &CardDispatch::printersLoaded);
     LoopWatch watch;
     station.state.loadPrinters();
     QTest::qWait(300);
@@ -579,7 +580,8 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
     const int beforeB = int(cups->outputs("station_b").size());
     {
         PrintHistory history(historyFile);
-        PrinterState recording(station->service, station->prefs, station->notices, nullptr, &history);
+        const CardLedger ledger(&history);
+        CardDispatch recording(station->service, station->prefs, station->notices, ledger);
         recording.loadPrinters();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !recording.isLoadingPrinters() && !recording.printers().empty(); }, 30000));
@@ -587,8 +589,8 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
         Game game = Game::sample();
         game.name = QStringLiteral("History final");
         game.player1 = QStringLiteral("Se\u00e1n O\u2019Brien");
-        QSignalSpy finished(&recording, &PrinterState::printFinished);
-        recording.printGame(game, PrintOrigin{PrintRecord::Source::Whisper, QString()});
+        QSignalSpy finished(&recording, &CardDispatch::printFinished);
+        recording.print(CardRequest{game, PrintOrigin{PrintRecord::Source::Whisper, QString()}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
         ASSERT_TRUE(cups->waitForOutputs("station_a", beforeA + 1)) << qPrintable(cups->error());
         // The follower reports the completed job a moment after cups-pdf ends.

@@ -2,7 +2,6 @@
 #include "app/theme.h"
 #include "platform/preferences_store.h"
 #include "printer_state_on_fake.h"
-#include "printers/printer_state.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -41,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QmlSingletons::attach(engine, {&theme, &notices, nullptr, nullptr});
-        engine.setInitialProperties({{"printerStateUnderTest", QVariant::fromValue(state.get())}});
+        engine.setInitialProperties({{"printerStateUnderTest", QVariant::fromValue(view.get())}});
         QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& e : list)
                 warnings << e.toString();
@@ -120,10 +119,10 @@ TEST_F(PrinterViews, DialogListsThePrintersAndAnswersOnce)
           Json{{"url", "ipp://h/printers/c"}, {"name", "Other"}}});
     QObject* dialog = window->findChild<QObject*>("dialog");
     ASSERT_TRUE(dialog);
-    QSignalSpy finished(state.get(), &PrinterState::printerSelectionDialogFinished);
+    QSignalSpy finished(view.get(), &PrinterState::printerSelectionDialogFinished);
 
     // Escape closes it with no printer.
-    state->openPrinterDialog();
+    view->openPrinterDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
     EXPECT_EQ(dialog->property("title").toString(), "Select Printer");
     QTest::keyClick(window, Qt::Key_Escape);
@@ -132,7 +131,7 @@ TEST_F(PrinterViews, DialogListsThePrintersAndAnswersOnce)
     EXPECT_EQ(state->selectedPrinter()->url, "ipp://h/printers/a");
 
     // Both entries named like the choice are highlighted; a click on the third chooses it.
-    state->openPrinterDialog();
+    view->openPrinterDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
     auto* listView = window->findChild<QQuickItem*>("printerList");
     ASSERT_TRUE(listView);

@@ -1,7 +1,8 @@
 #include "app/station.h"
 #include "history/history_database.h"
 #include "home/home_state_factory.h"
-#include "printers/printer_state.h"
+#include "desk/card_desk.h"
+#include "desk/card_dispatch.h"
 #include "recording_print_service.h"
 
 #include <QTemporaryDir>
@@ -33,8 +34,8 @@ TEST(StationEnd, WaitingRequestsAreRecordedInterruptedAndTheHistoryIsWrittenOut)
     user.id = 7;
     user.name = QStringLiteral("Ada");
     HomeState* home = station.homeStates().createHomeState(user, &page);
-    PrinterState& printers = *home->printerState();
-    printers.loadPrinters();
+    CardDispatch& printers = home->desk().dispatch();
+    // The session lists the printers as it opens.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.listings.empty(); }));
     service.answerListing(0, std::vector<Json>{Json{{"url", "ipp://localhost/printers/roll-a"}, {"name", "Roll A"}}});
     ASSERT_TRUE(printers.hasSelectedPrinter());
@@ -42,7 +43,7 @@ TEST(StationEnd, WaitingRequestsAreRecordedInterruptedAndTheHistoryIsWrittenOut)
     for (int i = 1; i <= 3; ++i) {
         Game game = Game::sample();
         game.name = QStringLiteral("Game %1").arg(i);
-        printers.printGame(game);
+        printers.print(CardRequest{game});
     }
     service.answerJob(0, PrintOutcome{true, std::nullopt, 31, QString()});
 

@@ -28,8 +28,10 @@ const std::map<QString, std::set<QString>>& mayInclude()
         {"realtime", {"core", "realtime"}},
         {"history", {"core", "history"}},
         {"printers", {"core", "platform", "scorecard", "history", "printers"}},
-        {"home", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "home"}},
-        {"app", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "home", "app"}},
+        {"desk", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "desk"}},
+        {"home", {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "desk", "home"}},
+        {"app",
+         {"core", "platform", "scorecard", "signin", "realtime", "history", "printers", "desk", "home", "app"}},
     };
     return table;
 }

@@ -1,7 +1,7 @@
 #include "history/print_history.h"
 
 #include "printer_state_on_fake.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "shown_notices.h"
 
 #include <QFile>
@@ -22,7 +22,7 @@ class PrintHistoryTest : public ::testing::Test, protected PrinterStateOnFake
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    void chooseRollA(PrinterState& state)
+    void chooseRollA(CardDispatch& state)
     {
         state.loadPrinters();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !service.listings.empty(); }));
@@ -49,12 +49,13 @@ protected:
 TEST_F(PrintHistoryTest, EachRequestIsRecordedWithItsOriginAnswerAndFinalState)
 {
     PrintHistory history(historyFile());
-    PrinterState recording(service, *prefs, notices, nullptr, &history);
+    const CardLedger ledger(&history);
+    CardDispatch recording(service, *prefs, notices, ledger);
     chooseRollA(recording);
 
     const QString received = R"({"name":"Final","board":"7","extra":[1,2]})";
     Game game = Game::fromJson(Json::parse(received.toStdString()));
-    recording.printGame(game, PrintOrigin{PrintRecord::Source::Whisper, received});
+    recording.print(CardRequest{game, PrintOrigin{PrintRecord::Source::Whisper, received}});
     recording.printSample();
     ASSERT_EQ(service.jobs.size(), 2u);
     service.answerJob(0, PrintOutcome{true, std::nullopt, 17, QString()});
@@ -89,7 +90,8 @@ TEST_F(PrintHistoryTest, EachRequestIsRecordedWithItsOriginAnswerAndFinalState)
 TEST_F(PrintHistoryTest, ARequestWithNoPrinterChosenIsRecordedAsFailed)
 {
     PrintHistory history(historyFile());
-    PrinterState recording(service, *prefs, notices, nullptr, &history);
+    const CardLedger ledger(&history);
+    CardDispatch recording(service, *prefs, notices, ledger);
     recording.printSample();
     history.flush();
     const QList<PrintRecord> records = listed(history);
@@ -106,9 +108,10 @@ TEST_F(PrintHistoryTest, AHistoryThatCannotBeWrittenNeverStopsACard)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     PrintHistory history(dir.filePath("not-a-folder/print-history.sqlite"));
-    PrinterState recording(service, *prefs, notices, nullptr, &history);
+    const CardLedger ledger(&history);
+    CardDispatch recording(service, *prefs, notices, ledger);
     chooseRollA(recording);
-    QSignalSpy finished(&recording, &PrinterState::printFinished);
+    QSignalSpy finished(&recording, &CardDispatch::printFinished);
     recording.printSample();
     ASSERT_EQ(service.jobs.size(), 1u);
     service.answerJob(0, PrintOutcome{true, std::nullopt, 3, QString()});

@@ -1,4 +1,4 @@
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 #include "home_fixture.h"
 
 #include <functional>
@@ -399,7 +399,7 @@ TEST(ConnectionSupervision, AfterTheSocketGivesUpEveryActionIsSafe)
         ASSERT_FALSE(f.client()->hasCurrentSocket()) << "the finished socket is still current";
         const int before = f.network.count();
         c.act(f);
-        if (f.screen && f.screen->connection()->isLive()) {
+        if (f.screen && f.screen->isLive()) {
             EXPECT_GT(f.network.count(), before) << "the station goes on trying";
         }
     }

@@ -213,7 +213,7 @@ TEST_F(Truth, TheCardShowsWhenTheLastPrintRequestArrived)
                 || shown == "Last print request: " + QTime::currentTime().toString("HH:mm"))
         << shown.toStdString();
 
-    home().dispose();
+    desk().end();
     connection().notePrintRequest(QTime(9, 5));
     EXPECT_EQ(connection().lastPrintRequest(), shown) << "nothing changes once the screen is gone";
 }

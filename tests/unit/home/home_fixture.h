@@ -2,6 +2,9 @@
 
 #include "core/diagnostics.h"
 #include "core/settings.h"
+#include "desk/card_desk.h"
+#include "desk/card_dispatch.h"
+#include "desk/desk_session.h"
 #include "home/home_state.h"
 #include "manual_timers.h"
 #include "platform/network_watch.h"
@@ -25,9 +28,10 @@
 
 using Json = nlohmann::ordered_json;
 
-// A home screen on the real RealtimeClient in virtual time: the network and
-// the authorisation endpoint are played by the test, printing goes to the
-// recording fake, and the preferences are a real store in a folder of its own.
+// A signed-in session's desk and the home screen over it, on the real
+// RealtimeClient in virtual time: the network and the authorisation endpoint
+// are played by the test, printing goes to the recording fake, and the
+// preferences are a real store in a folder of its own.
 struct HomeFixture
 {
     static constexpr qint64 UserId = 7;
@@ -44,7 +48,8 @@ struct HomeFixture
     }
     ~HomeFixture()
     {
-        screen.reset(); // the client goes before the network it runs on
+        screen.reset();
+        session.reset(); // the client goes before the network it runs on
         Diagnostics::setListener(std::move(previousListener));
     }
     HomeFixture(const HomeFixture&) = delete;
@@ -77,9 +82,9 @@ struct HomeFixture
         return keys;
     }
 
-    HomeServices services()
+    DeskServices services()
     {
-        HomeServices s;
+        DeskServices s;
         s.timers = &timers;
         s.preferences = prefs.get();
         s.token = token.get();
@@ -102,13 +107,38 @@ struct HomeFixture
         return s;
     }
 
-    void create()
+    // What the home screen shows besides the desk.
+    HomeServices homeServices()
+    {
+        HomeServices s;
+        s.settings = &settings;
+        s.notices = &notices;
+        s.history = history;
+        return s;
+    }
+    // The run's session holder, made on first use with the fixture's
+    // services as they are then.
+    DeskSession& deskSession()
+    {
+        if (!session)
+            session = std::make_unique<DeskSession>(services());
+        return *session;
+    }
+    static User account()
     {
         User user;
         user.id = UserId;
         user.name = QStringLiteral("Ada");
         user.email = QStringLiteral("ada@example.com");
-        screen = std::make_unique<HomeState>(user, services());
+        return user;
+    }
+
+    // The sign-in was accepted: the session's desk opens, and the home
+    // screen shows it.
+    void create()
+    {
+        deskSession().open(account());
+        screen = std::make_unique<HomeState>(*session, homeServices());
     }
 
     // Lets the store's rewrites land and the event loop run what was
@@ -119,12 +149,12 @@ struct HomeFixture
         QCoreApplication::processEvents();
     }
 
-    // The screen is shown: both tasks start; then the token has been read.
+    // The session starts: both tasks start; then the token has been read.
     // Once a client exists, every state and error it reports appends the
     // status the screen shows right after the supervisor has handled it.
     void start()
     {
-        screen->start();
+        desk().start();
         settle();
         if (RealtimeClient* c = client()) {
             QObject::connect(c, &RealtimeClient::stateChanged, [this] { trail << shownStatus(); });
@@ -146,8 +176,9 @@ struct HomeFixture
 
     // The state under test: the fixture's own, or the one a page made.
     HomeState& home() const { return screen ? *screen : *pageState; }
-    ConnectionSupervisor& connection() const { return *home().connection(); }
-    PrinterState& printers() const { return *home().printerState(); }
+    CardDesk& desk() const { return *session->desk(); }
+    ConnectionSupervisor& connection() const { return desk().connection(); }
+    CardDispatch& printers() const { return desk().dispatch(); }
     RealtimeClient* client() const { return connection().realtimeClient(); }
     ScriptedConnection& socket() { return network.last(); }
 
@@ -268,6 +299,7 @@ struct HomeFixture
     QStringList lines;
     QList<qint64> lineTimes;
     QStringList linesWhileJoining;
+    std::unique_ptr<DeskSession> session;
     std::unique_ptr<HomeState> screen;
     HomeState* pageState = nullptr;
 

@@ -45,11 +45,11 @@ protected:
         User user;
         user.id = UserId;
         user.name = QStringLiteral("Ada");
-        HomeServices withDesktop = services();
+        HomeFixture::history = &history;
+        HomeServices withDesktop = homeServices();
         withDesktop.logFile = dir.filePath(QStringLiteral("state/station.log"));
         withDesktop.autostart = &autostart;
-        withDesktop.history = &history;
-        homeStates = std::make_unique<HomeStateFactory>(withDesktop);
+        homeStates = std::make_unique<HomeStateFactory>(deskSession(), withDesktop);
         engine = std::make_unique<QQmlApplicationEngine>();
         QmlSingletons::attach(*engine, {&theme, &notices, nullptr, homeStates.get()});
         engine->setInitialProperties({{"userUnderTest", QVariant::fromValue(user)}});
@@ -71,6 +71,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
+        session.reset(); // the desk records in `history`, which goes first
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
 

@@ -9,7 +9,7 @@ TEST(HomeState, FirstDrawingShowsLoadingAndDisconnected)
     f.signedIn();
     f.create();
     EXPECT_EQ(f.screen->title(), "Welcome, Ada");
-    f.screen->start();
+    f.desk().start();
     // Before anything has answered: the state the first frame is drawn from.
     EXPECT_TRUE(f.printers().isLoadingPrinters()) << "loading line, refresh disabled";
     EXPECT_TRUE(f.printers().printers().empty());
@@ -25,7 +25,7 @@ TEST(HomeState, StartRunsOnce)
     HomeFixture f;
     f.signedIn();
     f.createAndStart();
-    f.screen->start();
+    f.desk().start();
     f.settle();
     EXPECT_EQ(f.builtWith.size(), 1u);
     EXPECT_EQ(f.printService.listings.size(), 1u);
@@ -51,14 +51,12 @@ TEST(HomeState, SignOutTearsDownThenErasesTheSignInAndKeepsThePrinter)
     QTest::qWait(20);
     EXPECT_EQ(loggedOut.count(), 1) << "one sign-out per screen";
 
-    // Still live until it is replaced: the closing socket's state is shown.
-    f.step();
-    EXPECT_EQ(f.shownStatus(), "- Disconnected. Retrying...");
-    EXPECT_TRUE(f.connection().reconnectTimerPending());
-
-    // Disposal cancels that timer; no attempt is ever made again.
+    // The session ended with the sign-out, not with the screen: the closing
+    // socket's last state arms no retry, and no attempt is ever made again.
+    EXPECT_FALSE(f.screen->isLive());
     const int sockets = f.network.count();
-    f.screen->dispose();
+    f.step();
+    EXPECT_FALSE(f.connection().reconnectTimerPending());
     f.timers.advance(10 * 60 * 1000);
     EXPECT_EQ(f.network.count(), sockets);
     EXPECT_TRUE(f.timedLines("WebSocket: Attempting").isEmpty());
@@ -83,7 +81,7 @@ TEST(HomeState, SignOutStillLeavesWhenThePreferencesCannotBeWritten)
     EXPECT_TRUE(loggedOut.wait(5000));
 }
 
-TEST(HomeState, AfterDisposalNothingIsShownOrChanged)
+TEST(HomeState, AfterTheSessionEndsNothingIsShownOrChanged)
 {
     HomeFixture f;
     f.signedIn();
@@ -96,7 +94,7 @@ TEST(HomeState, AfterDisposalNothingIsShownOrChanged)
     f.drainNotices();
     const QString status = f.shownStatus();
 
-    f.screen->dispose();
+    f.desk().end();
     EXPECT_FALSE(f.screen->isLive());
 
     // Late answers of work that was under way.
@@ -126,13 +124,13 @@ TEST(HomeState, AfterDisposalNothingIsShownOrChanged)
     EXPECT_TRUE(f.supervisorLines().isEmpty()) << f.supervisorLines().join('\n').toStdString();
 }
 
-TEST(HomeState, DisposedWhileTheTokenIsReadBuildsNoClient)
+TEST(HomeState, EndedWhileTheTokenIsReadBuildsNoClient)
 {
     HomeFixture f;
     f.signedIn();
     f.create();
-    f.screen->start();
-    f.screen->dispose();
+    f.desk().start();
+    f.desk().end();
     f.settle();
     f.timers.advance(60000);
     EXPECT_TRUE(f.builtWith.empty());
@@ -141,11 +139,19 @@ TEST(HomeState, DisposedWhileTheTokenIsReadBuildsNoClient)
     EXPECT_EQ(f.shownStatus(), "- Disconnected");
 }
 
-TEST(HomeState, DestroyedWhileEverythingIsUnderwayIsQuiet)
+TEST(HomeState, TheSessionOutlivesItsScreenAndIsQuietOnceDestroyed)
 {
     HomeFixture f;
     f.connectedThenError();
+    // The page going away is no sign-out: the desk goes on trying.
     f.screen.reset();
+    f.timers.advance(60 * 1000);
+    EXPECT_FALSE(f.timedLines("WebSocket: Attempting").isEmpty());
+    EXPECT_FALSE(f.desk().hasEnded());
+
+    f.lines.clear();
+    f.lineTimes.clear();
+    f.session.reset();
     f.timers.advance(10 * 60 * 1000);
     EXPECT_TRUE(f.timedLines("WebSocket: Attempting").isEmpty());
 }

@@ -3,7 +3,7 @@
 #include "home/interrupted_cards_state.h"
 #include "home/startup_review.h"
 #include "printer_state_on_fake.h"
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 #include "qstring_printer.h"
 #include "shown_notices.h"
 
@@ -70,7 +70,8 @@ protected:
     void start()
     {
         history = std::make_unique<PrintHistory>(historyFile());
-        printers = std::make_unique<PrinterState>(service, *prefs, notices, nullptr, history.get());
+        historyLedger = std::make_unique<CardLedger>(history.get());
+        printers = std::make_unique<CardDispatch>(service, *prefs, notices, *historyLedger);
         review = std::make_unique<StartupReview>(*history, service);
         QSignalSpy reviewed(review.get(), &StartupReview::reviewed);
         review->run();
@@ -88,7 +89,8 @@ protected:
     }
 
     std::unique_ptr<PrintHistory> history;
-    std::unique_ptr<PrinterState> printers;
+    std::unique_ptr<CardLedger> historyLedger;
+    std::unique_ptr<CardDispatch> printers;
     std::unique_ptr<StartupReview> review;
     std::unique_ptr<InterruptedCardsState> offer;
 };

@@ -1,5 +1,5 @@
 #include "home_page_view.h"
-#include "printers/board_routes_state.h"
+#include "home/board_routes_state.h"
 
 #include <QProcess>
 #include <QTextStream>

@@ -4,6 +4,7 @@
 // the network played by the test.
 #include "history/history_database.h"
 #include "history/print_history.h"
+#include "desk/request_burst_window.h"
 #include "home_fixture.h"
 #include "scorecard/scorecard_renderer.h"
 
@@ -29,8 +30,12 @@ struct ChannelStation : HomeFixture
         sendOnChannel("pusher_internal:member_added",
                       Json{{"user_id", "8"}, {"user_info", {{"name", "Tablet"}}}}.dump());
     }
-    // The screen records its held requests as it ends: before the history goes.
-    ~ChannelStation() { screen.reset(); }
+    // The session records its held requests as it ends: before the history goes.
+    ~ChannelStation()
+    {
+        screen.reset();
+        session.reset();
+    }
 
     // A whisper as soketi delivers it: the sender's user_id in the frame.
     void whisper(const Json& data, const char* senderId = "8")
@@ -243,7 +248,7 @@ TEST(RequestBounds, RequestsStillHeldWhenTheScreenEndsAreRecordedAsInterrupted)
     station.whisper(game("Printed"));
     station.whisper(game("Waiting"));
     ASSERT_EQ(station.home().heldRequests()->count(), 1);
-    station.home().dispose();
+    station.desk().end();
     const QList<PrintRecord> records = station.records();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].stateWord(), QStringLiteral("Interrupted"));

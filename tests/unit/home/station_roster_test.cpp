@@ -1,6 +1,6 @@
-#include "home/station_roster.h"
+#include "desk/station_roster.h"
 
-#include "home/stations_state.h"
+#include "desk/station_directory.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "history/print_history.h"
+#include "desk/station_directory.h"
 #include "home_fixture.h"
 #include "printers/card_routing.h"
 
@@ -28,7 +29,7 @@ protected:
         ASSERT_TRUE(client());
         joined();
     }
-    StationsState& stations() { return *home().stations(); }
+    StationDirectory& stations() { return desk().directory(); }
 
     // The client events this station sent, decoded, in order.
     std::vector<Json> announcementsSent()
@@ -333,7 +334,7 @@ TEST_F(Stations, ACardLeftToAnotherStationIsFiledAsForItAndPrintsHereOnRequest)
     EXPECT_EQ(printService.jobs[0].request.printerUrl, "ipp://localhost/printers/roll-a");
     screen.close();
     screen.deleteLater();
-    home().dispose();
+    desk().end();
     history = nullptr;
 }
 
@@ -404,7 +405,7 @@ TEST_F(Stations, CardsWaitingForTheAnswersAreFiledAndKeepTheirOneEntry)
     ASSERT_EQ(printService.jobs.size(), 1u);
     printService.answerJob(0, PrintOutcome{true, std::nullopt, 5, QString()});
     EXPECT_EQ(entries(), (QStringList{"Board 12: For Bar laptop", "Board 3: Sent"}));
-    home().dispose();
+    desk().end();
     history = nullptr;
 }
 

@@ -108,8 +108,11 @@ TEST_F(StatusBandView, ThePrinterIsWatchedFromTheMomentItIsChosen)
     EXPECT_EQ(item("printerProblemLine")->property("text").toString(), "Not printing: out of paper");
     EXPECT_TRUE(printService.jobs.empty());
 
-    // The screen gone, its watch ends with it.
+    // The watch is the session's: the screen going leaves it on, the
+    // session's end stops it.
     engine.reset();
+    EXPECT_TRUE(printService.watchedPrinters[0].second);
+    desk().end();
     EXPECT_FALSE(printService.watchedPrinters[0].second);
 }
 

@@ -2,8 +2,9 @@
 #include "history/print_history.h"
 #include "manual_timers.h"
 #include "platform/preferences_store.h"
-#include "printers/board_routes_state.h"
-#include "printers/printer_state.h"
+#include "home/board_routes_state.h"
+#include "desk/card_dispatch.h"
+#include "desk/card_ledger.h"
 #include "printers/selected_printer_key.h"
 #include "recording_print_service.h"
 #include "shown_notices.h"
@@ -40,7 +41,9 @@ protected:
         prefs = std::make_unique<PreferencesStore>(prefsFile());
         if (withHistory)
             history = std::make_unique<PrintHistory>(dir.filePath(QStringLiteral("print-history.sqlite")));
-        state = std::make_unique<PrinterState>(service, *prefs, notices, nullptr, history.get());
+        ledger = std::make_unique<CardLedger>(history.get());
+        state = std::make_unique<CardDispatch>(service, *prefs, notices, *ledger);
+        routesView = std::make_unique<BoardRoutesState>(*state);
         state->loadPrinters();
         ASSERT_EQ(service.listings.size(), 1u);
         service.answerListing(0,
@@ -83,7 +86,10 @@ protected:
     RecordingPrintService service;
     std::unique_ptr<PreferencesStore> prefs;
     std::unique_ptr<PrintHistory> history;
-    std::unique_ptr<PrinterState> state;
+    std::unique_ptr<CardLedger> ledger;
+    std::unique_ptr<CardDispatch> state;
+    // The "Printers and boards" screen over it.
+    std::unique_ptr<BoardRoutesState> routesView;
 };
 
 TEST_F(BoardRoutingTest, EachCardGoesToThePrinterOfItsBoardAndTheRestToTheChosenOne)
@@ -116,7 +122,7 @@ TEST_F(BoardRoutingTest, EachCardGoesToThePrinterOfItsBoardAndTheRestToTheChosen
         const size_t before = service.jobs.size();
         const Game game = gameOn(c.what, c.board);
         EXPECT_EQ(state->destinationOf(game).route, QString::fromUtf8(c.route));
-        state->printGame(game);
+        state->print(CardRequest{game});
         ASSERT_EQ(service.jobs.size(), before + 1);
         EXPECT_EQ(service.jobs.back().request.printerUrl, c.printer);
     }
@@ -131,7 +137,7 @@ TEST_F(BoardRoutingTest, NoRoutesSendsEveryBoardToTheChosenPrinter)
 {
     start(BoardRoutes());
     for (const char* board : {"Board 3", "Stage", ""}) {
-        state->printGame(gameOn("Game", QString::fromUtf8(board)));
+        state->print(CardRequest{gameOn("Game", QString::fromUtf8(board))});
         EXPECT_EQ(service.jobs.back().request.printerUrl, Office) << board;
     }
     QStringList watched;
@@ -157,8 +163,8 @@ TEST_F(BoardRoutingTest, ARoutePrinterIsWatchedAndItsProblemIsItsOwn)
     service.reportCondition(Bar, QStringLiteral("paused"));
     EXPECT_EQ(state->printerProblem(), QString());
     EXPECT_EQ(state->routeProblems(), QStringLiteral("Printer at the bar (boards 9-16): paused"));
-    state->printGame(gameOn("Bar game", QStringLiteral("Board 10")));
-    state->printGame(gameOn("Stage game", QStringLiteral("Board 2")));
+    state->print(CardRequest{gameOn("Bar game", QStringLiteral("Board 10"))});
+    state->print(CardRequest{gameOn("Stage game", QStringLiteral("Board 2"))});
     ASSERT_EQ(service.jobs.size(), 2u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, Bar) << "no fallback chosen: the card waits in its own line";
     EXPECT_EQ(service.jobs[1].request.printerUrl, Stage);
@@ -177,7 +183,7 @@ TEST_F(BoardRoutingTest, AFallbackSendsTheCardToTheChosenPrinterAndSaysWhere)
 {
     start(venue(/*barFallsBack=*/true), /*withHistory=*/true);
     service.reportCondition(Bar, QStringLiteral("out of paper"));
-    state->printGame(gameOn("Semi Final 1", QStringLiteral("Board 9")));
+    state->print(CardRequest{gameOn("Semi Final 1", QStringLiteral("Board 9"))});
     ASSERT_EQ(service.jobs.size(), 1u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, Office);
     service.answerJob(0, PrintOutcome{true, std::nullopt, 3, QString()});
@@ -191,7 +197,7 @@ TEST_F(BoardRoutingTest, AFallbackSendsTheCardToTheChosenPrinterAndSaysWhere)
 
     // Back to its own printer once that one is fine.
     service.reportCondition(Bar, QString());
-    state->printGame(gameOn("Semi Final 2", QStringLiteral("Board 9")));
+    state->print(CardRequest{gameOn("Semi Final 2", QStringLiteral("Board 9"))});
     EXPECT_EQ(service.jobs.back().request.printerUrl, Bar);
 }
 
@@ -213,7 +219,7 @@ TEST_F(BoardRoutingTest, ARouteToAPrinterNoLongerListedFallsBackOrFailsInRed)
         start(routes, /*withHistory=*/true);
         EXPECT_EQ(state->problemOf(gone), QStringLiteral("not listed by the print service"));
         EXPECT_EQ(state->routeProblems(), gone + QStringLiteral(" (boards 20-29): not listed by the print service"));
-        state->printGame(gameOn("Final", QStringLiteral("Board 21")));
+        state->print(CardRequest{gameOn("Final", QStringLiteral("Board 21"))});
         const QList<PrintRecord> records = recorded();
         ASSERT_EQ(records.size(), 1);
         if (fallback) {
@@ -241,7 +247,7 @@ TEST_F(BoardRoutingTest, ARouteToAPrinterNoLongerListedFallsBackOrFailsInRed)
 TEST_F(BoardRoutingTest, TheScreenStoresWhatItCanReadAndSaysWhyNotOtherwise)
 {
     start(BoardRoutes());
-    BoardRoutesState& screen = *state->boardRoutes();
+    BoardRoutesState& screen = *routesView;
     ASSERT_EQ(screen.count(), 3);
     const auto cell = [&](int row, BoardRoutesState::Role role) { return screen.data(screen.index(row), role); };
     const auto stored = [&] {
@@ -278,7 +284,7 @@ TEST_F(BoardRoutingTest, TheScreenStoresWhatItCanReadAndSaysWhyNotOtherwise)
 TEST_F(BoardRoutingTest, RoutesWrittenByAnotherStoreReachTheRunningStation)
 {
     start(BoardRoutes());
-    QSignalSpy changed(state.get(), &PrinterState::routesChanged);
+    QSignalSpy changed(state.get(), &CardDispatch::routesChanged);
     {
         PreferencesStore shell(prefsFile());
         BoardRoutes routes;
@@ -287,11 +293,11 @@ TEST_F(BoardRoutingTest, RoutesWrittenByAnotherStoreReachTheRunningStation)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->routes().isEmpty(); }, 5000));
     EXPECT_GE(changed.count(), 1);
-    state->printGame(gameOn("Game", QStringLiteral("Board 9")));
+    state->print(CardRequest{gameOn("Game", QStringLiteral("Board 9"))});
     EXPECT_EQ(service.jobs.back().request.printerUrl, Bar);
     EXPECT_TRUE(std::any_of(service.watchedPrinters.begin(), service.watchedPrinters.end(),
                             [](const auto& w) { return w.first == Bar && w.second; }));
-    EXPECT_EQ(state->boardRoutes()->data(state->boardRoutes()->index(2), BoardRoutesState::BoardsRole).toString(),
+    EXPECT_EQ(routesView->data(routesView->index(2), BoardRoutesState::BoardsRole).toString(),
               QStringLiteral("9-16"));
 }
 

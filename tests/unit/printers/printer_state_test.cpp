@@ -1,5 +1,4 @@
-#include "printers/printer_state.h"
-
+#include "desk/card_dispatch.h"
 #include "diagnostic_capture.h"
 #include "manual_timers.h"
 #include "platform/preferences_store.h"
@@ -110,7 +109,7 @@ TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
     EXPECT_TRUE(state->hasSelectedPrinter());
     EXPECT_EQ(state->selectedPrinterName(), "B");
 
-    state->openPrinterDialog();
+    view->openPrinterDialog();
     EXPECT_EQ(drainNotices(), QStringList{"orange: No printers available. Please refresh the printer list."});
 
     state->printSample();
@@ -130,7 +129,7 @@ TEST_F(PrinterStateTest, FailedListingKeepsTheListEndsLoadingAndSaysWhy)
     };
     for (const auto& [listing, line] : failures) {
         DiagnosticCapture diagnostics;
-        QSignalSpy loaded(state.get(), &PrinterState::printersLoaded);
+        QSignalSpy loaded(state.get(), &CardDispatch::printersLoaded);
         service.answerListing(startListing(), listing);
         EXPECT_FALSE(state->isLoadingPrinters());
         EXPECT_EQ(loaded.count(), 1);
@@ -144,18 +143,18 @@ TEST_F(PrinterStateTest, FailedListingKeepsTheListEndsLoadingAndSaysWhy)
 TEST_F(PrinterStateTest, DialogChoiceIsStoredAndCancelChangesNothing)
 {
     load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
-    QSignalSpy requested(state.get(), &PrinterState::printerSelectionDialogRequested);
-    QSignalSpy finished(state.get(), &PrinterState::printerSelectionDialogFinished);
+    QSignalSpy requested(view.get(), &PrinterState::printerSelectionDialogRequested);
+    QSignalSpy finished(view.get(), &PrinterState::printerSelectionDialogFinished);
 
-    state->openPrinterDialog();
+    view->openPrinterDialog();
     EXPECT_EQ(requested.count(), 1);
-    state->closePrinterDialog(-1);
+    view->closePrinterDialog(-1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/a");
     EXPECT_EQ(storedUrl(), std::nullopt);
 
-    state->openPrinterDialog();
-    state->closePrinterDialog(1);
+    view->openPrinterDialog();
+    view->closePrinterDialog(1);
     EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
     // Finished only once the choice is on disk.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }));
@@ -174,8 +173,8 @@ TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesT
 {
     load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b", "Roll"),
           record("ipp://h/printers/c", "Other")});
-    state->closePrinterDialog(1);
-    const PrinterListModel& list = *state->printerList();
+    view->closePrinterDialog(1);
+    const PrinterListModel& list = *view->printerList();
     EXPECT_TRUE(list.isSelected(0));
     EXPECT_TRUE(list.isSelected(1));
     EXPECT_FALSE(list.isSelected(2));
@@ -191,7 +190,7 @@ TEST_F(PrinterStateTest, PrintersSharingANameAreAllShownSelectedButPrintingUsesT
 TEST_F(PrinterStateTest, TheListModelMarksFollowTheChoice)
 {
     load({record("ipp://h/printers/a", "Roll"), record("ipp://h/printers/b"), record("ipp://h/printers/c", "Roll")});
-    PrinterListModel& list = *state->printerList();
+    PrinterListModel& list = *view->printerList();
     ASSERT_EQ(list.count(), 3);
     const QHash<int, QByteArray> roles = list.roleNames();
     auto shown = [&] {
@@ -222,9 +221,9 @@ TEST_F(PrinterStateTest, TheListModelMarksFollowTheChoice)
 
 TEST_F(PrinterStateTest, NothingIsSentWithoutAPrinter)
 {
-    QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
+    QSignalSpy printing(state.get(), &CardDispatch::isPrintingChanged);
     state->printSample();
-    state->printGame(Game::sample());
+    state->print(CardRequest{Game::sample()});
     EXPECT_TRUE(service.jobs.empty());
     EXPECT_EQ(printing.count(), 0);
     EXPECT_EQ(drainNotices(),
@@ -263,7 +262,7 @@ TEST_F(PrinterStateTest, EachAnswerGivesItsNoticeAndClearsTheBusyMark)
         {PrintOutcome{false, std::nullopt}, "red: Error printing: The printer did not accept the document"},
     };
     for (size_t i = 0; i < answers.size(); ++i) {
-        QSignalSpy finished(state.get(), &PrinterState::printFinished);
+        QSignalSpy finished(state.get(), &CardDispatch::printFinished);
         state->printSample();
         EXPECT_TRUE(state->isPrinting());
         service.answerJob(i, answers[i].first);
@@ -278,9 +277,9 @@ TEST_F(PrinterStateTest, BackToBackJobsReachTheServiceInOrderAndTheFirstAnswerCl
     load({record("ipp://h/printers/a", "Roll A"), record("ipp://h/printers/b", "Roll B")});
     Game first = Game::sample();
     first.name = "First";
-    state->printGame(first);
+    state->print(CardRequest{first});
     state->choosePrinter(1);
-    state->printGame(Game::sample());
+    state->print(CardRequest{Game::sample()});
     ASSERT_EQ(service.jobs.size(), 2u);
     EXPECT_EQ(service.jobs[0].request.printerUrl, "ipp://h/printers/a");
     EXPECT_EQ(service.jobs[1].request.printerUrl, "ipp://h/printers/b");
@@ -364,7 +363,7 @@ TEST_F(PrinterStateTest, WhatBecomesOfATakenJobIsToldOnceAndOnlyWhenItIsNews)
 TEST_F(PrinterStateTest, APrinterProblemStaysOnTheChosenPrinterUntilItClears)
 {
     load({record("ipp://h/printers/a", "Roll A"), record("ipp://h/printers/b", "Roll B")});
-    QSignalSpy changed(state.get(), &PrinterState::printerProblemChanged);
+    QSignalSpy changed(state.get(), &CardDispatch::printerProblemChanged);
     service.reportCondition("ipp://h/printers/b", "paper jam");
     EXPECT_EQ(state->printerProblem(), "");
     service.reportCondition("ipp://h/printers/a", "out of paper");
@@ -380,18 +379,18 @@ TEST_F(PrinterStateTest, APrinterProblemStaysOnTheChosenPrinterUntilItClears)
     EXPECT_TRUE(drainNotices().isEmpty());
 }
 
-TEST_F(PrinterStateTest, LateAnswersAfterDisposalChangeNothing)
+TEST_F(PrinterStateTest, LateAnswersAfterTheSessionEndedChangeNothing)
 {
     load({record("ipp://h/printers/a", "Roll A")});
     state->printSample();
     const size_t listing = startListing();
-    state->dispose();
+    state->end();
 
-    QSignalSpy printers(state.get(), &PrinterState::printersChanged);
-    QSignalSpy loading(state.get(), &PrinterState::isLoadingPrintersChanged);
-    QSignalSpy printing(state.get(), &PrinterState::isPrintingChanged);
+    QSignalSpy printers(state.get(), &CardDispatch::printersChanged);
+    QSignalSpy loading(state.get(), &CardDispatch::isLoadingPrintersChanged);
+    QSignalSpy printing(state.get(), &CardDispatch::isPrintingChanged);
     DiagnosticCapture diagnostics;
-    QSignalSpy problem(state.get(), &PrinterState::printerProblemChanged);
+    QSignalSpy problem(state.get(), &CardDispatch::printerProblemChanged);
     service.answerJob(0, PrintOutcome{false, QString("late")});
     service.reportJob(0, JobReport{JobState::Aborted, "the job was canceled", {}, true});
     service.reportCondition("ipp://h/printers/a", "paper jam");

@@ -1,4 +1,4 @@
-#include "home/channel_members.h"
+#include "desk/channel_members.h"
 
 QString userIdText(const Json& value)
 {

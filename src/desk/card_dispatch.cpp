@@ -1,26 +1,24 @@
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 
 #include "core/diagnostics.h"
 #include "core/log_categories.h"
-#include "history/print_history.h"
 #include "platform/preferences_store.h"
-#include "printers/recorded_print.h"
 #include "printers/selected_printer_key.h"
 
 #include <algorithm>
 
-PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices, QObject* parent,
-                           PrintHistory* history)
+CardDispatch::CardDispatch(PrintService& service, PreferencesStore& preferences, NoticeQueue& notices,
+                           const CardLedger& ledger, QObject* parent)
     : QObject(parent)
     , m_service(service)
     , m_preferences(preferences)
     , m_notices(notices)
-    , m_history(history)
+    , m_ledger(ledger)
     , m_pipeline(service)
     , m_sampleGame(Game::sample())
 {
     m_service.watchPrinters(this, [this](const QString& url, const QString& problem) {
-        if (!m_live)
+        if (m_ended)
             return;
         m_lookedAt.insert(url);
         if (problem.isEmpty())
@@ -33,14 +31,13 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
     });
     // A shell command may set the routes of a running station.
     connect(&m_preferences, &PreferencesStore::changed, this, [this](const QString& key) {
-        if (key == BoardRoutesKey && m_live)
+        if (key == BoardRoutesKey && !m_ended)
             loadRoutes();
     });
     loadRoutes();
-    m_boardRoutes = new BoardRoutesState(*this, this);
     // The choice shows at once, from memory; a next start would not find it.
     connect(&m_preferences, &PreferencesStore::writeFailed, this, [this](const QString& key, const QString& reason) {
-        if (key != SelectedPrinterKey || !m_live)
+        if (key != SelectedPrinterKey || m_ended)
             return;
         const QString text = choiceNotSavedText(reason);
         if (!m_notices.holds(text))
@@ -48,33 +45,33 @@ PrinterState::PrinterState(PrintService& service, PreferencesStore& preferences,
     });
 }
 
-QString PrinterState::choiceNotSavedText(const QString& reason)
+QString CardDispatch::choiceNotSavedText(const QString& reason)
 {
     return QStringLiteral("The printer choice could not be saved: ") + reason;
 }
 
-QString PrinterState::printerProblem() const
+QString CardDispatch::printerProblem() const
 {
     return m_selected ? m_problems.value(m_selected->url) : QString();
 }
 
-bool PrinterState::printerReady() const
+bool CardDispatch::printerReady() const
 {
     return m_selected && m_lookedAt.contains(m_selected->url) && !m_problems.contains(m_selected->url);
 }
 
-PrinterState::~PrinterState() = default;
+CardDispatch::~CardDispatch() = default;
 
-void PrinterState::dispose()
+void CardDispatch::end()
 {
-    m_live = false;
+    m_ended = true;
     qDeleteAll(m_watches);
     m_watches.clear();
 }
 
-void PrinterState::watchPrinters()
+void CardDispatch::watchPrinters()
 {
-    if (!m_live)
+    if (m_ended)
         return;
     QSet<QString> wanted;
     if (m_selected)
@@ -100,7 +97,7 @@ void PrinterState::watchPrinters()
     }
 }
 
-void PrinterState::loadRoutes()
+void CardDispatch::loadRoutes()
 {
     const std::optional<QString> stored = m_preferences.readText(BoardRoutesKey);
     QString problem;
@@ -123,7 +120,7 @@ void PrinterState::loadRoutes()
     Q_EMIT printerConditionsChanged();
 }
 
-void PrinterState::setRoutes(const BoardRoutes& routes)
+void CardDispatch::setRoutes(const BoardRoutes& routes)
 {
     if (routes.isEmpty())
         m_preferences.erase(BoardRoutesKey);
@@ -132,7 +129,7 @@ void PrinterState::setRoutes(const BoardRoutes& routes)
     loadRoutes();
 }
 
-QString PrinterState::problemOf(const QString& printerUrl) const
+QString CardDispatch::problemOf(const QString& printerUrl) const
 {
     if (const QString seen = m_problems.value(printerUrl); !seen.isEmpty())
         return seen;
@@ -141,7 +138,7 @@ QString PrinterState::problemOf(const QString& printerUrl) const
     return listed || m_printers.empty() ? QString() : notListedText();
 }
 
-std::vector<PrinterState::RouteTrouble> PrinterState::routeTroubles() const
+std::vector<CardDispatch::RouteTrouble> CardDispatch::routeTroubles() const
 {
     std::vector<RouteTrouble> troubles;
     for (const BoardRoute& route : m_routes.routes()) {
@@ -165,7 +162,7 @@ std::vector<PrinterState::RouteTrouble> PrinterState::routeTroubles() const
     return troubles;
 }
 
-std::optional<PrinterState::RouteTrouble> PrinterState::routeTrouble() const
+std::optional<CardDispatch::RouteTrouble> CardDispatch::routeTrouble() const
 {
     auto troubles = routeTroubles();
     if (troubles.empty())
@@ -177,7 +174,7 @@ std::optional<PrinterState::RouteTrouble> PrinterState::routeTrouble() const
     return std::move(troubles.front());
 }
 
-QString PrinterState::routeProblems() const
+QString CardDispatch::routeProblems() const
 {
     QStringList lines;
     for (const RouteTrouble& t : routeTroubles())
@@ -185,12 +182,12 @@ QString PrinterState::routeProblems() const
     return lines.join(QLatin1Char('\n'));
 }
 
-CardDestination PrinterState::destinationOf(const Game& game) const
+CardDestination CardDispatch::destinationOf(const Game& game) const
 {
     return destinationFor(game.name, game.board, RoutingInput{m_routes, m_printers, m_selected, m_problems});
 }
 
-int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
+int CardDispatch::choiceOnLoad(const std::vector<PrinterInfo>& printers, const std::optional<QString>& storedUrl)
 {
     if (printers.empty())
         return -1;
@@ -202,7 +199,7 @@ int PrinterState::choiceOnLoad(const std::vector<PrinterInfo>& printers, const s
     return 0;
 }
 
-void PrinterState::loadPrinters()
+void CardDispatch::loadPrinters()
 {
     const quint64 generation = ++m_listingGeneration;
     if (++m_listingsUnderway == 1)
@@ -211,7 +208,7 @@ void PrinterState::loadPrinters()
     list(m_preferences.readText(SelectedPrinterKey), generation);
 }
 
-void PrinterState::list(const std::optional<QString>& storedUrl, quint64 generation)
+void CardDispatch::list(const std::optional<QString>& storedUrl, quint64 generation)
 {
     m_service.listPrinters(this, [this, storedUrl, generation](PrinterListing listing) {
         if (listing.error) {
@@ -228,13 +225,13 @@ void PrinterState::list(const std::optional<QString>& storedUrl, quint64 generat
             return;
         }
         // A listing overtaken by a newer one is stale: only the newest counts.
-        if (m_live && generation == m_listingGeneration)
+        if (!m_ended && generation == m_listingGeneration)
             applyListing(std::move(printers), storedUrl);
         endListing(std::nullopt);
     });
 }
 
-void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl)
+void CardDispatch::applyListing(std::vector<PrinterInfo> printers, const std::optional<QString>& storedUrl)
 {
     m_printers = std::move(printers);
     const int choice = choiceOnLoad(m_printers, storedUrl);
@@ -242,7 +239,6 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
         m_selected = m_printers[size_t(choice)];
     // An empty list keeps the earlier choice in force, though it is no entry.
     m_selectedIndex = choice;
-    m_printerList.reset(m_printers, m_selected ? std::optional<QString>(m_selected->name) : std::nullopt);
     Q_EMIT printersChanged();
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
@@ -250,9 +246,9 @@ void PrinterState::applyListing(std::vector<PrinterInfo> printers, const std::op
     watchPrinters();
 }
 
-void PrinterState::endListing(const std::optional<QString>& failure)
+void CardDispatch::endListing(const std::optional<QString>& failure)
 {
-    if (!m_live)
+    if (m_ended)
         return;
     if (failure)
         Diagnostics::line(lcPrinting(), QStringLiteral("Failed to load printers: ") + *failure);
@@ -261,85 +257,48 @@ void PrinterState::endListing(const std::optional<QString>& failure)
     Q_EMIT printersLoaded();
 }
 
-void PrinterState::openPrinterDialog()
-{
-    if (m_printers.empty()) {
-        m_notices.raise(NoticeColour::Orange,
-                        QStringLiteral("No printers available. Please refresh the printer list."));
-        return;
-    }
-    Q_EMIT printerSelectionDialogRequested();
-}
-
-void PrinterState::closePrinterDialog(int index)
-{
-    if (index < 0 || size_t(index) >= m_printers.size()) {
-        Q_EMIT printerSelectionDialogFinished();
-        return;
-    }
-    select(index);
-    saveSelectedPrinter(m_printers[size_t(index)]);
-    Q_EMIT printerSelectionDialogFinished();
-}
-
-void PrinterState::choosePrinter(int index)
+void CardDispatch::choosePrinter(int index)
 {
     if (index < 0 || size_t(index) >= m_printers.size())
         return;
     select(index);
-    saveSelectedPrinter(m_printers[size_t(index)]);
+    m_preferences.writeText(SelectedPrinterKey, m_printers[size_t(index)].url);
 }
 
-void PrinterState::select(int index)
+void CardDispatch::select(int index)
 {
     m_selected = m_printers[size_t(index)];
     m_selectedIndex = index;
-    m_printerList.setSelectedName(m_selected->name);
     Q_EMIT selectedPrinterChanged();
     Q_EMIT printerProblemChanged();
     watchPrinters();
 }
 
-void PrinterState::saveSelectedPrinter(const PrinterInfo& printer)
+void CardDispatch::print(const CardRequest& request)
 {
-    m_preferences.writeText(SelectedPrinterKey, printer.url);
+    if (const std::optional<Accepted> accepted = acceptedPrinter(request))
+        send(request, *accepted);
 }
 
-PrintRecord PrintOrigin::recordOf(const Game& game) const
+std::optional<CardDispatch::Accepted> CardDispatch::acceptedPrinter(const CardRequest& request)
 {
-    PrintRecord record = RecordedPrint::request(game, source, received);
-    record.senderId = senderId;
-    record.senderName = senderName;
-    return record;
-}
-
-void PrinterState::printGame(const Game& game, const PrintOrigin& origin)
-{
-    PrintRecord record = origin.recordOf(game);
-    if (const std::optional<PrinterInfo> printer = acceptedPrinter(game, origin, record))
-        sendCard(game, *printer, origin, std::move(record));
-}
-
-std::optional<PrinterInfo> PrinterState::acceptedPrinter(const Game& game, const PrintOrigin& origin,
-                                                         PrintRecord& record)
-{
+    const Game& game = request.game;
     // The sample tests the printer the card shows as chosen: no route
     // sends it elsewhere.
     CardDestination destination;
-    if (origin.source == PrintRecord::Source::Sample)
+    if (request.origin.source == PrintRecord::Source::Sample)
         destination.printer = m_selected;
     else
         destination = destinationOf(game);
-    record.route = destination.route;
     if (!destination.failure.isEmpty()) {
         Diagnostics::line(lcPrinting(), destination.failure);
-        refuseRequest(std::move(record), origin, destination.failure, PrintRecord::Outcome::Failed);
+        m_ledger.refuse(request, destination.failure, PrintRecord::Outcome::Failed, destination.route);
         m_notices.raise(NoticeColour::Red, destination.failure);
         return std::nullopt;
     }
     if (!destination.printer) {
         const QString text = QStringLiteral("Please select a printer first");
-        refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Failed);
+        m_ledger.refuse(request, text, PrintRecord::Outcome::Failed, destination.route);
         m_notices.raise(NoticeColour::Orange, text);
         return std::nullopt;
     }
@@ -353,33 +312,34 @@ std::optional<PrinterInfo> PrinterState::acceptedPrinter(const Game& game, const
                                  .arg(game.name.isEmpty() ? QStringLiteral("A card") : game.name, printer.name)
                                  .arg(MaxWaitingPerPrinter);
         Diagnostics::line(lcPrinting(), text);
-        refuseRequest(std::move(record), origin, text, PrintRecord::Outcome::Refused);
+        m_ledger.refuse(request, text, PrintRecord::Outcome::Refused, destination.route);
         m_notices.raise(NoticeColour::Red, text);
         return std::nullopt;
     }
-    return printer;
+    return Accepted{printer, destination.route};
 }
 
-void PrinterState::sendCard(const Game& game, const PrinterInfo& printer, const PrintOrigin& origin, PrintRecord record)
+void CardDispatch::send(const CardRequest& request, const Accepted& accepted)
 {
+    const PrinterInfo& printer = accepted.printer;
     ++m_waiting[printer.url];
     ++m_waitingTotal;
     Q_EMIT printerConditionsChanged();
     setPrinting(true);
     // The notice names the printer the job went to, even if the choice has
-    // changed while it printed. The history hears of the job even once the
-    // screen is gone: it went out all the same.
+    // changed while it printed. The ledger hears of the job even once the
+    // session has ended: it went out all the same.
     // A card that waited for the printer comes out later with nobody
     // watching: staff hear when it did.
     auto waited = std::make_shared<bool>(false);
-    const auto answered = [this, game, waited, url = printer.url,
+    const auto answered = [this, game = request.game, waited, url = printer.url,
                            name = printer.name](const PrintOutcome& outcome, const Notice& notice,
                                                 const std::optional<Notice>& unprintable) {
         *waited = !outcome.waitsBecause.isEmpty();
         if (--m_waiting[url] <= 0)
             m_waiting.remove(url);
         --m_waitingTotal;
-        if (!m_live)
+        if (m_ended)
             return;
         Q_EMIT printerConditionsChanged();
         Notice shown = notice;
@@ -398,35 +358,26 @@ void PrinterState::sendCard(const Game& game, const PrinterInfo& printer, const 
             Q_EMIT cardSent(game, QDateTime::currentDateTime());
         Q_EMIT printFinished();
     };
-    const auto followed = [this, name = game.name, waited](const JobReport& report, const std::optional<Notice>& news) {
+    const auto followed = [this, name = request.game.name, waited](const JobReport& report,
+                                                                  const std::optional<Notice>& news) {
         if (!report.printerProblem.isEmpty())
             *waited = true;
-        if (!m_live)
+        if (m_ended)
             return;
         if (news)
             m_notices.raise(news->colour, news->text, news->durationMs);
         if (report.state == JobState::Completed && *waited)
             m_notices.raise(NoticeColour::Green, name + QStringLiteral(" printed after the printer resumed"));
     };
-    RecordedPrint::send(m_pipeline, m_history, game, printer, std::move(record), this, answered, followed,
-                        origin.heldTicket);
+    m_ledger.send(m_pipeline, request, printer, accepted.route, this, answered, followed);
 }
 
-void PrinterState::refuseRequest(PrintRecord record, const PrintOrigin& origin, const QString& text,
-                                 PrintRecord::Outcome outcome)
+void CardDispatch::printSample()
 {
-    if (origin.heldTicket && m_history)
-        m_history->recordAnswer(origin.heldTicket, 0, outcome, text);
-    else
-        RecordedPrint::refuse(m_history, std::move(record), text, outcome);
+    print(CardRequest{m_sampleGame, PrintOrigin{PrintRecord::Source::Sample}});
 }
 
-void PrinterState::printSample()
-{
-    printGame(m_sampleGame, PrintOrigin{PrintRecord::Source::Sample, QString()});
-}
-
-void PrinterState::setPrinting(bool printing)
+void CardDispatch::setPrinting(bool printing)
 {
     if (m_printing == printing)
         return;

@@ -69,11 +69,8 @@ public:
     // Builds a client from its options; production passes the real services
     // (QWebSocket transport, network authorisation), tests scripted ones.
     using ClientFactory = std::function<std::unique_ptr<RealtimeClient>(const RealtimeOptions&)>;
-    // Joins the account's channel on a freshly connected client.
-    using Subscriber = std::function<void(RealtimeClient&)>;
-
     ConnectionSupervisor(Timers& timers, const SignInToken& token, const Settings& settings,
-                         ClientFactory clientFactory, Subscriber subscriber, QObject* parent = nullptr);
+                         ClientFactory clientFactory, QObject* parent = nullptr);
     ~ConnectionSupervisor() override;
 
     // A number in [0, 1) that spreads the retry delay, so that the stations
@@ -114,11 +111,13 @@ public:
 
     // Cancels the timer and disconnects the client; the status is left alone.
     void teardown();
-    // The screen is gone: teardown again, and from now on nothing changes.
-    void dispose();
-    bool isLive() const { return m_live; }
+    // The session ended: teardown, and from now on nothing changes.
+    void end();
 
 Q_SIGNALS:
+    // A client was made and told to connect: its channels are joined now,
+    // before any frame can arrive.
+    void clientConnecting(RealtimeClient& client);
     void statusChanged();
     void hasClientChanged();
     void lastPrintRequestChanged();
@@ -145,7 +144,6 @@ private:
     const SignInToken& m_token;
     const Settings& m_settings;
     ClientFactory m_clientFactory;
-    Subscriber m_subscriber;
 
     std::unique_ptr<RealtimeClient> m_client;
     bool m_isConnected = false;
@@ -168,5 +166,5 @@ private:
     QString m_nextTry;
     bool m_reconnectUnderway = false;
     std::function<double()> m_jitter;
-    bool m_live = true;
+    bool m_ended = false;
 };

@@ -1,6 +1,6 @@
-#include "home/station_identity.h"
+#include "desk/station_identity.h"
 
-#include "home/station_roster.h"
+#include "desk/station_roster.h"
 #include "platform/preferences_store.h"
 
 #include <QSysInfo>

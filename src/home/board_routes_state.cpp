@@ -1,18 +1,18 @@
-#include "printers/board_routes_state.h"
+#include "home/board_routes_state.h"
 
-#include "printers/printer_state.h"
+#include "desk/card_dispatch.h"
 
-BoardRoutesState::BoardRoutesState(PrinterState& printers, QObject* parent)
+BoardRoutesState::BoardRoutesState(CardDispatch& printers, QObject* parent)
     : QAbstractListModel(parent)
     , m_printers(printers)
 {
-    connect(&m_printers, &PrinterState::printersChanged, this, &BoardRoutesState::refresh);
-    connect(&m_printers, &PrinterState::selectedPrinterChanged, this, &BoardRoutesState::refresh);
-    connect(&m_printers, &PrinterState::routesChanged, this, [this] {
+    connect(&m_printers, &CardDispatch::printersChanged, this, &BoardRoutesState::refresh);
+    connect(&m_printers, &CardDispatch::selectedPrinterChanged, this, &BoardRoutesState::refresh);
+    connect(&m_printers, &CardDispatch::routesChanged, this, [this] {
         Q_EMIT problemChanged();
         refresh();
     });
-    connect(&m_printers, &PrinterState::printerConditionsChanged, this, &BoardRoutesState::refresh);
+    connect(&m_printers, &CardDispatch::printerConditionsChanged, this, &BoardRoutesState::refresh);
     m_rows = build();
 }
 

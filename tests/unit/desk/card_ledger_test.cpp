@@ -1,4 +1,5 @@
-#include "printers/recorded_print.h"
+#include "desk/card_ledger.h"
+#include "printers/print_pipeline.h"
 
 #include "history/print_history.h"
 #include "recording_print_service.h"
@@ -21,7 +22,7 @@ PrinterInfo roll()
 
 // The print command has neither a history nor anyone to tell: following
 // its job would keep the service looking at it for ten minutes for nothing.
-TEST(RecordedPrint, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
+TEST(CardLedger, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
 {
     const struct
     {
@@ -44,12 +45,12 @@ TEST(RecordedPrint, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
         PrintPipeline pipeline(service);
         QObject context;
         const Game game = Game::sample();
-        RecordedPrint::Followed followed;
+        CardLedger::Followed followed;
         if (c.listener)
             followed = [](const JobReport&, const std::optional<Notice>&) {};
-        RecordedPrint::send(pipeline, history.get(), game, roll(),
-                            RecordedPrint::request(game, PrintRecord::Source::Sample, QString()), &context, {},
-                            followed);
+        CardLedger(history.get())
+            .send(pipeline, CardRequest{game, PrintOrigin{PrintRecord::Source::Sample}}, roll(), QString(), &context,
+                  {}, followed);
         ASSERT_EQ(service.jobs.size(), 1u);
         EXPECT_EQ(bool(service.jobs[0].followed), c.history || c.listener);
     }
@@ -57,7 +58,7 @@ TEST(RecordedPrint, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
 
 // The queued notice names the printer's problem already; the reports that
 // follow bring news only when it changes or the job fails.
-TEST(RecordedPrint, ReportsAreNewsOnlyBeyondWhatTheAnswerSaid)
+TEST(CardLedger, ReportsAreNewsOnlyBeyondWhatTheAnswerSaid)
 {
     RecordingPrintService service;
     PrintPipeline pipeline(service);
@@ -65,9 +66,8 @@ TEST(RecordedPrint, ReportsAreNewsOnlyBeyondWhatTheAnswerSaid)
     const Game game = Game::sample();
     std::vector<Notice> answers;
     std::vector<std::optional<Notice>> news;
-    RecordedPrint::send(
-        pipeline, nullptr, game, roll(), RecordedPrint::request(game, PrintRecord::Source::Whisper, QString()),
-        &context,
+    CardLedger().send(
+        pipeline, CardRequest{game, PrintOrigin{PrintRecord::Source::Whisper}}, roll(), QString(), &context,
         [&](const PrintOutcome&, const Notice& notice, const std::optional<Notice>&) { answers.push_back(notice); },
         [&](const JobReport&, const std::optional<Notice>& notice) { news.push_back(notice); });
     ASSERT_EQ(service.jobs.size(), 1u);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/station_roster.h"
+#include "desk/station_roster.h"
 
 #include <QAbstractListModel>
 #include <QString>

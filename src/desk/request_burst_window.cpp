@@ -1,4 +1,4 @@
-#include "home/request_burst_window.h"
+#include "desk/request_burst_window.h"
 
 bool RequestBurstWindow::admit(qint64 nowMs)
 {

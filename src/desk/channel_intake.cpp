@@ -1,9 +1,10 @@
-#include "home/print_job_subscription.h"
+#include "desk/channel_intake.h"
 
 #include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
-#include "home/channel_members.h"
+#include "desk/card_ledger.h"
+#include "desk/channel_members.h"
 #include "realtime/realtime_client.h"
 
 #include <memory>
@@ -40,22 +41,26 @@ Notice printingNotice(const QString& gameName)
     return notice;
 }
 
-void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks, const QString& senderId,
-                            const QString& senderName)
+ChannelIntake::ChannelIntake(qint64 userId, const CardLedger& ledger, NoticeQueue& notices, QObject* parent)
+    : QObject(parent)
+    , m_userId(userId)
+    , m_ledger(ledger)
+    , m_notices(notices)
+{ }
+
+void ChannelIntake::takeWhisper(const Json& data, const QString& senderId, const QString& senderName)
 {
-    if (!hooks.isLive())
+    if (m_ended)
         return;
-    if (hooks.requestArrived)
-        hooks.requestArrived();
-    PrintOrigin origin{PrintRecord::Source::Whisper, QString(), senderId, senderName, 0};
+    Q_EMIT requestArrived();
+    PrintOrigin origin{PrintRecord::Source::Whisper, QString(), senderId, senderName};
     // Written once, and only up to just past the bound: a request of
     // megabytes costs no more than one at the limit.
     const std::string received = compactJsonUtf8(data, MaxRequestDataBytes + 1);
     origin.received = QString::fromUtf8(received.data(), qsizetype(received.size()));
     const auto drop = [&](const QString& why) {
         Diagnostics::line(lcChannel(), QStringLiteral("Print request dropped: ") + why);
-        if (hooks.requestDropped)
-            hooks.requestDropped(origin, why);
+        m_ledger.drop(origin, why);
     };
     if (received.size() > MaxRequestDataBytes) {
         drop(QStringLiteral("its data is larger than %1 KiB").arg(MaxRequestDataBytes / 1024));
@@ -72,45 +77,52 @@ void handlePrintGameWhisper(const Json& data, const PrintJobHooks& hooks, const 
         drop(QString::fromUtf8(e.what()));
         return;
     }
-    hooks.printGame(game, origin);
+    Q_EMIT cardArrived(CardRequest{std::move(game), std::move(origin)});
 }
 
-void subscribePrintJobs(RealtimeClient& client, qint64 userId, PrintJobHooks hooks)
+void ChannelIntake::join(RealtimeClient& client)
 {
-    ChannelSubscription& channel = client.subscribePresence(accountChannelName(userId));
+    if (m_ended)
+        return;
+    ChannelSubscription& channel = client.subscribePresence(accountChannelName(m_userId));
     // Lives with the connections below, which last as long as the channel.
     auto members = std::make_shared<ChannelMembers>();
     const auto line = [](const QString& what, const Json& data) {
         Diagnostics::line(lcChannel(), what + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     };
-    QObject::connect(&channel, &ChannelSubscription::subscriptionSucceeded, &channel,
-                     [members, line](const Json& data) {
-                         members->reset(data);
-                         line(QStringLiteral("Users: "), data);
-                     });
-    QObject::connect(&channel, &ChannelSubscription::memberJoined, &channel, [members, line](const Json& data) {
+    connect(&channel, &ChannelSubscription::subscriptionSucceeded, this, [members, line](const Json& data) {
+        members->reset(data);
+        line(QStringLiteral("Users: "), data);
+    });
+    connect(&channel, &ChannelSubscription::memberJoined, this, [members, line](const Json& data) {
         members->joined(data);
         line(QStringLiteral("User joined: "), data);
     });
-    QObject::connect(&channel, &ChannelSubscription::memberLeft, &channel, [members, line](const Json& data) {
+    connect(&channel, &ChannelSubscription::memberLeft, this, [members, line](const Json& data) {
         members->left(data);
         line(QStringLiteral("User left: "), data);
     });
     const QString newPrintJob = ChannelSubscription::applicationEventName(QStringLiteral(".NewPrintJob"));
     const QString printGame = ChannelSubscription::clientEventName(QStringLiteral("print-game"));
-    QObject::connect(
-        &channel, &ChannelSubscription::eventReceived, &channel,
-        [hooks, members, line, newPrintJob, printGame](const QString& event, const Json& data, const QString& sender) {
-            if (event == newPrintJob) {
-                line(QStringLiteral("Event received: "), data);
-                if (hooks.isLive())
-                    hooks.showBlueNotice(QStringLiteral("Received new print job!"), 4000);
-            } else if (event == printGame) {
-                // One line in the log, however large the request.
-                line(QStringLiteral("Print-game whisper received: "), data);
-                handlePrintGameWhisper(data, hooks, sender, members->nameOf(sender));
-            }
-        });
-    if (hooks.channelMade)
-        hooks.channelMade(client, channel);
+    connect(&channel, &ChannelSubscription::eventReceived, this,
+            [this, members, line, newPrintJob, printGame](const QString& event, const Json& data,
+                                                          const QString& sender) {
+                if (event == newPrintJob) {
+                    line(QStringLiteral("Event received: "), data);
+                    if (!m_ended)
+                        m_notices.raise(NoticeColour::Blue, QStringLiteral("Received new print job!"), 4000);
+                } else if (event == printGame) {
+                    // One line in the log, however large the request.
+                    line(QStringLiteral("Print-game whisper received: "), data);
+                    takeWhisper(data, sender, members->nameOf(sender));
+                }
+            });
+    Q_EMIT channelJoined(client, channel);
+}
+
+void ChannelIntake::end()
+{
+    // What still arrives is written to the log as it comes, but no longer
+    // taken for a card or told.
+    m_ended = true;
 }

@@ -1,4 +1,4 @@
-#include "home/other_stations_model.h"
+#include "desk/other_stations_model.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "home/station_roster.h"
+#include "desk/station_roster.h"
 
 #include "core/json_text.h"
 

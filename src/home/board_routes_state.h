@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class PrinterState;
+class CardDispatch;
 
 // The "Printers and boards" screen: one row per printer the print service
 // lists (and one for each route whose printer it does not list), each with
@@ -35,7 +35,7 @@ public:
         ListedRole,
     };
 
-    explicit BoardRoutesState(PrinterState& printers, QObject* parent = nullptr);
+    explicit BoardRoutesState(CardDispatch& printers, QObject* parent = nullptr);
 
     int count() const { return int(m_rows.size()); }
     QString problem() const;
@@ -75,7 +75,7 @@ private:
     std::vector<Row> build() const;
     void refresh();
 
-    PrinterState& m_printers;
+    CardDispatch& m_printers;
     std::vector<Row> m_rows;
     // Text typed that could not be read, by printer URL, until it is
     // replaced or the route changes elsewhere.

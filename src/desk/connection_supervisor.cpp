@@ -1,4 +1,4 @@
-#include "home/connection_supervisor.h"
+#include "desk/connection_supervisor.h"
 
 #include "core/cleartext_warnings.h"
 #include "core/diagnostics.h"
@@ -14,20 +14,19 @@
 #include <tuple>
 
 ConnectionSupervisor::ConnectionSupervisor(Timers& timers, const SignInToken& token, const Settings& settings,
-                                           ClientFactory clientFactory, Subscriber subscriber, QObject* parent)
+                                           ClientFactory clientFactory, QObject* parent)
     : QObject(parent)
     , m_timers(timers)
     , m_token(token)
     , m_settings(settings)
     , m_clientFactory(std::move(clientFactory))
-    , m_subscriber(std::move(subscriber))
 { }
 
 ConnectionSupervisor::~ConnectionSupervisor()
 {
     // The client may still report while it is torn down; this object is no
     // longer there to hear it.
-    m_live = false;
+    m_ended = true;
     m_client.reset();
     m_timers.cancel(m_reconnectTimer);
     m_timers.cancel(m_countdownTimer);
@@ -74,7 +73,7 @@ void ConnectionSupervisor::buildClient()
 {
     // A screen that went away before this turn builds no client: its
     // teardown has already run and would never stop it.
-    if (!m_live)
+    if (m_ended)
         return;
     const std::optional<QString> token = m_token.value();
     if (!token)
@@ -104,13 +103,12 @@ void ConnectionSupervisor::connectClient()
                      &ConnectionSupervisor::onSubscriptionChange);
     QObject::connect(m_client.get(), &RealtimeClient::protocolError, this, &ConnectionSupervisor::onError);
     m_client->connect();
-    if (m_subscriber)
-        m_subscriber(*m_client);
+    Q_EMIT clientConnecting(*m_client);
 }
 
 void ConnectionSupervisor::onState(const RealtimeState& state)
 {
-    if (!m_live)
+    if (m_ended)
         return;
     using K = RealtimeState::Kind;
     if (state.kind != K::Disconnecting)
@@ -178,7 +176,7 @@ void ConnectionSupervisor::onSubscriptionChange()
 {
     // A socket that was let go (teardown, a replacement) loses its channel
     // before its own last states arrive; those states tell the story.
-    if (!m_live || !m_socketOpen || m_errorSinceOpen || !m_client->hasCurrentSocket())
+    if (m_ended || !m_socketOpen || m_errorSinceOpen || !m_client->hasCurrentSocket())
         return;
     showOpenConnection();
 }
@@ -192,7 +190,7 @@ QString ConnectionSupervisor::lastPrintRequest() const
 
 void ConnectionSupervisor::notePrintRequest(const QTime& at)
 {
-    if (!m_live)
+    if (m_ended)
         return;
     const QString before = lastPrintRequest();
     m_lastPrintRequest = at;
@@ -202,7 +200,7 @@ void ConnectionSupervisor::notePrintRequest(const QTime& at)
 
 void ConnectionSupervisor::onError(const Json& data)
 {
-    if (!m_live)
+    if (m_ended)
         return;
     const QString message = errorMessageOf(data);
     Diagnostics::line(lcWebSocket(), QStringLiteral("Error: ") + message);
@@ -245,7 +243,7 @@ qint64 ConnectionSupervisor::nextTryAtMs() const
 
 void ConnectionSupervisor::updateNextTry()
 {
-    if (!m_live)
+    if (m_ended)
         return;
     const qint64 at = nextTryAtMs();
     QString text;
@@ -282,7 +280,7 @@ void ConnectionSupervisor::setReconnectUnderway(bool underway)
 
 void ConnectionSupervisor::networkCameBack()
 {
-    if (!m_live || !m_client || m_isConnected || (m_socketOpen && !m_errorSinceOpen))
+    if (m_ended || !m_client || m_isConnected || (m_socketOpen && !m_errorSinceOpen))
         return;
     Diagnostics::line(lcWebSocket(), QStringLiteral("the network is back; reconnecting now"));
     m_client->connect();
@@ -332,10 +330,10 @@ void ConnectionSupervisor::teardown()
         m_client->disconnect();
 }
 
-void ConnectionSupervisor::dispose()
+void ConnectionSupervisor::end()
 {
     teardown();
-    m_live = false;
+    m_ended = true;
 }
 
 void ConnectionSupervisor::setStatus(bool connected, const QString& status)

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "desk/card_ledger.h"
+#include "desk/connection_supervisor.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class BurstGate;
+class CardDispatch;
+class ChannelIntake;
+class NetworkWatch;
+class NoticeQueue;
+class PreferencesStore;
+class PrintHistory;
+class PrintService;
+class Settings;
+class SignInToken;
+class StationDirectory;
+class Timers;
+
+// What a signed-in session is built on; `Station` wires these once.
+struct DeskServices
+{
+    Timers* timers = nullptr;
+    PreferencesStore* preferences = nullptr;
+    // The bearer token, wherever it is kept.
+    SignInToken* token = nullptr;
+    const Settings* settings = nullptr;
+    PrintService* printService = nullptr;
+    NoticeQueue* notices = nullptr;
+    ConnectionSupervisor::ClientFactory clientFactory;
+    // Where every print request is recorded; none: nothing is.
+    PrintHistory* history = nullptr;
+    // Says when the network comes back; none: retries go by time alone.
+    NetworkWatch* network = nullptr;
+    // Spreads the connection's retry delay (RealtimeOptions::jitter's rule);
+    // none: no spread.
+    std::function<double()> retryJitter;
+    // Where the running station leaves the other stations it has heard, for
+    // `print-station routes`; empty: nowhere.
+    QString rosterFile;
+};
+
+// The signed-in session's printing machine, made when a sign-in is accepted
+// and ended at sign-out or quit, whatever screens come and go meanwhile. A
+// card takes one path through it, wired once here:
+//
+//   ConnectionSupervisor --clientConnecting--> ChannelIntake::join
+//   ChannelIntake --cardArrived--> StationDirectory::route   (who prints)
+//   StationDirectory --printHere--> BurstGate::offer         (a burst waits for a person)
+//   BurstGate --> CardDispatch::print --> PrintService       (printer or route, refusal, job)
+//
+// and the ledger files the card's one history entry along the way.
+class CardDesk : public QObject
+{
+    Q_OBJECT
+public:
+    CardDesk(qint64 userId, const QString& userName, const DeskServices& services, QObject* parent = nullptr);
+    ~CardDesk() override;
+
+    qint64 userId() const { return m_userId; }
+    QString userName() const { return m_userName; }
+    const DeskServices& services() const { return m_services; }
+
+    const CardLedger& ledger() const { return m_ledger; }
+    CardDispatch& dispatch() const { return *m_dispatch; }
+    BurstGate& gate() const { return *m_gate; }
+    StationDirectory& directory() const { return *m_directory; }
+    ChannelIntake& intake() const { return *m_intake; }
+    ConnectionSupervisor& connection() const { return *m_connection; }
+
+    // Lists the printers and opens the connection, neither waiting for the
+    // other; only the first call does anything.
+    void start();
+    // Tells the other stations this one goes, lets nothing more in, files
+    // what still waits and closes the connection; only the first call does
+    // anything. The objects stay, so screens still showing them read the
+    // last state.
+    void end();
+    bool hasEnded() const { return m_ended; }
+
+Q_SIGNALS:
+    void ended();
+
+private:
+    const qint64 m_userId;
+    const QString m_userName;
+    DeskServices m_services;
+    CardLedger m_ledger;
+    CardDispatch* m_dispatch = nullptr;
+    BurstGate* m_gate = nullptr;
+    StationDirectory* m_directory = nullptr;
+    ChannelIntake* m_intake = nullptr;
+    ConnectionSupervisor* m_connection = nullptr;
+    bool m_started = false;
+    bool m_ended = false;
+};
