@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-// IconImage (an icon tinted to the label colour) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brindlecot.Station
@@ -22,8 +20,7 @@ M3Card {
 
         Label {
             text: "Printer Selection"
-            font.pointSize: 20
-            font.bold: true
+            font: Theme.headlineMedium
         }
 
         RowLayout {
@@ -127,13 +124,11 @@ M3Card {
             // The icon is drawn beside the label rather than through
             // icon.source: an image there makes the button's width depend
             // on itself while the image loads.
-            leftPadding: Theme.spacingMedium + 18 + Theme.spacingSmall
-            IconImage {
+            leftPadding: Theme.spacingMedium + Theme.buttonIconSize + Theme.spacingSmall
+            TintedIcon {
                 x: Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
-                sourceSize.width: 18
-                sourceSize.height: 18
                 color: dialogButton.labelColor
             }
         }
@@ -155,8 +150,7 @@ M3Card {
             textFormat: Text.PlainText
             text: "Selected: " + card.printerState.selectedPrinterName
             color: Theme.green
-            font.bold: true
-            font.pointSize: 12
+            font: Theme.bodyLargeEmphasized
         }
 
         // The printer's own state, read when the screen opens and kept

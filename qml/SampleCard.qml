@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-// IconImage (an icon tinted to the label colour) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Brindlecot.Station
 
@@ -22,8 +20,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "Print Sample Game Scorecard"
-            font.pointSize: 20
-            font.bold: true
+            font: Theme.headlineMedium
         }
         Label {
             Layout.fillWidth: true
@@ -40,16 +37,14 @@ M3Card {
             implicitHeight: 40 + Theme.spacingLarge
             enabled: !card.printerState.isPrinting && card.printerState.hasSelectedPrinter
             text: card.printerState.isPrinting ? "Printing..." : "Print Sample Scorecard"
-            leftPadding: Theme.spacingLarge + 18 + Theme.spacingSmall
+            leftPadding: Theme.spacingLarge + Theme.buttonIconSize + Theme.spacingSmall
             onClicked: card.printerState.printSample()
 
-            IconImage {
+            TintedIcon {
                 visible: !card.printerState.isPrinting
                 x: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
-                sourceSize.width: 18
-                sourceSize.height: 18
                 color: sampleButton.labelColor
             }
 
