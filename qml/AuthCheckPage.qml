@@ -41,7 +41,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             text: page.gate.status
             color: Theme.error
-            font.pixelSize: 18
+            font: Theme.bodyExtraLarge
         }
 
         Label {

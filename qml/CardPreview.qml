@@ -19,7 +19,7 @@ M3Dialog {
     title: "Preview"
     maximumWidth: 360
     // The card is long: the dialog takes the window's height.
-    height: parent ? parent.height - 48 : 600
+    height: parent ? parent.height - 2 * Theme.spacingExtraLarge : 600
 
     // The card on its white paper, scaled to the dialog, scrolling when the
     // window is too short for it.

@@ -23,7 +23,7 @@ M3Dialog {
         Label {
             text: parent.label
             color: Theme.grey
-            font.pointSize: 9
+            font: Theme.labelMedium
         }
         // Paths, addresses and printer names are shown as they are.
         Label {
@@ -48,7 +48,7 @@ M3Dialog {
         ColumnLayout {
             id: facts
             width: scroller.availableWidth
-            spacing: 10
+            spacing: Theme.detailSpacing
 
             Fact {
                 label: "Version"
@@ -94,7 +94,7 @@ M3Dialog {
             Label {
                 text: "Connection changes"
                 color: Theme.grey
-                font.pointSize: 9
+                font: Theme.labelMedium
             }
             Repeater {
                 model: dialog.diagnostics.connectionChanges

@@ -22,8 +22,7 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.held.prompt
             color: Theme.orange
-            font.pointSize: 14
-            font.bold: true
+            font: Theme.titleMedium
         }
         RowLayout {
             Layout.fillWidth: true

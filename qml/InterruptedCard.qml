@@ -22,8 +22,7 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.offer.message
             color: Theme.red
-            font.pointSize: 14
-            font.bold: true
+            font: Theme.titleMedium
         }
         RowLayout {
             Layout.fillWidth: true

@@ -23,8 +23,7 @@ M3Card {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: "Start when I log in"
-                font.pointSize: 14
-                font.bold: true
+                font: Theme.titleMedium
             }
             M3Switch {
                 id: startSwitch

@@ -19,8 +19,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "Stations of this account"
-            font.pointSize: 14
-            font.bold: true
+            font: Theme.titleMedium
         }
 
         M3TextField {
