@@ -24,7 +24,7 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Live Connection Status"
+            text: qsTr("Live Connection Status")
             font: Theme.headlineMedium
         }
 
@@ -105,7 +105,7 @@ M3Card {
             objectName: "signInAgain"
             visible: card.connection.signInRefused
             Layout.fillWidth: true
-            text: "Sign in again"
+            text: qsTr("Sign in again")
             onClicked: card.signInAgainRequested()
         }
 
@@ -116,7 +116,7 @@ M3Card {
             objectName: "reconnectNow"
             visible: !card.connection.isConnected || card.connection.offersReconnect
             Layout.fillWidth: true
-            text: "Reconnect Now"
+            text: qsTr("Reconnect Now")
             leftPadding: Theme.spacingLarge + Theme.buttonIconSize + Theme.spacingSmall
             // A second press while the first try runs would only start over.
             enabled: !card.connection.reconnectUnderway

@@ -29,14 +29,14 @@ M3Card {
             spacing: Theme.spacingSmall
             M3Button {
                 objectName: "printHeld"
-                text: "Print all"
+                text: qsTr("Print all")
                 enabled: card.printerState.hasSelectedPrinter
                 onClicked: card.held.printAll()
             }
             M3Button {
                 objectName: "discardHeld"
                 variant: "text"
-                text: "Discard"
+                text: qsTr("Discard")
                 onClicked: card.held.discard()
             }
         }

@@ -85,7 +85,7 @@ M3Card {
             M3Button {
                 objectName: "preview"
                 variant: "text"
-                text: "Preview"
+                text: qsTr("Preview")
                 onClicked: entry.previewRequested(entry.entryId)
             }
         }

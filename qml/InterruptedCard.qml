@@ -29,14 +29,14 @@ M3Card {
             spacing: Theme.spacingSmall
             M3Button {
                 objectName: "printInterrupted"
-                text: "Print them now"
+                text: qsTr("Print them now")
                 enabled: card.printerState.hasSelectedPrinter
                 onClicked: card.offer.printThem()
             }
             M3Button {
                 objectName: "dismissInterrupted"
                 variant: "text"
-                text: "Dismiss"
+                text: qsTr("Dismiss")
                 onClicked: card.offer.dismiss()
             }
         }

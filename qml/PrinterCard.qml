@@ -19,7 +19,7 @@ M3Card {
         spacing: Theme.spacingMedium
 
         Label {
-            text: "Printer Selection"
+            text: qsTr("Printer Selection")
             font: Theme.headlineMedium
         }
 
@@ -35,7 +35,7 @@ M3Card {
                 Material.accent: Theme.primary
             }
             Label {
-                text: "Loading printers..."
+                text: qsTr("Loading printers...")
             }
         }
 
@@ -45,7 +45,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.red
-            text: "No printers found. Please make sure you have printers connected."
+            text: qsTr("No printers found. Please make sure you have printers connected.")
         }
 
         ComboBox {
@@ -119,7 +119,7 @@ M3Card {
             objectName: "showPrinterSelectionDialog"
             visible: card.listed
             variant: "text"
-            text: "Show Printer Selection Dialog"
+            text: qsTr("Show Printer Selection Dialog")
             onClicked: card.printerState.openPrinterDialog()
             // The icon is drawn beside the label rather than through
             // icon.source: an image there makes the button's width depend
@@ -137,7 +137,7 @@ M3Card {
             objectName: "showPrinterRoutes"
             visible: card.listed
             variant: "text"
-            text: "Printers and boards"
+            text: qsTr("Printers and boards")
             onClicked: card.routesRequested()
         }
 
@@ -148,7 +148,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: "Selected: " + card.printerState.selectedPrinterName
+            text: qsTr("Selected: %1").arg(card.printerState.selectedPrinterName)
             color: Theme.green
             font: Theme.bodyLargeEmphasized
         }
@@ -159,7 +159,7 @@ M3Card {
             objectName: "printerReadyLine"
             visible: card.printerState.printerReady
             Layout.fillWidth: true
-            text: "Printer ready"
+            text: qsTr("Printer ready")
             color: Theme.green
         }
         // A problem that lasts stays here until the printer is fine again:
@@ -169,7 +169,7 @@ M3Card {
             visible: card.printerState.printerProblem !== ""
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Not printing: " + card.printerState.printerProblem
+            text: qsTr("Not printing: %1").arg(card.printerState.printerProblem)
             textFormat: Text.PlainText
             color: Theme.red
             font.bold: true
@@ -180,7 +180,7 @@ M3Card {
             visible: card.printerState.routeProblems !== ""
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Not printing: " + card.printerState.routeProblems
+            text: qsTr("Not printing: %1").arg(card.printerState.routeProblems)
             textFormat: Text.PlainText
             color: Theme.red
             font.bold: true

@@ -19,14 +19,14 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Print Sample Game Scorecard"
+            text: qsTr("Print Sample Game Scorecard")
             font: Theme.headlineMedium
         }
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.grey
-            text: "Print a sample darts game scorecard with Championship Final data."
+            text: qsTr("Print a sample darts game scorecard with Championship Final data.")
         }
         M3Button {
             id: sampleButton
@@ -36,7 +36,7 @@ M3Card {
             bottomPadding: Theme.spacingLarge
             implicitHeight: 40 + Theme.spacingLarge
             enabled: !card.printerState.isPrinting && card.printerState.hasSelectedPrinter
-            text: card.printerState.isPrinting ? "Printing..." : "Print Sample Scorecard"
+            text: card.printerState.isPrinting ? qsTr("Printing...") : qsTr("Print Sample Scorecard")
             leftPadding: Theme.spacingLarge + Theme.buttonIconSize + Theme.spacingSmall
             onClicked: card.printerState.printSample()
 
@@ -62,7 +62,7 @@ M3Card {
             objectName: "previewSample"
             Layout.fillWidth: true
             variant: "outlined"
-            text: "Preview"
+            text: qsTr("Preview")
             onClicked: card.previewRequested()
         }
     }

@@ -22,7 +22,7 @@ M3Card {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Start when I log in"
+                text: qsTr("Start when I log in")
                 font: Theme.titleMedium
             }
             M3Switch {
@@ -41,7 +41,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.grey
-            text: "Opens the station by itself when you log in to this computer."
+            text: qsTr("Opens the station by itself when you log in to this computer.")
         }
     }
 }

@@ -18,7 +18,7 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Stations of this account"
+            text: qsTr("Stations of this account")
             font: Theme.titleMedium
         }
 
@@ -26,7 +26,7 @@ M3Card {
             id: nameField
             objectName: "stationName"
             Layout.fillWidth: true
-            label: "This station's name"
+            label: qsTr("This station's name")
             text: card.stations.stationName
             maximumLength: 64
             // Kept when the field is left or Enter is pressed; the state
@@ -42,7 +42,7 @@ M3Card {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Print every card here"
+                text: qsTr("Print every card here")
             }
             M3Switch {
                 objectName: "printsEveryCard"
