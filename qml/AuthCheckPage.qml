@@ -41,7 +41,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             text: page.gate.status
             color: Theme.error
-            font.pixelSize: 18
+            font: Theme.bodyExtraLarge
         }
 
         Label {
@@ -61,7 +61,7 @@ Page {
             objectName: "offlineNextTry"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: page.gate.secondsUntilRetry > 0 ? "Next try in " + page.gate.secondsUntilRetry + " s" : "Trying again…"
+            text: page.gate.secondsUntilRetry > 0 ? qsTr("Next try in %1 s").arg(page.gate.secondsUntilRetry) : qsTr("Trying again…")
             color: Theme.onSurfaceVariant
         }
     }

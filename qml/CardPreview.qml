@@ -16,10 +16,10 @@ M3Dialog {
         open();
     }
 
-    title: "Preview"
+    title: qsTr("Preview")
     maximumWidth: 360
     // The card is long: the dialog takes the window's height.
-    height: parent ? parent.height - 48 : 600
+    height: parent ? parent.height - 2 * Theme.spacingExtraLarge : 600
 
     // The card on its white paper, scaled to the dialog, scrolling when the
     // window is too short for it.
@@ -53,7 +53,7 @@ M3Dialog {
         M3Button {
             objectName: "closePreview"
             variant: "text"
-            text: "Close"
+            text: qsTr("Close")
             onClicked: dialog.close()
         }
     }

@@ -24,9 +24,8 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Live Connection Status"
-            font.pointSize: 20
-            font.bold: true
+            text: qsTr("Live Connection Status")
+            font: Theme.headlineMedium
         }
 
         RowLayout {
@@ -45,8 +44,7 @@ M3Card {
                     anchors.centerIn: parent
                     text: card.connection.isConnected ? "\u2714" : "!"
                     color: card.connection.isConnected ? Theme.onGreen : Theme.onRed
-                    font.pixelSize: 14
-                    font.bold: true
+                    font: Theme.badgeGlyph
                 }
             }
             // May carry a server's error message: drawn as written.
@@ -107,7 +105,7 @@ M3Card {
             objectName: "signInAgain"
             visible: card.connection.signInRefused
             Layout.fillWidth: true
-            text: "Sign in again"
+            text: qsTr("Sign in again")
             onClicked: card.signInAgainRequested()
         }
 
@@ -118,8 +116,8 @@ M3Card {
             objectName: "reconnectNow"
             visible: !card.connection.isConnected || card.connection.offersReconnect
             Layout.fillWidth: true
-            text: "Reconnect Now"
-            leftPadding: Theme.spacingLarge + 18 + Theme.spacingSmall
+            text: qsTr("Reconnect Now")
+            leftPadding: Theme.spacingLarge + Theme.buttonIconSize + Theme.spacingSmall
             // A second press while the first try runs would only start over.
             enabled: !card.connection.reconnectUnderway
             onClicked: card.connection.reconnectNow()
@@ -127,18 +125,19 @@ M3Card {
             Text {
                 objectName: "reconnectIcon"
                 x: Theme.spacingLarge
-                width: 18
+                width: Theme.buttonIconSize
                 visible: !card.connection.reconnectUnderway
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: "\u27F3"
-                font.pixelSize: 18
+                font: Theme.buttonIconGlyph
                 color: reconnectButton.labelColor
             }
-            // The press is being worked on: a spinner where the arrows were.
+            // The press is being worked on: a spinner where the arrows were,
+            // centred on their place.
             BusyIndicator {
                 objectName: "reconnectWorking"
-                x: Theme.spacingLarge - 6
+                x: Theme.spacingLarge + (Theme.buttonIconSize - width) / 2
                 width: 30
                 height: 30
                 anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ M3Dialog {
 
     required property DiagnosticsState diagnostics
 
-    title: "Diagnostics"
+    title: qsTr("Diagnostics")
     maximumWidth: 560
 
     component Fact: ColumnLayout {
@@ -23,7 +23,7 @@ M3Dialog {
         Label {
             text: parent.label
             color: Theme.grey
-            font.pointSize: 9
+            font: Theme.labelMedium
         }
         // Paths, addresses and printer names are shown as they are.
         Label {
@@ -48,53 +48,53 @@ M3Dialog {
         ColumnLayout {
             id: facts
             width: scroller.availableWidth
-            spacing: 10
+            spacing: Theme.detailSpacing
 
             Fact {
-                label: "Version"
+                label: qsTr("Version")
                 value: dialog.diagnostics.version
                 valueName: "diagnosticsVersion"
             }
             Fact {
-                label: "Settings file"
+                label: qsTr("Settings file")
                 value: dialog.diagnostics.settingsFile
                 valueName: "diagnosticsSettingsFile"
             }
             Fact {
-                label: "API address"
+                label: qsTr("API address")
                 value: dialog.diagnostics.apiAddress
                 valueName: "diagnosticsApiAddress"
             }
             Fact {
-                label: "WebSocket address"
+                label: qsTr("WebSocket address")
                 value: dialog.diagnostics.websocketAddress
                 valueName: "diagnosticsWebsocketAddress"
             }
             Fact {
-                label: "Signed in as"
+                label: qsTr("Signed in as")
                 value: dialog.diagnostics.account
                 valueName: "diagnosticsAccount"
             }
             Fact {
-                label: "Chosen printer"
+                label: qsTr("Chosen printer")
                 value: dialog.diagnostics.chosenPrinter
                 valueName: "diagnosticsPrinter"
             }
             Fact {
-                label: "Printer state"
+                label: qsTr("Printer state")
                 value: dialog.diagnostics.printerState
                 valueName: "diagnosticsPrinterState"
             }
             Fact {
-                label: "Log file"
+                label: qsTr("Log file")
                 value: dialog.diagnostics.logFile
                 valueName: "diagnosticsLogFile"
             }
 
             Label {
-                text: "Connection changes"
+                text: qsTr("Connection changes")
                 color: Theme.grey
-                font.pointSize: 9
+                font: Theme.labelMedium
             }
             Repeater {
                 model: dialog.diagnostics.connectionChanges
@@ -113,13 +113,13 @@ M3Dialog {
         M3Button {
             objectName: "copyReport"
             variant: "tonal"
-            text: "Copy report"
+            text: qsTr("Copy report")
             onClicked: dialog.diagnostics.copyReport()
         }
         M3Button {
             objectName: "closeDiagnostics"
             variant: "text"
-            text: "Close"
+            text: qsTr("Close")
             onClicked: dialog.close()
         }
     }

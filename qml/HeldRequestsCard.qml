@@ -22,22 +22,21 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.held.prompt
             color: Theme.orange
-            font.pointSize: 14
-            font.bold: true
+            font: Theme.titleMedium
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
             M3Button {
                 objectName: "printHeld"
-                text: "Print all"
+                text: qsTr("Print all")
                 enabled: card.printerState.hasSelectedPrinter
                 onClicked: card.held.printAll()
             }
             M3Button {
                 objectName: "discardHeld"
                 variant: "text"
-                text: "Discard"
+                text: qsTr("Discard")
                 onClicked: card.held.discard()
             }
         }

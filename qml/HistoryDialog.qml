@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -42,10 +44,10 @@ M3Dialog {
 
         TitleBar {
             Layout.fillWidth: true
-            title: "Print history"
+            title: qsTr("Print history")
             leadingActions: M3IconButton {
                 objectName: "closeHistory"
-                toolTipText: "Back"
+                toolTipText: qsTr("Back")
                 glyph: "\u2715"
                 contentColor: Theme.onPrimaryContainer
                 onClicked: dialog.close()
@@ -71,7 +73,7 @@ M3Dialog {
             Layout.margins: Theme.spacingExtraLarge
             wrapMode: Text.Wrap
             color: Theme.grey
-            text: "No print requests recorded yet."
+            text: qsTr("No print requests recorded yet.")
         }
 
         M3TextField {
@@ -83,7 +85,7 @@ M3Dialog {
             Layout.topMargin: Theme.spacingMedium
             Layout.leftMargin: Theme.spacingMedium
             Layout.rightMargin: Theme.spacingMedium
-            label: "Search by game, player or board"
+            label: qsTr("Search by game, player or board")
             text: dialog.history.filter
             onTextChanged: dialog.history.filter = text
         }
@@ -155,13 +157,13 @@ M3Dialog {
             M3Button {
                 objectName: "cancelReprint"
                 variant: "text"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: reprintDialog.close()
             }
             M3Button {
                 objectName: "confirmReprint"
                 variant: "text"
-                text: "Reprint"
+                text: qsTr("Reprint")
                 onClicked: {
                     reprintDialog.close();
                     dialog.history.reprint(dialog.reprintEntry);

@@ -39,13 +39,12 @@ M3Card {
                 text: entry.gameName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.bold: true
-                font.pointSize: 13
+                font: Theme.titleSmall
             }
             Rectangle {
                 objectName: "stateChip"
                 implicitWidth: chipLabel.implicitWidth + 2 * Theme.spacingSmall
-                implicitHeight: chipLabel.implicitHeight + 6
+                implicitHeight: chipLabel.implicitHeight + 2 * Theme.chipVerticalPadding
                 radius: Theme.radiusMedium
                 color: Theme.toneContainer(entry.stateTone)
                 Label {
@@ -53,8 +52,7 @@ M3Card {
                     anchors.centerIn: parent
                     text: entry.state
                     color: Theme.onToneContainer(entry.stateTone)
-                    font.pointSize: 9
-                    font.bold: true
+                    font: Theme.labelMediumEmphasized
                 }
             }
         }
@@ -87,7 +85,7 @@ M3Card {
             M3Button {
                 objectName: "preview"
                 variant: "text"
-                text: "Preview"
+                text: qsTr("Preview")
                 onClicked: entry.previewRequested(entry.entryId)
             }
         }

@@ -30,7 +30,7 @@ Page {
 
         M3IconButton {
             objectName: "refreshPrinters"
-            toolTipText: "Refresh printers"
+            toolTipText: qsTr("Refresh printers")
             glyph: "\u27F3"
             contentColor: Theme.onPrimaryContainer
             enabled: !page.home.printerState.isLoadingPrinters
@@ -40,7 +40,7 @@ Page {
             id: historyButton
             objectName: "showHistory"
             visible: page.home.history.isAvailable
-            toolTipText: "Print history"
+            toolTipText: qsTr("Print history")
             contentColor: Theme.onPrimaryContainer
             onClicked: historyDialog.open()
 
@@ -51,14 +51,14 @@ Page {
         }
         M3IconButton {
             objectName: "showDiagnostics"
-            toolTipText: "Diagnostics"
+            toolTipText: qsTr("Diagnostics")
             glyph: "\u2139"
             contentColor: Theme.onPrimaryContainer
             onClicked: diagnosticsDialog.open()
         }
         M3IconButton {
             objectName: "logout"
-            toolTipText: "Logout"
+            toolTipText: qsTr("Logout")
             glyph: "\u21E5"
             contentColor: Theme.onPrimaryContainer
             // A signed-out station prints nothing: it asks first.
@@ -173,24 +173,24 @@ Page {
         objectName: "signOutConfirmation"
         parent: Overlay.overlay
         maximumWidth: 420
-        title: "Sign out?"
+        title: qsTr("Sign out?")
 
         contentItem: Label {
             wrapMode: Text.Wrap
-            text: "The station stops printing until someone signs in again."
+            text: qsTr("The station stops printing until someone signs in again.")
         }
 
         footer: M3DialogButtons {
             M3Button {
                 objectName: "keepSignedIn"
                 variant: "text"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: signOutDialog.close()
             }
             M3Button {
                 objectName: "confirmSignOut"
                 variant: "text"
-                text: "Sign out"
+                text: qsTr("Sign out")
                 onClicked: {
                     signOutDialog.close();
                     page.home.signOut();

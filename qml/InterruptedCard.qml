@@ -22,22 +22,21 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.offer.message
             color: Theme.red
-            font.pointSize: 14
-            font.bold: true
+            font: Theme.titleMedium
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
             M3Button {
                 objectName: "printInterrupted"
-                text: "Print them now"
+                text: qsTr("Print them now")
                 enabled: card.printerState.hasSelectedPrinter
                 onClicked: card.offer.printThem()
             }
             M3Button {
                 objectName: "dismissInterrupted"
                 variant: "text"
-                text: "Dismiss"
+                text: qsTr("Dismiss")
                 onClicked: card.offer.dismiss()
             }
         }

@@ -15,7 +15,7 @@ Page {
     readonly property LoginState login: SignInStateFactory.createLoginState(page)
 
     header: TitleBar {
-        title: "Login"
+        title: qsTr("Login")
     }
     background: Rectangle {
         color: Theme.surface
@@ -56,7 +56,7 @@ Page {
             Layout.fillWidth: true
             Layout.maximumWidth: Theme.contentMaximumWidth
             Layout.alignment: Qt.AlignHCenter
-            label: "Email"
+            label: qsTr("Email")
             focus: true
             reservesSupportingLine: true
             marked: page.login.errorConcernsCredentials
@@ -71,7 +71,7 @@ Page {
             Layout.fillWidth: true
             Layout.maximumWidth: Theme.contentMaximumWidth
             Layout.alignment: Qt.AlignHCenter
-            label: "Password"
+            label: qsTr("Password")
             reservesSupportingLine: true
             // "Invalid email or password" belongs to what was typed.
             errorText: page.login.errorConcernsCredentials ? page.login.errorMessage : ""
@@ -97,7 +97,7 @@ Page {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !page.login.busy
-                text: "Login"
+                text: qsTr("Login")
                 onClicked: page.login.signIn()
             }
 

@@ -1,10 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-// IconLabel (icon and label drawn together) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
-// Ripple, the Material press feedback, has no public type in Qt 6.4.
-import QtQuick.Controls.Material.impl
 import Brindlecot.Station
 
 // A Material 3 common button: pill-shaped, label in sentence case, optional
@@ -31,7 +27,7 @@ Button {
             return Theme.onPrimary;
         return variant === "tonal" ? Theme.onSecondaryContainer : Theme.primary;
     }
-    readonly property bool hasIcon: String(icon.source) !== "" || icon.name !== ""
+    readonly property bool hasIcon: String(icon.source) !== ""
 
     implicitHeight: 40
     topInset: 0
@@ -44,25 +40,22 @@ Button {
     rightPadding: variant === "text" ? Theme.spacingMedium : Theme.spacingExtraLarge
     spacing: Theme.spacingSmall
 
-    font.capitalization: Font.MixedCase
-    font.pixelSize: 14
-    font.weight: Font.Medium
-    font.letterSpacing: 0.1
+    font: Theme.labelLarge
 
-    icon.width: 18
-    icon.height: 18
+    icon.width: Theme.buttonIconSize
+    icon.height: Theme.buttonIconSize
     icon.color: labelColor
 
     Material.elevation: 0
 
-    contentItem: IconLabel {
-        spacing: control.spacing
-        mirrored: control.mirrored
-        display: control.display
-        icon: control.icon
+    contentItem: ButtonContent {
         text: control.text
         font: control.font
         color: control.labelColor
+        iconSource: control.icon.source
+        iconSize: control.icon.width
+        iconColor: control.icon.color
+        spacing: control.spacing
     }
 
     // Return and Enter press a focused button, as Space does.
@@ -86,13 +79,11 @@ Button {
             // The press shows as the ripple below, not as a layer.
             opacity: control.down ? 0 : Theme.stateLayerOpacity(control.enabled, false, control.hovered || control.visualFocus)
         }
-        Ripple {
+        PressRipple {
+            anchors.fill: parent
             clipRadius: height / 2
-            width: parent.width
-            height: parent.height
-            pressed: control.pressed
-            anchor: control
-            active: control.enabled && control.down
+            pressed: control.enabled && control.down
+            origin: Qt.point(control.pressX, control.pressY)
             color: Theme.withOpacity(control.labelColor, Theme.pressedStateOpacity)
         }
         FocusRing {

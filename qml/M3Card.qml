@@ -29,8 +29,8 @@ Pane {
             visible: control.variant === "elevated"
             z: -1
             anchors.fill: parent
-            anchors.topMargin: 1
-            anchors.bottomMargin: -1
+            anchors.topMargin: Theme.shadowOffset
+            anchors.bottomMargin: -Theme.shadowOffset
             radius: parent.radius
             color: Theme.withOpacity(Theme.shadow, Theme.shadowOpacity)
         }

@@ -18,7 +18,7 @@ Dialog {
     anchors.centerIn: parent
     width: parent ? Math.min(parent.width - 2 * Theme.spacingLarge, maximumWidth) : 320
     // As tall as the content needs, scrolling once the window is too short.
-    height: parent ? Math.min(implicitHeight, parent.height - 64) : implicitHeight
+    height: parent ? Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin) : implicitHeight
 
     // A plain surface: the style's elevated background is drawn through a
     // layer effect that some renderers leave blank.
@@ -35,7 +35,7 @@ Dialog {
         text: dialog.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 24
+        font: Theme.headlineSmall
         color: Theme.onSurface
         topPadding: Theme.spacingExtraLarge
         leftPadding: Theme.spacingExtraLarge

@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-// IconImage (an icon tinted to the label colour) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import Brindlecot.Station
 
@@ -33,20 +31,19 @@ ToolButton {
     contentItem: Item {
         implicitWidth: 24
         implicitHeight: 24
-        IconImage {
+        TintedIcon {
             anchors.centerIn: parent
-            visible: control.glyph.length === 0
+            visible: control.glyph.length === 0 && String(control.icon.source) !== ""
+            width: control.icon.width
+            height: control.icon.height
             source: control.icon.source
-            name: control.icon.name
-            sourceSize.width: control.icon.width
-            sourceSize.height: control.icon.height
             color: control.effectiveColor
         }
         Text {
             anchors.centerIn: parent
             visible: control.glyph.length > 0
             text: control.glyph
-            font.pixelSize: 22
+            font: Theme.iconGlyph
             color: control.effectiveColor
         }
     }

@@ -30,7 +30,7 @@ TextField {
     bottomPadding: (label.length > 0 ? Theme.spacingSmall : Theme.spacingLarge) + supportingLineRoom
     verticalAlignment: TextInput.AlignVCenter
 
-    font.pixelSize: 16
+    font: Theme.bodyLarge
     color: enabled ? Theme.onSurface : Theme.disabledContent
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
@@ -70,7 +70,7 @@ TextField {
             y: control.floated ? Theme.spacingSmall : (56 - height) / 2
             visible: control.label.length > 0
             text: control.label
-            font.pixelSize: control.floated ? 12 : 16
+            font: control.floated ? Theme.bodySmall : Theme.bodyLarge
             color: control.hasError ? Theme.error : control.activeFocus ? Theme.primary : Theme.onSurfaceVariant
             Behavior on y  {
                 NumberAnimation {
@@ -93,7 +93,7 @@ TextField {
         text: control.errorText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font: Theme.bodySmall
         color: Theme.error
     }
 }

@@ -17,7 +17,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 480
     visible: true
-    title: "Brindlecot Printing Tool"
+    title: qsTr("Brindlecot Printing Tool")
     color: Theme.surface
 
     Material.theme: Material.Light
@@ -109,25 +109,25 @@ ApplicationWindow {
         objectName: "quitConfirmation"
         parent: Overlay.overlay
         maximumWidth: 420
-        title: "Stop receiving print requests?"
+        title: qsTr("Stop receiving print requests?")
         closePolicy: Popup.CloseOnEscape
 
         contentItem: Label {
             wrapMode: Text.Wrap
-            text: "While the station is closed, cards sent to it are not printed."
+            text: qsTr("While the station is closed, cards sent to it are not printed.")
         }
 
         footer: M3DialogButtons {
             M3Button {
                 objectName: "keepRunning"
                 variant: "text"
-                text: "Keep running"
+                text: qsTr("Keep running")
                 onClicked: quitDialog.close()
             }
             M3Button {
                 objectName: "quitStation"
                 variant: "text"
-                text: "Quit"
+                text: qsTr("Quit")
                 onClicked: {
                     stationWindow.quitConfirmed = true;
                     quitDialog.close();

@@ -23,7 +23,7 @@ Rectangle {
         id: label
         objectName: "noticeText"
         anchors.fill: parent
-        anchors.margins: 14
+        anchors.margins: Theme.noticePadding
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-// IconImage (an icon tinted to the label colour) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brindlecot.Station
@@ -21,9 +19,8 @@ M3Card {
         spacing: Theme.spacingMedium
 
         Label {
-            text: "Printer Selection"
-            font.pointSize: 20
-            font.bold: true
+            text: qsTr("Printer Selection")
+            font: Theme.headlineMedium
         }
 
         RowLayout {
@@ -38,7 +35,7 @@ M3Card {
                 Material.accent: Theme.primary
             }
             Label {
-                text: "Loading printers..."
+                text: qsTr("Loading printers...")
             }
         }
 
@@ -48,7 +45,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.red
-            text: "No printers found. Please make sure you have printers connected."
+            text: qsTr("No printers found. Please make sure you have printers connected.")
         }
 
         ComboBox {
@@ -122,18 +119,16 @@ M3Card {
             objectName: "showPrinterSelectionDialog"
             visible: card.listed
             variant: "text"
-            text: "Show Printer Selection Dialog"
+            text: qsTr("Show Printer Selection Dialog")
             onClicked: card.printerState.openPrinterDialog()
             // The icon is drawn beside the label rather than through
             // icon.source: an image there makes the button's width depend
             // on itself while the image loads.
-            leftPadding: Theme.spacingMedium + 18 + Theme.spacingSmall
-            IconImage {
+            leftPadding: Theme.spacingMedium + Theme.buttonIconSize + Theme.spacingSmall
+            TintedIcon {
                 x: Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
-                sourceSize.width: 18
-                sourceSize.height: 18
                 color: dialogButton.labelColor
             }
         }
@@ -142,7 +137,7 @@ M3Card {
             objectName: "showPrinterRoutes"
             visible: card.listed
             variant: "text"
-            text: "Printers and boards"
+            text: qsTr("Printers and boards")
             onClicked: card.routesRequested()
         }
 
@@ -153,10 +148,9 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: "Selected: " + card.printerState.selectedPrinterName
+            text: qsTr("Selected: %1").arg(card.printerState.selectedPrinterName)
             color: Theme.green
-            font.bold: true
-            font.pointSize: 12
+            font: Theme.bodyLargeEmphasized
         }
 
         // The printer's own state, read when the screen opens and kept
@@ -165,7 +159,7 @@ M3Card {
             objectName: "printerReadyLine"
             visible: card.printerState.printerReady
             Layout.fillWidth: true
-            text: "Printer ready"
+            text: qsTr("Printer ready")
             color: Theme.green
         }
         // A problem that lasts stays here until the printer is fine again:
@@ -175,7 +169,7 @@ M3Card {
             visible: card.printerState.printerProblem !== ""
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Not printing: " + card.printerState.printerProblem
+            text: qsTr("Not printing: %1").arg(card.printerState.printerProblem)
             textFormat: Text.PlainText
             color: Theme.red
             font.bold: true
@@ -186,7 +180,7 @@ M3Card {
             visible: card.printerState.routeProblems !== ""
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Not printing: " + card.printerState.routeProblems
+            text: qsTr("Not printing: %1").arg(card.printerState.routeProblems)
             textFormat: Text.PlainText
             color: Theme.red
             font.bold: true

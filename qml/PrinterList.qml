@@ -25,19 +25,19 @@ ListView {
         onClicked: (entry.ListView.view as PrinterList).picked(entry.index)
         // Names and addresses come from the print service: drawn as written.
         contentItem: ColumnLayout {
-            spacing: 2
+            spacing: Theme.listLineSpacing
             Label {
                 Layout.fillWidth: true
                 text: entry.name
                 textFormat: Text.PlainText
-                font.pixelSize: 16
+                font: Theme.bodyLarge
                 elide: Text.ElideRight
             }
             Label {
                 Layout.fillWidth: true
                 text: entry.url
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font: Theme.bodySmall
                 opacity: 0.7
                 elide: Text.ElideMiddle
             }

@@ -39,7 +39,7 @@ ColumnLayout {
             Layout.fillWidth: true
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: routeRow.name + (routeRow.isDefault ? " (selected printer)" : "")
+            text: routeRow.isDefault ? qsTr("%1 (selected printer)").arg(routeRow.name) : routeRow.name
             font.bold: true
         }
         BusyIndicator {
@@ -56,7 +56,7 @@ ColumnLayout {
         id: boardsField
         objectName: "routeBoards"
         Layout.fillWidth: true
-        label: "Boards, such as 1-8, 12, Stage"
+        label: qsTr("Boards, such as 1-8, 12, Stage")
         text: routeRow.boards
         errorText: routeRow.boardsError
         onEditingFinished: {
@@ -72,7 +72,7 @@ ColumnLayout {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: routeRow.hasRoute && !routeRow.isDefault ? Theme.onSurface : Theme.disabledContent
-            text: "If this printer cannot print (stopped, offline, out of paper), use the default printer"
+            text: qsTr("If this printer cannot print (stopped, offline, out of paper), use the default printer")
         }
         M3Switch {
             id: fallbackSwitch
@@ -95,7 +95,7 @@ ColumnLayout {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: "Not printing: " + routeRow.problem
+        text: qsTr("Not printing: %1").arg(routeRow.problem)
         color: Theme.red
         font.bold: true
     }

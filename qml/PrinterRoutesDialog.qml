@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,14 +14,14 @@ M3Dialog {
 
     required property BoardRoutesState routes
 
-    title: "Printers and boards"
+    title: qsTr("Printers and boards")
     maximumWidth: 640
 
     footer: M3DialogButtons {
         M3Button {
             objectName: "closeRoutes"
             variant: "text"
-            text: "Close"
+            text: qsTr("Close")
             onClicked: routesDialog.close()
         }
     }
@@ -32,7 +34,7 @@ M3Dialog {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.onSurfaceVariant
-            text: "A card goes to the printer that serves its board; cards for other boards go to the selected printer."
+            text: qsTr("A card goes to the printer that serves its board; cards for other boards go to the selected printer.")
         }
 
         Label {

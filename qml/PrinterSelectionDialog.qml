@@ -10,13 +10,13 @@ M3Dialog {
     required property PrinterState printerState
     property bool answered: false
 
-    title: "Select Printer"
+    title: qsTr("Select Printer")
 
     footer: M3DialogButtons {
         M3Button {
             objectName: "cancelPrinterSelection"
             variant: "text"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: selectionDialog.answer(-1)
         }
     }

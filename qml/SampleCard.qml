@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-// IconImage (an icon tinted to the label colour) is only public in the style kit.
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Brindlecot.Station
 
@@ -21,15 +19,14 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Print Sample Game Scorecard"
-            font.pointSize: 20
-            font.bold: true
+            text: qsTr("Print Sample Game Scorecard")
+            font: Theme.headlineMedium
         }
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.grey
-            text: "Print a sample darts game scorecard with Championship Final data."
+            text: qsTr("Print a sample darts game scorecard with Championship Final data.")
         }
         M3Button {
             id: sampleButton
@@ -39,17 +36,15 @@ M3Card {
             bottomPadding: Theme.spacingLarge
             implicitHeight: 40 + Theme.spacingLarge
             enabled: !card.printerState.isPrinting && card.printerState.hasSelectedPrinter
-            text: card.printerState.isPrinting ? "Printing..." : "Print Sample Scorecard"
-            leftPadding: Theme.spacingLarge + 18 + Theme.spacingSmall
+            text: card.printerState.isPrinting ? qsTr("Printing...") : qsTr("Print Sample Scorecard")
+            leftPadding: Theme.spacingLarge + Theme.buttonIconSize + Theme.spacingSmall
             onClicked: card.printerState.printSample()
 
-            IconImage {
+            TintedIcon {
                 visible: !card.printerState.isPrinting
                 x: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 source: "icons/printer.png"
-                sourceSize.width: 18
-                sourceSize.height: 18
                 color: sampleButton.labelColor
             }
 
@@ -67,7 +62,7 @@ M3Card {
             objectName: "previewSample"
             Layout.fillWidth: true
             variant: "outlined"
-            text: "Preview"
+            text: qsTr("Preview")
             onClicked: card.previewRequested()
         }
     }

@@ -22,9 +22,8 @@ M3Card {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Start when I log in"
-                font.pointSize: 14
-                font.bold: true
+                text: qsTr("Start when I log in")
+                font: Theme.titleMedium
             }
             M3Switch {
                 id: startSwitch
@@ -42,7 +41,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: Theme.grey
-            text: "Opens the station by itself when you log in to this computer."
+            text: qsTr("Opens the station by itself when you log in to this computer.")
         }
     }
 }

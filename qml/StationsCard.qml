@@ -18,16 +18,15 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: "Stations of this account"
-            font.pointSize: 14
-            font.bold: true
+            text: qsTr("Stations of this account")
+            font: Theme.titleMedium
         }
 
         M3TextField {
             id: nameField
             objectName: "stationName"
             Layout.fillWidth: true
-            label: "This station's name"
+            label: qsTr("This station's name")
             text: card.stations.stationName
             maximumLength: 64
             // Kept when the field is left or Enter is pressed; the state
@@ -43,7 +42,7 @@ M3Card {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Print every card here"
+                text: qsTr("Print every card here")
             }
             M3Switch {
                 objectName: "printsEveryCard"

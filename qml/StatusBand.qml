@@ -33,8 +33,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: band.status.text
             color: Theme.onToneContainer(band.status.tone)
-            font.pixelSize: 32
-            font.bold: true
+            font: Theme.headlineLarge
         }
         Label {
             objectName: "lastCardLine"
@@ -46,7 +45,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: band.status.lastCard
             color: Theme.onToneContainer(band.status.tone)
-            font.pixelSize: 18
+            font: Theme.bodyExtraLarge
         }
     }
 }

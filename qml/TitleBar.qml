@@ -57,7 +57,7 @@ ToolBar {
                 visible: control.lead !== ""
                 textFormat: Text.PlainText
                 text: control.lead
-                font.pixelSize: 22
+                font: Theme.titleLarge
                 color: control.contentColor
                 verticalAlignment: Text.AlignVCenter
             }
@@ -68,7 +68,7 @@ ToolBar {
                 textFormat: Text.PlainText
                 text: control.lead !== "" ? control.name : control.title
                 elide: control.lead !== "" ? Text.ElideMiddle : Text.ElideRight
-                font.pixelSize: 22
+                font: Theme.titleLarge
                 color: control.contentColor
                 verticalAlignment: Text.AlignVCenter
 

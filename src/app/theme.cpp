@@ -78,3 +78,113 @@ qreal Theme::stateLayerOpacity(bool enabled, bool pressed, bool hovered)
         return PressedStateOpacity;
     return hovered ? HoverStateOpacity : 0;
 }
+
+namespace {
+
+// A role sets its size, and its weight when it is not the regular one:
+// whatever it leaves unset a control takes from the style and the window (the
+// family, the window's sentence case), as it would without a role.
+QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    if (weight != QFont::Normal)
+        font.setWeight(weight);
+    return font;
+}
+
+QFont pointFont(int points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPointSize(points);
+    if (weight != QFont::Normal)
+        font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+QFont Theme::headlineLarge()
+{
+    return pixelFont(32, QFont::Bold);
+}
+
+QFont Theme::headlineMedium()
+{
+    return pointFont(20, QFont::Bold);
+}
+
+QFont Theme::headlineSmall()
+{
+    return pixelFont(24);
+}
+
+QFont Theme::titleLarge()
+{
+    return pixelFont(22);
+}
+
+QFont Theme::titleMedium()
+{
+    return pointFont(14, QFont::Bold);
+}
+
+QFont Theme::titleSmall()
+{
+    return pointFont(13, QFont::Bold);
+}
+
+QFont Theme::bodyExtraLarge()
+{
+    return pixelFont(18);
+}
+
+QFont Theme::bodyLarge()
+{
+    return pixelFont(16);
+}
+
+QFont Theme::bodyLargeEmphasized()
+{
+    return pointFont(12, QFont::Bold);
+}
+
+QFont Theme::bodySmall()
+{
+    return pixelFont(12);
+}
+
+QFont Theme::labelLarge()
+{
+    // Material 3's labels are in sentence case; Qt's Material style would
+    // set a button's label in capitals.
+    QFont font = pixelFont(14, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
+    font.setCapitalization(QFont::MixedCase);
+    return font;
+}
+
+QFont Theme::labelMedium()
+{
+    return pointFont(9);
+}
+
+QFont Theme::labelMediumEmphasized()
+{
+    return pointFont(9, QFont::Bold);
+}
+
+QFont Theme::iconGlyph()
+{
+    return pixelFont(22);
+}
+
+QFont Theme::buttonIconGlyph()
+{
+    return pixelFont(ButtonIconSize);
+}
+
+QFont Theme::badgeGlyph()
+{
+    return pixelFont(14, QFont::Bold);
+}

@@ -4,6 +4,7 @@
 #include "core/tone.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -11,9 +12,10 @@
 // The look of the station as QML reads it: the colours of the scheme
 // (`Theme.primary`, `Theme.green` ...: the Material 3 roles of the light
 // scheme, and the colours the screens name, harmonised with the seed), the
-// spacing steps, corner radii and state-layer opacities every control shares,
-// and the shades of each tone (`Theme.toneContainer(tone)`). Everything is a
-// constant: the scheme is fixed for the life of the process.
+// type scale (`font: Theme.titleLarge`), the spacing steps, corner radii and
+// state-layer opacities every control shares, and the shades of each tone
+// (`Theme.toneContainer(tone)`). Everything is a constant: the scheme is
+// fixed for the life of the process.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -80,12 +82,50 @@ class Theme : public QObject
     Q_PROPERTY(QColor disabledContainer READ disabledContainer CONSTANT)
     Q_PROPERTY(QColor disabledFieldContainer READ disabledFieldContainer CONSTANT)
 
+    // The type scale, named after Material 3's roles. A role sets only its
+    // size and weight (and, for labels, the tracking and sentence case), so
+    // a control keeps the style's family. The headings of the home screen's
+    // cards are in points and follow the desktop's font DPI; the controls'
+    // own texts are in pixels, as Material specifies them.
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge CONSTANT)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium CONSTANT)
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall CONSTANT)
+    Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
+    Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
+    Q_PROPERTY(QFont titleSmall READ titleSmall CONSTANT)
+    Q_PROPERTY(QFont bodyExtraLarge READ bodyExtraLarge CONSTANT)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge CONSTANT)
+    Q_PROPERTY(QFont bodyLargeEmphasized READ bodyLargeEmphasized CONSTANT)
+    Q_PROPERTY(QFont bodySmall READ bodySmall CONSTANT)
+    Q_PROPERTY(QFont labelLarge READ labelLarge CONSTANT)
+    Q_PROPERTY(QFont labelMedium READ labelMedium CONSTANT)
+    Q_PROPERTY(QFont labelMediumEmphasized READ labelMediumEmphasized CONSTANT)
+    // Symbols drawn from the font where no image is at hand: an icon
+    // button's, one beside a button's label, one in a small round badge.
+    Q_PROPERTY(QFont iconGlyph READ iconGlyph CONSTANT)
+    Q_PROPERTY(QFont buttonIconGlyph READ buttonIconGlyph CONSTANT)
+    Q_PROPERTY(QFont badgeGlyph READ badgeGlyph CONSTANT)
+
     // Spacing steps (px), between and around items.
     Q_PROPERTY(int spacingExtraSmall READ spacingExtraSmall CONSTANT)
     Q_PROPERTY(int spacingSmall READ spacingSmall CONSTANT)
     Q_PROPERTY(int spacingMedium READ spacingMedium CONSTANT)
     Q_PROPERTY(int spacingLarge READ spacingLarge CONSTANT)
     Q_PROPERTY(int spacingExtraLarge READ spacingExtraLarge CONSTANT)
+    // Between the two lines of a two-line list item (a printer's name over
+    // its address), and between the facts of a details list.
+    Q_PROPERTY(int listLineSpacing READ listLineSpacing CONSTANT)
+    Q_PROPERTY(int detailSpacing READ detailSpacing CONSTANT)
+    // Around a notice's text, as Material's snackbar has it; above and below
+    // a chip's label.
+    Q_PROPERTY(int noticePadding READ noticePadding CONSTANT)
+    Q_PROPERTY(int chipVerticalPadding READ chipVerticalPadding CONSTANT)
+    // The least room a dialog leaves above and below it in the window.
+    Q_PROPERTY(int dialogMargin READ dialogMargin CONSTANT)
+    // How far an elevated card's shadow falls below it.
+    Q_PROPERTY(int shadowOffset READ shadowOffset CONSTANT)
+    // An icon beside a button's label (px).
+    Q_PROPERTY(int buttonIconSize READ buttonIconSize CONSTANT)
     // Corner radii (px): fields and bars, chips, cards, dialogs.
     Q_PROPERTY(int radiusSmall READ radiusSmall CONSTANT)
     Q_PROPERTY(int radiusMedium READ radiusMedium CONSTANT)
@@ -133,6 +173,13 @@ public:
     static constexpr int SpacingMedium = 12;
     static constexpr int SpacingLarge = 16;
     static constexpr int SpacingExtraLarge = 24;
+    static constexpr int ListLineSpacing = 2;
+    static constexpr int DetailSpacing = 10;
+    static constexpr int NoticePadding = 14;
+    static constexpr int ChipVerticalPadding = 3;
+    static constexpr int DialogMargin = 32;
+    static constexpr int ShadowOffset = 1;
+    static constexpr int ButtonIconSize = 18;
     static constexpr int RadiusSmall = 4;
     static constexpr int RadiusMedium = 8;
     static constexpr int RadiusLarge = 12;
@@ -155,6 +202,30 @@ public:
     int spacingMedium() const { return SpacingMedium; }
     int spacingLarge() const { return SpacingLarge; }
     int spacingExtraLarge() const { return SpacingExtraLarge; }
+    int listLineSpacing() const { return ListLineSpacing; }
+    int detailSpacing() const { return DetailSpacing; }
+    int noticePadding() const { return NoticePadding; }
+    int chipVerticalPadding() const { return ChipVerticalPadding; }
+    int dialogMargin() const { return DialogMargin; }
+    int shadowOffset() const { return ShadowOffset; }
+    int buttonIconSize() const { return ButtonIconSize; }
+
+    static QFont headlineLarge();
+    static QFont headlineMedium();
+    static QFont headlineSmall();
+    static QFont titleLarge();
+    static QFont titleMedium();
+    static QFont titleSmall();
+    static QFont bodyExtraLarge();
+    static QFont bodyLarge();
+    static QFont bodyLargeEmphasized();
+    static QFont bodySmall();
+    static QFont labelLarge();
+    static QFont labelMedium();
+    static QFont labelMediumEmphasized();
+    static QFont iconGlyph();
+    static QFont buttonIconGlyph();
+    static QFont badgeGlyph();
     int radiusSmall() const { return RadiusSmall; }
     int radiusMedium() const { return RadiusMedium; }
     int radiusLarge() const { return RadiusLarge; }

@@ -223,6 +223,56 @@ TEST_F(Window, TitleBarCardAndTextField)
     EXPECT_EQ(field->property("selectionColor").value<QColor>(), role("primary"));
 }
 
+TEST_F(Window, IconsAndPressesTakeTheLabelColour)
+{
+    QQuickWindow* window = show(R"(
+        Column {
+            TintedIcon { objectName: "icon"; width: 48; height: 48; color: Theme.primary
+                         source: "qrc:/qt-project.org/imports/Brindlecot/Station/icons/printer.png" }
+            M3Button { objectName: "button"; variant: "text"; text: "Reprint" }
+        })");
+    ASSERT_NE(window, nullptr);
+    auto* icon = window->findChild<QQuickItem*>("icon");
+    auto* button = window->findChild<QQuickItem*>("button");
+    ASSERT_TRUE(icon && button);
+
+    // The picture is black on transparent: drawn, it takes the colour asked
+    // for, and none of its own black is left.
+    const auto iconPixels = [&](const QImage& image, const QColor& colour) {
+        int n = 0;
+        const QPointF origin = icon->mapToScene(QPointF(0, 0));
+        for (int y = 0; y < int(icon->height()); ++y)
+            for (int x = 0; x < int(icon->width()); ++x)
+                n += channelDistance(image.pixelColor(int(origin.x()) + x, int(origin.y()) + y), colour) <= 8;
+        return n;
+    };
+    QImage image;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        image = grab(window);
+        return iconPixels(image, role("primary")) > 100;
+    }, 3000));
+    EXPECT_EQ(iconPixels(image, Qt::black), 0);
+
+    // Held down, the text button is covered by the pressed state layer (the
+    // label colour at the pressed opacity over the white behind it) within
+    // its pill, to its rounded end and not beyond. The points sit above the
+    // label.
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint aboveLabel = button->mapToScene(QPointF(button->width() / 2, 5)).toPoint();
+    const QPoint inEnd = button->mapToScene(QPointF(button->height() / 2, 5)).toPoint();
+    const QPoint nearCorner = button->mapToScene(QPointF(1, 1)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, centre);
+    QTest::qWait(400);
+    image = grab(window);
+    const QColor label = role("primary");
+    const qreal a = Theme::PressedStateOpacity;
+    const QColor pressed = QColor::fromRgbF(1 - a + a * label.redF(), 1 - a + a * label.greenF(), 1 - a + a * label.blueF());
+    EXPECT_LE(channelDistance(image.pixelColor(aboveLabel), pressed), 3);
+    EXPECT_LE(channelDistance(image.pixelColor(inEnd), pressed), 3);
+    EXPECT_LE(channelDistance(image.pixelColor(nearCorner), QColor("#ffffff")), 2);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
+}
+
 TEST_F(Window, ThemeRolesAreReadOnlyFromQml)
 {
     QQuickWindow* window = show(R"(
