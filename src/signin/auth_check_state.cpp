@@ -1,6 +1,5 @@
 #include "signin/auth_check_state.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "signin/api_client.h"
@@ -122,10 +121,9 @@ void AuthCheckState::retryLater(const QString& reason)
     const qint64 wait = retryWaitMs(m_failures);
     m_retryDueMs = m_timers->nowMs() + wait;
     m_retryTimer = m_timers->start(wait, [this] { ask(); });
-    Diagnostics::line(lcSignIn(),
-                      QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
-                          .arg(reason)
-                          .arg((wait + 999) / 1000));
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
+                                         .arg(reason)
+                                         .arg((wait + 999) / 1000);
     if (reason != m_reason) {
         m_reason = reason;
         Q_EMIT reasonChanged();

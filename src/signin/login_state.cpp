@@ -1,6 +1,5 @@
 #include "signin/login_state.h"
 
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
@@ -50,7 +49,7 @@ void LoginState::signIn()
     if (hadMessage)
         Q_EMIT errorMessageChanged();
 
-    Diagnostics::line(lcSignIn(), QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
+    qCInfo(lcSignIn).noquote() << QStringLiteral("Attempting to connect to: ") + m_api->loginUrl();
     m_attemptEmail = m_email;
     m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
 }
@@ -123,7 +122,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
         return;
     }
     const auto parseFailed = [this](const QString& error) {
-        Diagnostics::line(lcSignIn(), QStringLiteral("Error parsing user data: ") + error);
+        qCWarning(lcSignIn).noquote() << QStringLiteral("Error parsing user data: ") + error;
         fail(QStringLiteral("Failed to parse user data: ") + error);
     };
     QString error;
@@ -145,7 +144,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
 
 void LoginState::generalError(const QString& error)
 {
-    Diagnostics::line(lcSignIn(), QStringLiteral("General error: ") + error);
+    qCWarning(lcSignIn).noquote() << QStringLiteral("General error: ") + error;
     fail(QStringLiteral("An error occurred: ") + error);
 }
 
