@@ -103,16 +103,14 @@ void AuthCheckState::onUserAnswer(const ApiResult& result)
         retryLater(notAnAccount(error));
         return;
     }
-    User user;
-    try {
-        user = User::fromJson(*value);
-    } catch (const UserTypeError& e) {
-        retryLater(notAnAccount(QString::fromStdString(e.what())));
+    const Result<User> user = User::read(*value);
+    if (!user) {
+        retryLater(notAnAccount(user.error()));
         return;
     }
     m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
     cancelTimers();
-    Q_EMIT showHome(user);
+    Q_EMIT showHome(*user);
 }
 
 void AuthCheckState::retryLater(const QString& reason)

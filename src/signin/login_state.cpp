@@ -132,14 +132,14 @@ void LoginState::onUserAnswer(const ApiResult& result)
         return;
     }
     m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
-    try {
-        const User user = User::fromJson(*value);
-        m_preferences->writeText(QLatin1String(LastEmailKey), m_attemptEmail);
-        Q_EMIT showHome(user);
-        finish();
-    } catch (const UserTypeError& e) {
-        parseFailed(QString::fromStdString(e.what()));
+    const Result<User> user = User::read(*value);
+    if (!user) {
+        parseFailed(user.error());
+        return;
     }
+    m_preferences->writeText(QLatin1String(LastEmailKey), m_attemptEmail);
+    Q_EMIT showHome(*user);
+    finish();
 }
 
 void LoginState::generalError(const QString& error)
