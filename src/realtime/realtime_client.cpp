@@ -1,6 +1,7 @@
 #include "realtime/realtime_client.h"
 
 #include "core/log_categories.h"
+#include "core/retry_schedule.h"
 #include "realtime/realtime_url.h"
 
 #include <algorithm>
@@ -258,12 +259,7 @@ void RealtimeClient::onSubscriptionSucceeded(ChannelSubscription& subscription)
 qint64 RealtimeClient::nextChannelWaitMs(const QString& key)
 {
     const int failures = ++m_channelFailures[key];
-    qint64 wait = m_options.channelRetryFirstMs;
-    for (int i = 1; i < failures && wait < m_options.channelRetryCapMs; ++i)
-        wait *= 2;
-    wait = std::min(wait, m_options.channelRetryCapMs);
-    const double spread = m_options.jitter ? std::clamp(m_options.jitter(), 0.0, 1.0) : 0.5;
-    return qint64(double(wait) * (0.8 + 0.4 * spread));
+    return RetrySchedule(m_options.channelRetryFirstMs, m_options.channelRetryCapMs, m_options.jitter).waitMs(failures);
 }
 
 void RealtimeClient::channelFailed(ChannelSubscription& subscription, const QString& reason, int httpStatus)
