@@ -1,5 +1,5 @@
 // A game as a print request or a game file carries it: any bytes through the
-// JSON reader, Game::fromJson, the layout and the PDF writer.
+// JSON reader, Game::read, the layout and the PDF writer.
 #include "core/json_text.h"
 #include "json_value_check.h"
 #include "scorecard/game.h"
@@ -11,13 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!json)
         return 0;
     checkRoundTrip(*json);
-    Game game;
-    try {
-        game = Game::fromJson(*json);
-    } catch (const GameTypeError&) {
+    const Result<Game> game = Game::read(*json);
+    if (!game) {
+        // A refused game is told to a person: the reason must say something.
+        if (game.error().isEmpty())
+            __builtin_trap();
         return 0;
     }
-    const QByteArray pdf = ScorecardRenderer::render(game);
+    const QByteArray pdf = ScorecardRenderer::render(*game);
     if (!pdf.startsWith("%PDF-"))
         __builtin_trap();
     return 0;

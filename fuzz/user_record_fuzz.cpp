@@ -30,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The user answer: stored as compact JSON, then read as a User.
     (void)compactJson(*value);
-    try {
-        const User user = User::fromJson(*value);
-        const User again = User::fromJson(user.toJson());
-        if (!(again == user))
+    const Result<User> user = User::read(*value);
+    if (!user) {
+        if (user.error().isEmpty())
             __builtin_trap();
-    } catch (const UserTypeError&) { }
+        return 0;
+    }
+    const Result<User> again = User::read(user->toJson());
+    if (!again || !(*again == *user))
+        __builtin_trap();
     return 0;
 }

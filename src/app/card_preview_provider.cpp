@@ -1,6 +1,5 @@
 #include "app/card_preview_provider.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "home/card_picture.h"
 
@@ -10,7 +9,7 @@ QImage CardPreviewProvider::requestImage(const QString& id, QSize* size, const Q
     QString error;
     const QImage picture = cardPicture(CardPictures::shared().pdf(id), width, &error);
     if (picture.isNull())
-        Diagnostics::line(lcPreview(), error);
+        qCWarning(lcPreview).noquote() << error;
     if (size)
         *size = picture.size();
     return picture;

@@ -62,12 +62,13 @@ std::optional<std::vector<PrinterInfo>> listPrintersFromCommand(QString* error)
         return std::nullopt;
     }
     std::vector<PrinterInfo> printers;
-    try {
-        for (const auto& record : listing.records)
-            printers.push_back(PrinterInfo::fromRecord(record));
-    } catch (const PrinterRecordError& e) {
-        *error = QString::fromUtf8(e.what());
-        return std::nullopt;
+    for (const auto& record : listing.records) {
+        Result<PrinterInfo> printer = PrinterInfo::read(record);
+        if (!printer) {
+            *error = printer.error();
+            return std::nullopt;
+        }
+        printers.push_back(*std::move(printer));
     }
     return printers;
 }

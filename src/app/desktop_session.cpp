@@ -1,7 +1,7 @@
 #include "app/desktop_session.h"
 
-#include "core/diagnostics.h"
 #include "core/diagnostics_log.h"
+#include "core/log_categories.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -55,7 +55,8 @@ std::optional<int> DesktopSession::claim()
 void DesktopSession::openLog()
 {
     if (!m_log.open()) {
-        Diagnostics::line(QStringLiteral("Log: cannot write ") + m_log.path() + QStringLiteral(": ") + m_log.error());
+        qCWarning(lcStation).noquote() << QStringLiteral("Log: cannot write ") + m_log.path() + QStringLiteral(": ")
+                + m_log.error();
         return;
     }
     Diagnostics::attachLog(&m_log);
@@ -67,13 +68,13 @@ void DesktopSession::listen(QQuickWindow* window)
     if (!m_claimed)
         return;
     QObject::connect(&m_instance, &SingleInstance::activationRequested, window, [window] {
-        Diagnostics::line(ActivatedLine);
+        qCInfo(lcStation).noquote() << ActivatedLine;
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
         window->requestActivate();
     });
     if (!m_instance.listen())
-        Diagnostics::line(QStringLiteral("Single instance: cannot listen on ") + m_instance.socketPath()
-                          + QStringLiteral(": ") + m_instance.error());
+        qCWarning(lcStation).noquote() << QStringLiteral("Single instance: cannot listen on ") + m_instance.socketPath()
+                + QStringLiteral(": ") + m_instance.error();
 }

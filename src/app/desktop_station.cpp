@@ -3,7 +3,6 @@
 #include "app/desktop_session.h"
 #include "app/station.h"
 #include "core/cleartext_warnings.h"
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "platform/termination_signals.h"
 
@@ -114,11 +113,11 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     // here on; every service is wired once and outlives the engine.
     Station station({ctx.envPath, QString(), selfTest ? QString() : session.logPath(), ctx.envGiven,
                      selfTest ? QString() : session.runtimeFolder()});
-    Diagnostics::line(
-        QStringLiteral("Print station " STATION_VERSION " started; settings from ")
-        + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults") : station.settings().file()));
+    qCInfo(lcStation).noquote() << QStringLiteral("Print station " STATION_VERSION " started; settings from ")
+            + (station.settings().file().isEmpty() ? QStringLiteral("the built-in defaults")
+                                                   : station.settings().file());
     for (const QString& warning : cleartextWarnings(station.settings()))
-        Diagnostics::line(lcSettings(), warning);
+        qCWarning(lcSettings).noquote() << warning;
     if (!selfTest)
         station.reviewHistoryAtStart();
 
@@ -128,7 +127,7 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int number) {
         TerminationSignals::restoreDefaults();
         const char* name = number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP";
-        Diagnostics::line(QStringLiteral("Received %1; ending").arg(QLatin1String(name)));
+        qCInfo(lcStation).noquote() << QStringLiteral("Received %1; ending").arg(QLatin1String(name));
         // Not quit(): the window would be asked to close first, and it asks
         // the user whether to stop receiving, which nobody answers at a
         // shutdown.

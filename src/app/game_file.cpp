@@ -28,9 +28,8 @@ std::optional<Game> readGameFile(const QString& input, QString* error)
     if (!json->is_object())
         return fail(
             QStringLiteral("%1 holds a JSON %2, not an object").arg(source, QString::fromUtf8(json->type_name())));
-    try {
-        return Game::fromJson(*json);
-    } catch (const GameTypeError& e) {
-        return fail(QStringLiteral("%1 is not a game: %2").arg(source, QString::fromUtf8(e.what())));
-    }
+    Result<Game> game = Game::read(*json);
+    if (!game)
+        return fail(QStringLiteral("%1 is not a game: %2").arg(source, game.error()));
+    return *std::move(game);
 }

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/commands.h"
+#include "core/diagnostics.h"
 #include "core/settings_location.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,9 @@ QString executableDir(const char* argv0)
 
 int stationMain(int argc, char** argv)
 {
+    // Before anything can write a line: the station's lines must never take
+    // Qt's default format, even the first.
+    Diagnostics::installMessageHandler();
     CommandContext ctx;
     std::optional<QString> envOption;
 

@@ -47,7 +47,10 @@ void writeLine(const QString& text);
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const char* prefix = diagnosticPrefixOf(context.category);
-    if (!prefix || type != QtInfoMsg) {
+    // Every level of a station category is written the same way (see
+    // diagnostics.h); a fatal message still goes to Qt, which ends the
+    // process after writing it.
+    if (!prefix || type == QtFatalMsg) {
         if (QtMessageHandler previous = qtHandler()) {
             previous(type, context, message);
         } else {
@@ -59,7 +62,9 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     writeLine(QString::fromUtf8(prefix) + message);
 }
 
-void installHandlerOnce()
+} // namespace
+
+void Diagnostics::installMessageHandler()
 {
     static const bool installed = [] {
         qtHandler() = qInstallMessageHandler(handleMessage);
@@ -68,11 +73,9 @@ void installHandlerOnce()
     (void)installed;
 }
 
-} // namespace
-
 void Diagnostics::line(const QLoggingCategory& category, const QString& text)
 {
-    installHandlerOnce();
+    installMessageHandler();
     if (!category.isInfoEnabled())
         return;
     QMessageLogger(nullptr, 0, nullptr).info(category).nospace().noquote() << text;
@@ -108,6 +111,7 @@ void writeLine(const QString& text)
 
 RotatingLog* Diagnostics::attachLog(RotatingLog* log)
 {
+    installMessageHandler();
     const QMutexLocker locker(&sinkLock());
     RotatingLog* previous = attachedLog();
     attachedLog() = log;
@@ -122,6 +126,7 @@ QString Diagnostics::timestamp()
 
 Diagnostics::Listener Diagnostics::setListener(Listener l)
 {
+    installMessageHandler();
     const QMutexLocker locker(&sinkLock());
     Listener previous = std::move(listener());
     listener() = std::move(l);

@@ -2,19 +2,22 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcStation, "station")
-Q_LOGGING_CATEGORY(lcSettings, "station.settings")
-Q_LOGGING_CATEGORY(lcPreferences, "station.preferences")
-Q_LOGGING_CATEGORY(lcSignIn, "station.signin")
-Q_LOGGING_CATEGORY(lcRealtime, "station.realtime")
-Q_LOGGING_CATEGORY(lcConnection, "station.connection")
-Q_LOGGING_CATEGORY(lcWebSocket, "station.websocket")
-Q_LOGGING_CATEGORY(lcNetwork, "station.network")
-Q_LOGGING_CATEGORY(lcChannel, "station.channel")
-Q_LOGGING_CATEGORY(lcPrinting, "station.printing")
-Q_LOGGING_CATEGORY(lcHistory, "station.history")
-Q_LOGGING_CATEGORY(lcPreview, "station.preview")
-Q_LOGGING_CATEGORY(lcAutostart, "station.autostart")
+// Debug lines are detail for whoever chases a fault: off until
+// QT_LOGGING_RULES asks for them (see core/diagnostics.h).
+
+Q_LOGGING_CATEGORY(lcStation, "station", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSettings, "station.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPreferences, "station.preferences", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSignIn, "station.signin", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRealtime, "station.realtime", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcConnection, "station.connection", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWebSocket, "station.websocket", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNetwork, "station.network", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcChannel, "station.channel", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPrinting, "station.printing", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHistory, "station.history", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPreview, "station.preview", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAutostart, "station.autostart", QtInfoMsg)
 
 const char* diagnosticPrefixOf(const char* categoryName)
 {

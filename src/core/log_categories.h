@@ -7,7 +7,10 @@
 // that a user can quiet or keep a part with QT_LOGGING_RULES (for example
 // "station.realtime.info=false"). A category may stand for a fixed prefix of
 // its lines on the console ("Realtime: "), which the sink writes; the text a
-// caller passes leaves it out.
+// caller passes leaves it out. Lines are written with qCDebug, qCInfo and
+// qCWarning on these categories; core/diagnostics.h says which level is for
+// what. Each category writes info and above by default, debug only when
+// QT_LOGGING_RULES asks ("station.realtime.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcStation) // station: start, end, the window
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // station.settings
 Q_DECLARE_LOGGING_CATEGORY(lcPreferences) // station.preferences

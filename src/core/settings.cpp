@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "core/settings_parser.h"
 #include "core/utf8_text.h"
@@ -47,7 +46,7 @@ std::optional<QString> readText(const QString& path)
 
 Settings Settings::load(const QString& path)
 {
-    return load(path, [](const QString& line) { Diagnostics::line(lcSettings(), line); });
+    return load(path, [](const QString& line) { qCWarning(lcSettings).noquote() << line; });
 }
 
 Settings Settings::load(const QString& path, const WarningSink& warn)

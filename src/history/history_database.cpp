@@ -1,6 +1,5 @@
 #include "history/history_database.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "core/private_files.h"
 
@@ -200,7 +199,7 @@ bool HistoryDatabase::upgradeFrom(int version)
         db.rollback();
         return false;
     }
-    Diagnostics::line(lcHistory(), QStringLiteral("%1 upgraded to schema version %2").arg(m_path).arg(SchemaVersion));
+    qCInfo(lcHistory).noquote() << QStringLiteral("%1 upgraded to schema version %2").arg(m_path).arg(SchemaVersion);
     return true;
 }
 
@@ -212,7 +211,7 @@ bool HistoryDatabase::moveAside(const QString& why)
         m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside)) {
         m_error = QStringLiteral("%1 is damaged (%2) and could not be moved aside").arg(m_path, why);
-        Diagnostics::line(lcHistory(), m_error);
+        qCWarning(lcHistory).noquote() << m_error;
         return false;
     }
     // The journal files belong to the old file: a new database must not
@@ -223,9 +222,8 @@ bool HistoryDatabase::moveAside(const QString& why)
             QFile::rename(part, aside + QLatin1String(suffix));
     }
     m_movedAside = aside;
-    Diagnostics::line(
-        lcHistory(),
-        QStringLiteral("%1 could not be read (%2); moved it to %3 and started a new one").arg(m_path, why, aside));
+    qCWarning(lcHistory).noquote()
+        << QStringLiteral("%1 could not be read (%2); moved it to %3 and started a new one").arg(m_path, why, aside);
     return true;
 }
 

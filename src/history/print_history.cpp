@@ -1,6 +1,5 @@
 #include "history/print_history.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "history/history_database.h"
 
@@ -22,9 +21,9 @@ public:
         if (!m_tried) {
             m_tried = true;
             if (!m_database.open())
-                Diagnostics::line(lcHistory(),
-                                  QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
-                                      .arg(m_database.path(), m_database.error()));
+                qCWarning(lcHistory).noquote()
+                    << QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
+                           .arg(m_database.path(), m_database.error());
             else
                 m_database.prune(QDateTime::currentDateTimeUtc());
         }
@@ -97,7 +96,7 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
             return;
         const qint64 id = db.insert(record);
         if (!id) {
-            Diagnostics::line(lcHistory(), QStringLiteral("a print request could not be recorded: ") + db.error());
+            qCWarning(lcHistory).noquote() << QStringLiteral("a print request could not be recorded: ") + db.error();
             return;
         }
         w.ids.insert(ticket, id);
@@ -164,7 +163,8 @@ void PrintHistory::markAtStart(QObject* context, std::function<void(HistoryDatab
             return;
         std::optional<HistoryDatabase::StartMarking> found = db.markAtStart(QDateTime::currentDateTimeUtc());
         if (!found) {
-            Diagnostics::line(lcHistory(), QStringLiteral("unfinished entries could not be looked at: ") + db.error());
+            qCWarning(lcHistory).noquote()
+                << QStringLiteral("unfinished entries could not be looked at: ") + db.error();
             return;
         }
         if (self)

@@ -1,6 +1,5 @@
 #include "platform/network_watch.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 
 #include <QNetworkInformation>
@@ -18,8 +17,8 @@ void NetworkWatch::start()
         return;
     QTimer::singleShot(0, this, [this] {
         if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-            Diagnostics::line(lcNetwork(),
-                              QStringLiteral("the system reports no network changes; retries go on by time"));
+            qCInfo(lcNetwork).noquote() << QStringLiteral(
+                "the system reports no network changes; retries go on by time");
             return;
         }
         QNetworkInformation* info = QNetworkInformation::instance();
@@ -36,7 +35,7 @@ void NetworkWatch::noteReachability(Reachability now)
     // Only the way out to the server counts: a cable to a switch with no
     // uplink is Local, and Unknown says nothing either way.
     if (now == Reachability::Online && before != Reachability::Online) {
-        Diagnostics::line(lcNetwork(), QStringLiteral("the system reports the network is back"));
+        qCInfo(lcNetwork).noquote() << QStringLiteral("the system reports the network is back");
         Q_EMIT cameBack();
     }
 }

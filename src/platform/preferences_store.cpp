@@ -1,6 +1,5 @@
 #include "platform/preferences_store.h"
 
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "core/private_files.h"
@@ -203,9 +202,9 @@ void PreferencesStore::Impl::load()
         const QString reason = f.errorString();
         blockedWrites = QStringLiteral("the file %1 could not be read and is left as it is").arg(filePath);
         loadProblem = QStringLiteral("the preferences file cannot be read (%1)").arg(reason);
-        Diagnostics::line(lcPreferences(),
-                          QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
-                              .arg(reason, filePath));
+        qCWarning(lcPreferences).noquote()
+            << QStringLiteral("Preferences file cannot be read (%1); it will not be overwritten: %2")
+                   .arg(reason, filePath);
         return;
     }
     f.close();
@@ -233,16 +232,15 @@ void PreferencesStore::Impl::keepDamagedFileAside(const QString& why)
         aside = filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     loadProblem = QStringLiteral("the preferences file was damaged (%1)").arg(why);
     if (QFile::rename(filePath, aside)) {
-        Diagnostics::line(
-            lcPreferences(),
-            QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside));
+        qCWarning(lcPreferences).noquote()
+            << QStringLiteral("Preferences file was damaged (%1); kept it as %2 and started empty.").arg(why, aside);
         return;
     }
     blockedWrites = QStringLiteral("the damaged file %1 could not be kept aside").arg(filePath);
-    Diagnostics::line(
-        lcPreferences(),
-        QStringLiteral("Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
-            .arg(why, filePath));
+    qCWarning(lcPreferences).noquote()
+        << QStringLiteral(
+               "Preferences file was damaged (%1) and could not be kept aside; it will not be overwritten: %2")
+               .arg(why, filePath);
 }
 
 bool PreferencesStore::Impl::save(const std::string& text, QString* error) const
@@ -313,8 +311,8 @@ bool PreferencesStore::Impl::merge(const std::string& member, const std::optiona
     QLockFile lock((real.isEmpty() ? filePath : real) + QStringLiteral(".lock"));
     lock.setStaleLockTime(10 * 1000);
     if (!lock.tryLock(5 * 1000) && lock.error() == QLockFile::LockFailedError)
-        Diagnostics::line(lcPreferences(),
-                          QStringLiteral("The preferences lock %1 was busy; writing without it").arg(lock.fileName()));
+        qCWarning(lcPreferences).noquote()
+            << QStringLiteral("The preferences lock %1 was busy; writing without it").arg(lock.fileName());
     json current = readCurrent().value_or(fallback);
     if (value)
         current[member] = *value;
@@ -360,8 +358,8 @@ void PreferencesStore::save(const QString& key)
             this, [this, key, saved] { writeLanded(key, saved); }, Qt::QueuedConnection);
         if (saved)
             return;
-        Diagnostics::line(lcPreferences(),
-                          d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
+        qCWarning(lcPreferences).noquote()
+            << (d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
         {
             QMutexLocker lock(&d->failuresLock);
             d->failures.emplace_back(key, error);
@@ -484,12 +482,13 @@ void PreferencesStore::removeSetAsideCopiesHolding(const QString& key)
             if (!copy.open(QIODevice::ReadOnly) || !copy.readAll().contains(needle))
                 continue;
             copy.close();
-            Diagnostics::line(
-                lcPreferences(),
-                QFile::remove(path)
-                    ? QStringLiteral("Removed %1, a damaged copy of the preferences that held the sign-in").arg(path)
-                    : QStringLiteral("Could not remove %1, a damaged copy of the preferences that holds the sign-in")
-                          .arg(path));
+            if (QFile::remove(path))
+                qCInfo(lcPreferences).noquote()
+                    << QStringLiteral("Removed %1, a damaged copy of the preferences that held the sign-in").arg(path);
+            else
+                qCWarning(lcPreferences).noquote()
+                    << QStringLiteral("Could not remove %1, a damaged copy of the preferences that holds the sign-in")
+                           .arg(path);
         }
     });
 }

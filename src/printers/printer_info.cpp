@@ -12,30 +12,50 @@ const Json* entry(const Json& record, const char* key)
     return &*it;
 }
 
-[[noreturn]] void typeError(const char* key, const char* expected)
+// Reads the entries and keeps the first problem, in the order they are read.
+class EntryReader
 {
-    throw PrinterRecordError(std::string("printer record: \"") + key + "\" is not " + expected);
-}
+public:
+    explicit EntryReader(const Json& record)
+        : m_record(record)
+    { }
 
-std::optional<QString> optionalText(const Json& record, const char* key)
-{
-    const Json* value = entry(record, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        typeError(key, "a text");
-    return QString::fromStdString(value->get<std::string>());
-}
+    const std::optional<std::string>& problem() const { return m_problem; }
 
-bool flag(const Json& record, const char* key, bool whenMissing)
-{
-    const Json* value = entry(record, key);
-    if (!value)
-        return whenMissing;
-    if (!value->is_boolean())
-        typeError(key, "a flag");
-    return value->get<bool>();
-}
+    std::optional<QString> optionalText(const char* key)
+    {
+        const Json* value = entry(m_record, key);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_string()) {
+            reject(key, "a text");
+            return std::nullopt;
+        }
+        return QString::fromStdString(value->get<std::string>());
+    }
+
+    bool flag(const char* key, bool whenMissing)
+    {
+        const Json* value = entry(m_record, key);
+        if (!value)
+            return whenMissing;
+        if (!value->is_boolean()) {
+            reject(key, "a flag");
+            return whenMissing;
+        }
+        return value->get<bool>();
+    }
+
+private:
+    void reject(const char* key, const char* expected)
+    {
+        if (!m_problem)
+            m_problem = std::string("printer record: \"") + key + "\" is not " + expected;
+    }
+
+    const Json& m_record;
+    std::optional<std::string> m_problem;
+};
 
 Json textOrNull(const std::optional<QString>& text)
 {
@@ -44,23 +64,34 @@ Json textOrNull(const std::optional<QString>& text)
 
 } // namespace
 
-PrinterInfo PrinterInfo::fromRecord(const Json& record)
+Result<PrinterInfo> PrinterInfo::read(const Json& record)
 {
     if (!record.is_object())
-        throw PrinterRecordError("printer record is not an object");
+        return Result<PrinterInfo>::failure(QStringLiteral("printer record is not an object"));
 
+    EntryReader entries(record);
     PrinterInfo info;
-    const std::optional<QString> url = optionalText(record, "url");
-    if (!url)
-        throw PrinterRecordError("printer record has no \"url\"");
-    info.url = *url;
-    info.name = optionalText(record, "name").value_or(info.url);
-    info.model = optionalText(record, "model");
-    info.location = optionalText(record, "location");
-    info.comment = optionalText(record, "comment");
-    info.isDefault = flag(record, "default", false);
-    info.isAvailable = flag(record, "available", true);
+    const std::optional<QString> url = entries.optionalText("url");
+    if (!url && !entries.problem())
+        return Result<PrinterInfo>::failure(QStringLiteral("printer record has no \"url\""));
+    info.url = url.value_or(QString());
+    info.name = entries.optionalText("name").value_or(info.url);
+    info.model = entries.optionalText("model");
+    info.location = entries.optionalText("location");
+    info.comment = entries.optionalText("comment");
+    info.isDefault = entries.flag("default", false);
+    info.isAvailable = entries.flag("available", true);
+    if (entries.problem())
+        return Result<PrinterInfo>::failure(QString::fromStdString(*entries.problem()));
     return info;
+}
+
+PrinterInfo PrinterInfo::fromRecord(const Json& record)
+{
+    Result<PrinterInfo> info = read(record);
+    if (!info)
+        throw PrinterRecordError(info.error().toStdString());
+    return *std::move(info);
 }
 
 Json PrinterInfo::toRecord() const

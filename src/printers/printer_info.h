@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
-// Thrown by PrinterInfo::fromRecord when a record breaks the listing's types.
+// Thrown by PrinterInfo::fromRecord, which stays for the callers that still
+// catch it; new code reads with PrinterInfo::read.
 class PrinterRecordError : public std::runtime_error
 {
 public:
@@ -25,8 +28,11 @@ struct PrinterInfo
     bool isDefault = false;
     bool isAvailable = true;
 
-    // `record` must be an object; a missing or null entry takes its default,
-    // any other type than the entry's own throws PrinterRecordError.
+    // `record` must be an object with a "url"; a missing or null entry takes
+    // its default, any other type than the entry's own is refused with a
+    // reason naming the first such entry.
+    static Result<PrinterInfo> read(const nlohmann::ordered_json& record);
+    // read(), throwing PrinterRecordError with the reason.
     static PrinterInfo fromRecord(const nlohmann::ordered_json& record);
 
     // The record again with all seven entries, null for an absent optional.

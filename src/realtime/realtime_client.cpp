@@ -1,7 +1,7 @@
 #include "realtime/realtime_client.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
+#include "core/retry_schedule.h"
 #include "realtime/realtime_url.h"
 
 #include <algorithm>
@@ -9,11 +9,6 @@
 namespace {
 
 const QString PresencePrefix = QStringLiteral("presence-");
-
-void diag(const QString& text)
-{
-    Diagnostics::line(lcRealtime(), text);
-}
 
 } // namespace
 
@@ -71,8 +66,10 @@ void RealtimeClient::connect()
 
     const RealtimeUrl url = buildRealtimeUrl(m_options);
     if (url.hostUnreadable)
-        diag(QStringLiteral("the host setting cannot be read as a URI, using the defaults: ") + m_options.host);
-    Diagnostics::line(lcConnection(), QStringLiteral("Attempting to connect to: ") + url.url);
+        qCWarning(lcRealtime).noquote() << QStringLiteral(
+                                               "the host setting cannot be read as a URI, using the defaults: ")
+                + m_options.host;
+    qCInfo(lcConnection).noquote() << QStringLiteral("Attempting to connect to: ") + url.url;
 
     // The socket emits nothing from inside its constructor, so these
     // connections see its first state.
@@ -91,7 +88,7 @@ void RealtimeClient::disconnect()
     m_timers.cancel(m_pendingReconnect);
     m_pendingReconnect = Timers::None;
     if (!m_current) {
-        diag(QStringLiteral("disconnect() with no current socket: nothing to close"));
+        qCDebug(lcRealtime).noquote() << QStringLiteral("disconnect() with no current socket: nothing to close");
         return;
     }
     letGoOfCurrent(std::nullopt, std::nullopt);
@@ -160,7 +157,8 @@ void RealtimeClient::onSocketState(RealtimeSocket* socket, const RealtimeState& 
 
 void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const RealtimeError& error)
 {
-    diag(QStringLiteral("the opening failed (%1): %2").arg(realtimeErrorKindName(error.kind), error.message));
+    qCWarning(lcRealtime).noquote()
+        << QStringLiteral("the opening failed (%1): %2").arg(realtimeErrorKindName(error.kind), error.message);
     // Ends the socket's own recovery; it reports 1006 with the message.
     socket->close(1006, error.message);
     // A failure that was already on its way when disconnect() or connect()
@@ -171,7 +169,8 @@ void RealtimeClient::reactToFailedOpening(RealtimeSocket* socket, const Realtime
     if (!error.isTransportLevel())
         return;
     if (m_reconnectCount >= m_options.maxReconnectAttempts) {
-        diag(QStringLiteral("%1 reconnections in a row failed; waiting for the next connect()").arg(m_reconnectCount));
+        qCWarning(lcRealtime).noquote()
+            << QStringLiteral("%1 reconnections in a row failed; waiting for the next connect()").arg(m_reconnectCount);
         return;
     }
     ++m_reconnectCount;
@@ -188,13 +187,14 @@ void RealtimeClient::onSocketFrame(RealtimeSocket* socket, const IncomingFrame& 
     if (socket != m_current)
         return;
     if (!frame.isText) {
-        diag(QStringLiteral("dropped a frame that is not text"));
+        qCWarning(lcRealtime).noquote() << QStringLiteral("dropped a frame that is not text");
         return;
     }
     QString problem;
     const std::optional<RealtimeMessage> message = decodeRealtimeMessage(frame.text, &problem);
     if (!message) {
-        diag(QStringLiteral("dropped a frame (%1): %2").arg(problem, excerptForDiagnostics(frame.text)));
+        qCWarning(lcRealtime).noquote()
+            << QStringLiteral("dropped a frame (%1): %2").arg(problem, excerptForDiagnostics(frame.text));
         return;
     }
     handleMessage(*message);
@@ -209,7 +209,8 @@ void RealtimeClient::handleMessage(const RealtimeMessage& message)
     } else if (message.event == QLatin1String("pusher:pong")) {
         startKeepAlive();
     } else if (message.event == QLatin1String("pusher:error")) {
-        diag(QStringLiteral("the server reported an error: ") + excerptForDiagnostics(compactJson(message.data)));
+        qCWarning(lcRealtime).noquote() << QStringLiteral("the server reported an error: ")
+                + excerptForDiagnostics(compactJson(message.data));
         Q_EMIT protocolError(message.data);
     }
 
@@ -258,12 +259,7 @@ void RealtimeClient::onSubscriptionSucceeded(ChannelSubscription& subscription)
 qint64 RealtimeClient::nextChannelWaitMs(const QString& key)
 {
     const int failures = ++m_channelFailures[key];
-    qint64 wait = m_options.channelRetryFirstMs;
-    for (int i = 1; i < failures && wait < m_options.channelRetryCapMs; ++i)
-        wait *= 2;
-    wait = std::min(wait, m_options.channelRetryCapMs);
-    const double spread = m_options.jitter ? std::clamp(m_options.jitter(), 0.0, 1.0) : 0.5;
-    return qint64(double(wait) * (0.8 + 0.4 * spread));
+    return RetrySchedule(m_options.channelRetryFirstMs, m_options.channelRetryCapMs, m_options.jitter).waitMs(failures);
 }
 
 void RealtimeClient::channelFailed(ChannelSubscription& subscription, const QString& reason, int httpStatus)
@@ -277,7 +273,8 @@ void RealtimeClient::channelFailed(ChannelSubscription& subscription, const QStr
     // The channel is what the station is for: a connection that stays up
     // without it is deaf, so keep asking while this socket stays open.
     const qint64 wait = nextChannelWaitMs(name);
-    diag(QStringLiteral("no subscription to %1 (%2); trying again in %3 ms").arg(name, reason).arg(wait));
+    qCWarning(lcRealtime).noquote()
+        << QStringLiteral("no subscription to %1 (%2); trying again in %3 ms").arg(name, reason).arg(wait);
     // Cancelled by the destructor, as every entry of m_channelRetries is.
     m_channelRetries[name] = m_timers.start(wait, [this, name] {
         m_channelRetries.erase(name);
@@ -325,8 +322,9 @@ void RealtimeClient::onConnectionEstablished(const Json& data)
 {
     const auto id = data.is_object() ? data.find("socket_id") : data.end();
     if (!data.is_object() || id == data.end() || !id->is_string() || id->get<std::string>().empty()) {
-        diag(QStringLiteral("dropped a connection-established message without a socket id: ")
-             + excerptForDiagnostics(compactJson(data)));
+        qCWarning(lcRealtime).noquote() << QStringLiteral(
+                                               "dropped a connection-established message without a socket id: ")
+                + excerptForDiagnostics(compactJson(data));
         // Without a socket id no channel can be authorised, and this server
         // will not greet the same connection again: open a new one, after a
         // wait that grows while the greetings stay unusable.
@@ -381,7 +379,7 @@ void RealtimeClient::attemptSubscription(ChannelSubscription& subscription, bool
         return;
     subscription.setSubscribed(false);
     if (!m_services.authHttp) {
-        diag(QStringLiteral("no way to authorise ") + subscription.name());
+        qCWarning(lcRealtime).noquote() << QStringLiteral("no way to authorise ") + subscription.name();
         return;
     }
 
@@ -414,7 +412,8 @@ void RealtimeClient::onAuthorisation(const QString& channel, const QString& sock
     ChannelSubscription& subscription = **it;
     // A signature is only good for the socket id it was asked for.
     if (m_authAttempts[channel] != attempt || m_socketId != socketId) {
-        diag(QStringLiteral("discarded the authorisation of %1 for an earlier connection").arg(channel));
+        qCInfo(lcRealtime).noquote()
+            << QStringLiteral("discarded the authorisation of %1 for an earlier connection").arg(channel);
         return;
     }
     auto outcome = interpretChannelAuthResponse(response);
@@ -452,7 +451,7 @@ bool RealtimeClient::trigger(const ChannelSubscription& channel, const QString& 
 void RealtimeClient::send(const QString& event, const Json& data)
 {
     if (!m_current || !m_current->isOpen()) {
-        diag(QStringLiteral("dropped the outgoing %1: no socket is open").arg(event));
+        qCWarning(lcRealtime).noquote() << QStringLiteral("dropped the outgoing %1: no socket is open").arg(event);
         return;
     }
     m_current->send(encodeRealtimeMessage(event, data));
@@ -486,7 +485,8 @@ void RealtimeClient::onKeepAliveExpired()
 
 void RealtimeClient::onPongTimeout()
 {
-    diag(QStringLiteral("no pong within %1 ms: Activity timeout").arg(m_options.pongTimeoutMs));
+    qCWarning(lcRealtime).noquote()
+        << QStringLiteral("no pong within %1 ms: Activity timeout").arg(m_options.pongTimeoutMs);
     Q_EMIT protocolError(Json("Activity timeout"));
     letGoOfCurrent(std::nullopt, QStringLiteral("Activity timeout"));
 }

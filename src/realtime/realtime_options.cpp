@@ -1,7 +1,5 @@
 #include "realtime/realtime_options.h"
 
-#include <QRandomGenerator>
-
 TextPairs RealtimeOptions::defaultQueryParameters()
 {
     return {
@@ -12,7 +10,7 @@ TextPairs RealtimeOptions::defaultQueryParameters()
     };
 }
 
-std::function<double()> RealtimeOptions::defaultJitter()
+RetrySchedule::Jitter RealtimeOptions::defaultJitter()
 {
-    return [] { return QRandomGenerator::global()->generateDouble(); };
+    return RetrySchedule::randomJitter();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/retry_schedule.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,13 +39,13 @@ struct RealtimeOptions
     // stays open: first after this, doubling up to the cap.
     qint64 channelRetryFirstMs = 1000;
     qint64 channelRetryCapMs = 30000;
-    // A number in [0, 1) that spreads the channel retries (each wait is
-    // scaled by 0.8 to 1.2), so that stations turned away together by a
+    // Spreads the channel retries and the tries that never open
+    // (RetrySchedule's spread), so that stations turned away together by a
     // restarting API do not all come back in the same instant. Tests fix it.
-    std::function<double()> jitter = defaultJitter();
+    RetrySchedule::Jitter jitter = defaultJitter();
 
     static TextPairs defaultQueryParameters();
-    static std::function<double()> defaultJitter();
+    static RetrySchedule::Jitter defaultJitter();
 };
 
 // Domain of the hosted Pusher Channels service: an empty host setting

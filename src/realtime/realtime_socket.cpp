@@ -1,6 +1,5 @@
 #include "realtime/realtime_socket.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 
 #include <algorithm>
@@ -152,9 +151,9 @@ void RealtimeSocket::checkLiveness()
         m_deadTimer = m_timers.start(DeadAfterMs - quietMs, [this] { checkLiveness(); });
         return;
     }
-    Diagnostics::line(lcRealtime(),
-                      QStringLiteral("%1 (%2); letting the connection go")
-                          .arg(DeadRouteReason, m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    qCWarning(lcRealtime).noquote() << QStringLiteral("%1 (%2); letting the connection go")
+                                           .arg(DeadRouteReason,
+                                                m_url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     // A closing handshake would never complete on a dead route: end it here
     // and recover as from any connection that ended by itself.
     if (m_transport)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/retry_schedule.h"
+
 #include <QtGlobal>
 
-#include <functional>
 #include <optional>
 
 // How long to wait before the next opening after a connection failed. One
@@ -35,9 +36,9 @@ public:
     static constexpr qint64 BackOffFloorMs = 1000; // 4100-4199
     static constexpr qint64 DoNotRetryFirstMs = 2000; // 4000-4099, doubling to the cap
 
-    // `jitter` gives a number in [0, 1) that spreads the waits of tries that
-    // never opened by 0.8 to 1.2; without it they are not spread.
-    explicit ReconnectBackoff(std::function<double()> jitter = {})
+    // `jitter` spreads the waits of tries that never opened by 0.8 to 1.2
+    // (RetrySchedule's spread); without it they are not spread.
+    explicit ReconnectBackoff(RetrySchedule::Jitter jitter = {})
         : m_jitter(std::move(jitter))
     { }
 
@@ -51,5 +52,5 @@ public:
 
 private:
     int m_failures = 0;
-    std::function<double()> m_jitter;
+    RetrySchedule::Jitter m_jitter;
 };

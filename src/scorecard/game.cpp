@@ -82,12 +82,6 @@ std::string kindOf(const Json& value)
     }
 }
 
-[[noreturn]] void reject(const char* member, const char* allowed, const Json& value)
-{
-    throw GameTypeError(std::string("\"") + member + "\" must be " + allowed + ", got " + kindOf(value) + " "
-                        + quoted(value));
-}
-
 const Json* memberOf(const Json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -96,43 +90,69 @@ const Json* memberOf(const Json& object, const char* key)
     return &*it;
 }
 
-QString textMember(const Json& object, const char* key)
+// Reads the members one by one and keeps the first problem: the members
+// are read in the documented order, so that is the one a person is told.
+class MemberReader
 {
-    const Json* value = memberOf(object, key);
-    if (!value)
-        return {};
-    if (!value->is_string())
-        reject(key, "a string or null", *value);
-    return QString::fromStdString(value->get_ref<const std::string&>());
-}
+public:
+    explicit MemberReader(const Json& object)
+        : m_object(object)
+    { }
 
-bool flagMember(const Json& object, const char* key)
-{
-    const Json* value = memberOf(object, key);
-    if (!value)
-        return false;
-    if (!value->is_boolean())
-        reject(key, "true, false or null", *value);
-    return value->get<bool>();
-}
+    const std::optional<std::string>& problem() const { return m_problem; }
 
-std::optional<qint64> legsToPlayMember(const Json& object)
-{
-    const char* key = "legs_to_play";
-    const Json* value = memberOf(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned()) {
+    QString text(const char* key)
+    {
+        const Json* value = memberOf(m_object, key);
+        if (!value)
+            return {};
+        if (!value->is_string()) {
+            reject(key, "a string or null", *value);
+            return {};
+        }
+        return QString::fromStdString(value->get_ref<const std::string&>());
+    }
+
+    bool flag(const char* key)
+    {
+        const Json* value = memberOf(m_object, key);
+        if (!value)
+            return false;
+        if (!value->is_boolean()) {
+            reject(key, "true, false or null", *value);
+            return false;
+        }
+        return value->get<bool>();
+    }
+
+    std::optional<qint64> legsToPlay()
+    {
+        const char* key = "legs_to_play";
+        const Json* value = memberOf(m_object, key);
+        if (!value)
+            return std::nullopt;
+        if (value->is_number_integer()) {
+            if (!value->is_number_unsigned())
+                return value->get<std::int64_t>();
             const auto n = value->get<std::uint64_t>();
             if (n <= std::uint64_t(std::numeric_limits<qint64>::max()))
                 return qint64(n);
-        } else {
-            return value->get<std::int64_t>();
         }
+        reject(key, "a whole number within 64 bits or null", *value);
+        return std::nullopt;
     }
-    reject(key, "a whole number within 64 bits or null", *value);
-}
+
+private:
+    void reject(const char* member, const char* allowed, const Json& value)
+    {
+        if (!m_problem)
+            m_problem =
+                std::string("\"") + member + "\" must be " + allowed + ", got " + kindOf(value) + " " + quoted(value);
+    }
+
+    const Json& m_object;
+    std::optional<std::string> m_problem;
+};
 
 QString legsMember(const Json& object)
 {
@@ -151,27 +171,37 @@ QString legsMember(const Json& object)
 
 } // namespace
 
-Game Game::fromJson(const nlohmann::ordered_json& object)
+Result<Game> Game::read(const nlohmann::ordered_json& object)
 {
     if (!object.is_object())
-        throw GameTypeError("a game must be a JSON object, got " + kindOf(object) + " " + quoted(object));
+        return Result<Game>::failure(
+            QString::fromStdString("a game must be a JSON object, got " + kindOf(object) + " " + quoted(object)));
 
-    // The members are read in this order so that the first one in it that is
-    // wrong is the one reported.
+    MemberReader member(object);
     Game game;
-    game.name = textMember(object, "name");
-    game.legsToPlay = legsToPlayMember(object);
-    game.tournamentName = textMember(object, "tournament_name");
-    game.eventName = textMember(object, "event_name");
-    game.board = textMember(object, "board");
-    game.player1 = textMember(object, "player1");
-    game.player2 = textMember(object, "player2");
-    game.writer = textMember(object, "writer");
+    game.name = member.text("name");
+    game.legsToPlay = member.legsToPlay();
+    game.tournamentName = member.text("tournament_name");
+    game.eventName = member.text("event_name");
+    game.board = member.text("board");
+    game.player1 = member.text("player1");
+    game.player2 = member.text("player2");
+    game.writer = member.text("writer");
     game.legs = legsMember(object);
-    game.track180 = flagMember(object, "track_180");
-    game.track171 = flagMember(object, "track_171");
-    game.trackHighCheckout = flagMember(object, "track_high_checkout");
+    game.track180 = member.flag("track_180");
+    game.track171 = member.flag("track_171");
+    game.trackHighCheckout = member.flag("track_high_checkout");
+    if (member.problem())
+        return Result<Game>::failure(QString::fromStdString(*member.problem()));
     return game;
+}
+
+Game Game::fromJson(const nlohmann::ordered_json& object)
+{
+    Result<Game> game = read(object);
+    if (!game)
+        throw GameTypeError(game.error().toStdString());
+    return *std::move(game);
 }
 
 Game Game::sample()
@@ -213,13 +243,8 @@ nlohmann::ordered_json Game::toJson() const
 std::optional<Game> Game::fromJsonText(const QString& text, QString* problem)
 {
     QString why;
-    if (const auto object = parseJsonText(text, &why)) {
-        try {
-            return fromJson(*object);
-        } catch (const std::exception& e) {
-            why = QString::fromUtf8(e.what());
-        }
-    }
+    if (const auto object = parseJsonText(text, &why))
+        return read(*object).toOptional(problem);
     if (problem)
         *problem = why.isEmpty() ? QStringLiteral("not JSON") : why;
     return std::nullopt;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
-// Thrown by Game::fromJson when a member holds a value of the wrong type.
+// Thrown by Game::fromJson, which stays for the callers that still catch it;
+// new code reads with Game::read.
 class GameTypeError : public std::runtime_error
 {
 public:
@@ -29,8 +32,10 @@ struct Game
     bool track171 = false;
     bool trackHighCheckout = false;
 
-    // `object` must be a JSON object; throws GameTypeError naming the first
-    // member (in the documented order) that breaks its rule.
+    // `object` must be a JSON object; otherwise, or when a member breaks its
+    // rule, the reason names the first such member in the documented order.
+    static Result<Game> read(const nlohmann::ordered_json& object);
+    // read(), throwing GameTypeError with the reason.
     static Game fromJson(const nlohmann::ordered_json& object);
     // A game kept as JSON text, as the history keeps each request; none,
     // with `problem` saying why, when the text holds no game.

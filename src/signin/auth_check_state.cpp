@@ -1,6 +1,5 @@
 #include "signin/auth_check_state.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "signin/api_client.h"
@@ -13,25 +12,20 @@ AuthCheckState::AuthCheckState(PreferencesStore* preferences, SignInToken* token
     , m_storedToken(token)
     , m_api(api)
     , m_timers(timers)
+    , m_retrySchedule(FirstRetryMs, LongestRetryMs)
+    , m_countdown(*timers, [this](int seconds) { setSecondsUntilRetry(seconds); })
 { }
 
-// The timers outlive the page, and their callbacks hold this state.
+// The timers outlive the page, and their callbacks hold this state (the
+// countdown cancels its own).
 AuthCheckState::~AuthCheckState()
 {
-    cancelTimers();
+    m_timers->cancel(m_retryTimer);
 }
 
 QString AuthCheckState::status() const
 {
     return m_offline ? QStringLiteral("Offline — retrying") : QString();
-}
-
-qint64 AuthCheckState::retryWaitMs(int failures)
-{
-    qint64 wait = FirstRetryMs;
-    for (int i = 1; i < failures && wait < LongestRetryMs; ++i)
-        wait *= 2;
-    return qMin(wait, LongestRetryMs);
 }
 
 void AuthCheckState::checkStoredSignIn()
@@ -65,7 +59,7 @@ void AuthCheckState::checkLoadedToken()
 void AuthCheckState::ask()
 {
     m_retryTimer = Timers::None;
-    setSecondsUntilRetry(0);
+    m_countdown.stop();
     m_api->getCurrentUser(m_token, this, [this](const ApiResult& result) { onUserAnswer(result); });
 }
 
@@ -104,28 +98,25 @@ void AuthCheckState::onUserAnswer(const ApiResult& result)
         retryLater(notAnAccount(error));
         return;
     }
-    User user;
-    try {
-        user = User::fromJson(*value);
-    } catch (const UserTypeError& e) {
-        retryLater(notAnAccount(QString::fromStdString(e.what())));
+    const Result<User> user = User::read(*value);
+    if (!user) {
+        retryLater(notAnAccount(user.error()));
         return;
     }
     m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
     cancelTimers();
-    Q_EMIT showHome(user);
+    Q_EMIT showHome(*user);
 }
 
 void AuthCheckState::retryLater(const QString& reason)
 {
     ++m_failures;
-    const qint64 wait = retryWaitMs(m_failures);
-    m_retryDueMs = m_timers->nowMs() + wait;
+    const qint64 wait = m_retrySchedule.waitMs(m_failures);
+    const qint64 dueAtMs = m_timers->nowMs() + wait;
     m_retryTimer = m_timers->start(wait, [this] { ask(); });
-    Diagnostics::line(lcSignIn(),
-                      QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
-                          .arg(reason)
-                          .arg((wait + 999) / 1000));
+    qCWarning(lcSignIn).noquote() << QStringLiteral("Start-up check failed (%1); the sign-in is kept, next try in %2 s")
+                                         .arg(reason)
+                                         .arg(RetryCountdown::secondsIn(wait));
     if (reason != m_reason) {
         m_reason = reason;
         Q_EMIT reasonChanged();
@@ -134,20 +125,7 @@ void AuthCheckState::retryLater(const QString& reason)
         m_offline = true;
         Q_EMIT offlineChanged();
     }
-    showCountdown();
-}
-
-// Wakes once a second only while there is a countdown to show.
-void AuthCheckState::showCountdown()
-{
-    m_countdownTimer = Timers::None;
-    if (m_retryTimer == Timers::None)
-        return;
-    const qint64 left = m_retryDueMs - m_timers->nowMs();
-    setSecondsUntilRetry(int((left + 999) / 1000));
-    const qint64 toNextSecond = left - (left - 1) / 1000 * 1000;
-    if (left > 1000)
-        m_countdownTimer = m_timers->startCoarse(toNextSecond, [this] { showCountdown(); });
+    m_countdown.countTo(dueAtMs);
 }
 
 void AuthCheckState::setSecondsUntilRetry(int seconds)
@@ -168,7 +146,6 @@ void AuthCheckState::refuse()
 void AuthCheckState::cancelTimers()
 {
     m_timers->cancel(m_retryTimer);
-    m_timers->cancel(m_countdownTimer);
     m_retryTimer = Timers::None;
-    m_countdownTimer = Timers::None;
+    m_countdown.stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/retry_schedule.h"
 #include "core/timers.h"
 #include "signin/user.h"
 
@@ -35,6 +36,8 @@ class AuthCheckState : public QObject
     // Whole seconds, rounded up, until the next try; 0 while a try runs.
     Q_PROPERTY(int secondsUntilRetry READ secondsUntilRetry NOTIFY secondsUntilRetryChanged)
 public:
+    // The waits between tries: doubling from the first, never longer than
+    // the longest. Not spread: only this station asks about its sign-in.
     static constexpr qint64 FirstRetryMs = 1000;
     static constexpr qint64 LongestRetryMs = 30000;
 
@@ -52,10 +55,6 @@ public:
     QString reason() const { return m_reason; }
     int secondsUntilRetry() const { return m_secondsUntilRetry; }
 
-    // The wait after `failures` tries in a row have failed (1 or more):
-    // doubling from FirstRetryMs, never longer than LongestRetryMs.
-    static qint64 retryWaitMs(int failures);
-
 Q_SIGNALS:
     void offlineChanged();
     void reasonChanged();
@@ -68,7 +67,6 @@ private:
     void ask();
     void onUserAnswer(const ApiResult& result);
     void retryLater(const QString& reason);
-    void showCountdown();
     void setSecondsUntilRetry(int seconds);
     void refuse();
     void cancelTimers();
@@ -83,7 +81,7 @@ private:
     bool m_offline = false;
     QString m_reason;
     int m_secondsUntilRetry = 0;
-    qint64 m_retryDueMs = 0;
     Timers::Id m_retryTimer = Timers::None;
-    Timers::Id m_countdownTimer = Timers::None;
+    RetrySchedule m_retrySchedule;
+    RetryCountdown m_countdown;
 };

@@ -1,6 +1,5 @@
 #include "signin/login_state.h"
 
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
@@ -50,7 +49,7 @@ void LoginState::signIn()
     if (hadMessage)
         Q_EMIT errorMessageChanged();
 
-    Diagnostics::line(lcSignIn(), QStringLiteral("Attempting to connect to: ") + m_api->loginUrl());
+    qCInfo(lcSignIn).noquote() << QStringLiteral("Attempting to connect to: ") + m_api->loginUrl();
     m_attemptEmail = m_email;
     m_api->postLogin(m_email, m_password, this, [this](const ApiResult& result) { onLoginAnswer(result); });
 }
@@ -123,7 +122,7 @@ void LoginState::onUserAnswer(const ApiResult& result)
         return;
     }
     const auto parseFailed = [this](const QString& error) {
-        Diagnostics::line(lcSignIn(), QStringLiteral("Error parsing user data: ") + error);
+        qCWarning(lcSignIn).noquote() << QStringLiteral("Error parsing user data: ") + error;
         fail(QStringLiteral("Failed to parse user data: ") + error);
     };
     QString error;
@@ -133,19 +132,19 @@ void LoginState::onUserAnswer(const ApiResult& result)
         return;
     }
     m_preferences->writeText(QStringLiteral("user"), compactJson(*value));
-    try {
-        const User user = User::fromJson(*value);
-        m_preferences->writeText(QLatin1String(LastEmailKey), m_attemptEmail);
-        Q_EMIT showHome(user);
-        finish();
-    } catch (const UserTypeError& e) {
-        parseFailed(QString::fromStdString(e.what()));
+    const Result<User> user = User::read(*value);
+    if (!user) {
+        parseFailed(user.error());
+        return;
     }
+    m_preferences->writeText(QLatin1String(LastEmailKey), m_attemptEmail);
+    Q_EMIT showHome(*user);
+    finish();
 }
 
 void LoginState::generalError(const QString& error)
 {
-    Diagnostics::line(lcSignIn(), QStringLiteral("General error: ") + error);
+    qCWarning(lcSignIn).noquote() << QStringLiteral("General error: ") + error;
     fail(QStringLiteral("An error occurred: ") + error);
 }
 

@@ -1,6 +1,5 @@
 #include "signin/sign_in_token.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
@@ -30,10 +29,10 @@ void SignInToken::load()
     const std::optional<QString> inFile = m_preferences.readText(PreferencesKey);
     m_keyring->read(m_key, this, [this, inFile](const SecretAnswer& answer) {
         if (!answer.ok) {
-            Diagnostics::line(lcSignIn(),
-                              QStringLiteral("No keyring answers (%1); the sign-in is kept in %2, readable by "
-                                             "this user alone")
-                                  .arg(answer.error, m_preferences.filePath()));
+            qCWarning(lcSignIn).noquote()
+                << QStringLiteral("No keyring answers (%1); the sign-in is kept in %2, readable by "
+                                  "this user alone")
+                       .arg(answer.error, m_preferences.filePath());
             finishLoad(inFile);
             return;
         }
@@ -84,16 +83,16 @@ void SignInToken::settleWrite(const QString& token, const SecretAnswer& answer)
     }
     if (m_preferences.readText(PreferencesKey)) {
         m_preferences.erase(PreferencesKey);
-        Diagnostics::line(lcSignIn(), QStringLiteral("Moved the sign-in from the preferences file into the keyring"));
+        qCInfo(lcSignIn).noquote() << QStringLiteral("Moved the sign-in from the preferences file into the keyring");
     }
 }
 
 // The sign-in survives in the file, which only its owner can read.
 void SignInToken::keepInFile(const QString& token, const QString& why)
 {
-    Diagnostics::line(lcSignIn(),
-                      QStringLiteral("The keyring did not take the sign-in (%1); it is kept in %2 instead")
-                          .arg(why, m_preferences.filePath()));
+    qCWarning(lcSignIn).noquote() << QStringLiteral(
+                                         "The keyring did not take the sign-in (%1); it is kept in %2 instead")
+                                         .arg(why, m_preferences.filePath());
     if (m_preferences.readText(PreferencesKey) != token)
         m_preferences.writeText(PreferencesKey, token);
 }
@@ -120,8 +119,8 @@ void SignInToken::forget()
     m_keyring->erase(m_key, this, [this](const SecretAnswer& answer) {
         if (answer.ok)
             return;
-        Diagnostics::line(lcSignIn(),
-                          QStringLiteral("The sign-in could not be removed from the keyring: ") + answer.error);
+        qCWarning(lcSignIn).noquote() << QStringLiteral("The sign-in could not be removed from the keyring: ")
+                + answer.error;
         Q_EMIT keyringFailed(
             QStringLiteral("the sign-in could not be removed from the keyring (%1)").arg(answer.error));
     });

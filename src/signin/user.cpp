@@ -23,10 +23,10 @@ std::string describe(const json& value)
     return withArticle(value.type_name());
 }
 
-[[noreturn]] void typeError(const char* member, const char* expected, const json* value)
+QString typeError(const char* member, const char* expected, const json* value)
 {
-    throw UserTypeError(std::string("type error: \"") + member + "\" must be " + expected + ", but it is "
-                        + (value ? describe(*value) : std::string("missing")));
+    return QString::fromStdString(std::string("type error: \"") + member + "\" must be " + expected + ", but it is "
+                                  + (value ? describe(*value) : std::string("missing")));
 }
 
 const json* member(const json& object, const char* name)
@@ -35,35 +35,45 @@ const json* member(const json& object, const char* name)
     return it == object.end() ? nullptr : &*it;
 }
 
-QString text(const json& object, const char* name)
+std::optional<qint64> integerId(const json* value)
 {
-    const json* v = member(object, name);
-    if (!v || !v->is_string())
-        typeError(name, "a string", v);
-    return QString::fromStdString(v->get<std::string>());
+    // nlohmann keeps non-negative integers as unsigned; those above the
+    // signed range do not fit.
+    if (value && value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<std::int64_t>();
+    if (value && value->is_number_unsigned()
+        && value->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::int64_t(value->get<std::uint64_t>());
+    return std::nullopt;
+}
+
+std::optional<QString> text(const json* value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
 }
 
 } // namespace
 
-User User::fromJson(const json& object)
+Result<User> User::read(const json& object)
 {
     if (!object.is_object())
-        throw UserTypeError(std::string("type error: the user must be a JSON object, but it is ")
-                            + withArticle(object.type_name()));
-    User user;
-    const json* id = member(object, "id");
-    // nlohmann keeps non-negative integers as unsigned; those above the
-    // signed range do not fit.
-    if (id && id->is_number_integer() && !id->is_number_unsigned())
-        user.id = id->get<std::int64_t>();
-    else if (id && id->is_number_unsigned()
-             && id->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-        user.id = std::int64_t(id->get<std::uint64_t>());
-    else
-        typeError("id", "an integer", id);
-    user.name = text(object, "name");
-    user.email = text(object, "email");
-    return user;
+        return Result<User>::failure(QString::fromStdString(
+            std::string("type error: the user must be a JSON object, but it is ") + withArticle(object.type_name())));
+    const json* idValue = member(object, "id");
+    const std::optional<qint64> userId = integerId(idValue);
+    if (!userId)
+        return Result<User>::failure(typeError("id", "an integer", idValue));
+    const json* nameValue = member(object, "name");
+    const std::optional<QString> name = text(nameValue);
+    if (!name)
+        return Result<User>::failure(typeError("name", "a string", nameValue));
+    const json* emailValue = member(object, "email");
+    const std::optional<QString> email = text(emailValue);
+    if (!email)
+        return Result<User>::failure(typeError("email", "a string", emailValue));
+    return User{*userId, *name, *email};
 }
 
 json User::toJson() const

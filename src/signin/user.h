@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 // The signed-in account as the service describes it.
 struct User
@@ -21,8 +22,9 @@ public:
 
     // Reads "id", "name", "email" in that order, without conversion: "id"
     // must be a JSON integer that fits in signed 64 bits, "name" and "email"
-    // JSON strings. Anything else throws UserTypeError naming the member.
-    static User fromJson(const nlohmann::ordered_json& object);
+    // JSON strings. Anything else is refused with a reason naming the first
+    // member that breaks its rule.
+    static Result<User> read(const nlohmann::ordered_json& object);
 
     // {"id":…, "name":…, "email":…}
     nlohmann::ordered_json toJson() const;
@@ -31,9 +33,3 @@ public:
 };
 
 Q_DECLARE_METATYPE(User)
-
-class UserTypeError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};

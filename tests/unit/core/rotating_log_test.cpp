@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -220,6 +221,55 @@ TEST(DiagnosticsLog, LinesFromTwoThreadsArriveWholeThroughRotations)
         for (const QString& line : linesOf(log.path(older)))
             logged << line.section(' ', 1); // without the timestamp
     check(logged, "log file");
+}
+
+// The level says how much a line matters, never how it reads: scripts and
+// the end-to-end tests look for the same text whatever level it is written
+// at, on the console and in the file. A debug line is detail and stays out
+// until the logging rules ask for it.
+TEST(DiagnosticsLog, EveryLevelWritesTheSameTextAndDebugWaitsForTheRules)
+{
+    QTemporaryDir dir;
+    RotatingLog log(dir.filePath("log"), {4000, 2});
+    ASSERT_TRUE(log.open());
+    const QString text = QStringLiteral("\"%1\" could not be recorded: disk full");
+    const struct
+    {
+        const char* level;
+        std::function<void(const QString&)> write;
+        const char* rules; // nullptr: the categories' own defaults
+        bool written;
+    } cases[] = {
+        {"warning", [](const QString& t) { qCWarning(lcHistory).noquote() << t; }, nullptr, true},
+        {"info", [](const QString& t) { qCInfo(lcHistory).noquote() << t; }, nullptr, true},
+        {"debug by default", [](const QString& t) { qCDebug(lcHistory).noquote() << t; }, nullptr, false},
+        {"debug when asked", [](const QString& t) { qCDebug(lcHistory).noquote() << t; }, "station.history.debug=true",
+         true},
+        {"warning of a quieted category", [](const QString& t) { qCWarning(lcHistory).noquote() << t; },
+         "station.history.warning=false", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const QString said = text.arg(QString::fromUtf8(c.level));
+        QStringList heard;
+        Diagnostics::Listener previousListener = Diagnostics::setListener([&](const QString& l) { heard << l; });
+        RotatingLog* previousLog = Diagnostics::attachLog(&log);
+        if (c.rules)
+            QLoggingCategory::setFilterRules(QString::fromUtf8(c.rules));
+        ConsoleCapture console(dir.filePath("stdout.txt"));
+        c.write(said);
+        const QString out = console.text();
+        QLoggingCategory::setFilterRules(QString());
+        Diagnostics::attachLog(previousLog);
+        Diagnostics::setListener(std::move(previousListener));
+
+        const QString shown = QStringLiteral("History: ") + said;
+        EXPECT_EQ(heard, c.written ? QStringList{shown} : QStringList{});
+        EXPECT_EQ(out, c.written ? shown + QLatin1Char('\n') : QString());
+        const QStringList logged = linesOf(log.path(0));
+        EXPECT_EQ(!logged.isEmpty() && logged.last().section(' ', 1) == shown, c.written)
+            << logged.join('\n').toStdString();
+    }
 }
 
 Q_LOGGING_CATEGORY(lcSomeoneElse, "qt.someone.else")

@@ -31,21 +31,37 @@ TEST(PrinterInfo, ReadsEveryEntryAndFillsWhatIsMissing)
 
 TEST(PrinterInfo, RefusesRecordsThatBreakTheTypes)
 {
-    const char* const bad[] = {
-        R"({"name":"no url"})",
-        R"({"url":null})",
-        R"({"url":42})",
-        R"({"url":"u","name":7})",
-        R"({"url":"u","model":["M"]})",
-        R"({"url":"u","location":{}})",
-        R"({"url":"u","comment":false})",
-        R"({"url":"u","default":"true"})",
-        R"({"url":"u","available":1})",
-        R"(["u"])",
-        R"("u")",
+    const struct
+    {
+        const char* record;
+        const char* reason;
+    } cases[] = {
+        {R"({"name":"no url"})", R"(printer record has no "url")"},
+        {R"({"url":null})", R"(printer record has no "url")"},
+        {R"({"url":42})", R"(printer record: "url" is not a text)"},
+        {R"({"url":"u","name":7})", R"(printer record: "name" is not a text)"},
+        {R"({"url":"u","model":["M"]})", R"(printer record: "model" is not a text)"},
+        {R"({"url":"u","location":{}})", R"(printer record: "location" is not a text)"},
+        {R"({"url":"u","comment":false})", R"(printer record: "comment" is not a text)"},
+        {R"({"url":"u","default":"true"})", R"(printer record: "default" is not a flag)"},
+        {R"({"url":"u","available":1})", R"(printer record: "available" is not a flag)"},
+        // The first entry in reading order that breaks its type is the one named.
+        {R"({"available":1,"url":"u","model":2})", R"(printer record: "model" is not a text)"},
+        {R"(["u"])", "printer record is not an object"},
+        {R"("u")", "printer record is not an object"},
     };
-    for (const char* record : bad)
-        EXPECT_THROW(PrinterInfo::fromRecord(Json::parse(record)), PrinterRecordError) << record;
+    for (const auto& c : cases) {
+        const Result<PrinterInfo> read = PrinterInfo::read(Json::parse(c.record));
+        EXPECT_FALSE(read) << c.record;
+        EXPECT_EQ(read.error().toStdString(), c.reason) << c.record;
+        // The throwing form, for the callers that still catch, says the same.
+        try {
+            PrinterInfo::fromRecord(Json::parse(c.record));
+            ADD_FAILURE() << "accepted " << c.record;
+        } catch (const PrinterRecordError& e) {
+            EXPECT_STREQ(e.what(), c.reason) << c.record;
+        }
+    }
 }
 
 TEST(PrinterInfo, RecordRoundTripKeepsAllSevenEntriesWithNullForAbsent)

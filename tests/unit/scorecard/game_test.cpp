@@ -9,17 +9,15 @@ using Json = nlohmann::ordered_json;
 
 Game parse(const std::string& text)
 {
-    return Game::fromJson(Json::parse(text));
+    Result<Game> game = Game::read(Json::parse(text));
+    EXPECT_TRUE(game) << game.error().toStdString();
+    return game ? *game : Game{};
 }
 
 std::string failureOf(const std::string& text)
 {
-    try {
-        parse(text);
-    } catch (const GameTypeError& e) {
-        return e.what();
-    }
-    return "(accepted)";
+    const Result<Game> game = Game::read(Json::parse(text));
+    return game ? "(accepted)" : game.error().toStdString();
 }
 
 TEST(GameFromJson, EmptyObjectGivesEmptyTextsZeroLegsAndNoBlocks)
@@ -152,9 +150,26 @@ TEST(GameFromJson, TypeErrorNamesTheMemberAndWhatItHolds)
 
 TEST(GameFromJson, RejectsAValueThatIsNotAnObject)
 {
-    EXPECT_THROW(Game::fromJson(Json::array({1, 2})), GameTypeError);
-    EXPECT_THROW(Game::fromJson(Json("game")), GameTypeError);
-    EXPECT_THROW(Game::fromJson(Json()), GameTypeError);
+    const struct
+    {
+        Json value;
+        const char* reason;
+    } cases[] = {
+        {Json::array({1, 2}), "a game must be a JSON object, got array [1,2]"},
+        {Json("game"), "a game must be a JSON object, got string \"game\""},
+        {Json(), "a game must be a JSON object, got null null"},
+    };
+    for (const auto& c : cases) {
+        const std::string dumped = c.value.dump();
+        EXPECT_EQ(Game::read(c.value).error().toStdString(), c.reason) << dumped;
+        // The throwing form, for the callers that still catch, says the same.
+        try {
+            Game::fromJson(c.value);
+            ADD_FAILURE() << "accepted " << dumped;
+        } catch (const GameTypeError& e) {
+            EXPECT_STREQ(e.what(), c.reason) << dumped;
+        }
+    }
 }
 
 // A print request is outside input: nesting a million deep must neither

@@ -10,7 +10,7 @@ struct UserCase
 {
     const char* name;
     const char* body;
-    std::optional<qint64> id; // nullopt: fromJson must throw
+    std::optional<qint64> id; // nullopt: read must refuse it
     const char* errorMentions = "";
 };
 
@@ -46,17 +46,14 @@ TEST_P(UserFromJson, AcceptsOnlyTheDocumentedTypes)
 {
     const UserCase& c = GetParam();
     const json value = json::parse(c.body);
+    const Result<User> user = User::read(value);
     if (c.id) {
-        const User user = User::fromJson(value);
-        EXPECT_EQ(user.id, *c.id);
-        EXPECT_EQ(user.name.toStdString(), value["name"].get<std::string>());
+        ASSERT_TRUE(user) << user.error().toStdString();
+        EXPECT_EQ(user->id, *c.id);
+        EXPECT_EQ(user->name.toStdString(), value["name"].get<std::string>());
     } else {
-        try {
-            User::fromJson(value);
-            ADD_FAILURE() << "accepted " << c.body;
-        } catch (const UserTypeError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.errorMentions), std::string::npos) << e.what();
-        }
+        ASSERT_FALSE(user) << "accepted " << c.body;
+        EXPECT_NE(user.error().toStdString().find(c.errorMentions), std::string::npos) << user.error().toStdString();
     }
 }
 
@@ -67,7 +64,9 @@ TEST(UserToJson, WritesIdNameEmailInOrderAndRoundTrips)
 {
     const User user{42, QString::fromUtf8("Zo\xC3\xAB"), QStringLiteral("z@example.org")};
     EXPECT_EQ(user.toJson().dump(-1, ' ', false), "{\"id\":42,\"name\":\"Zo\xC3\xAB\",\"email\":\"z@example.org\"}");
-    EXPECT_EQ(User::fromJson(user.toJson()), user);
+    const Result<User> again = User::read(user.toJson());
+    ASSERT_TRUE(again) << again.error().toStdString();
+    EXPECT_EQ(*again, user);
 }
 
 } // namespace
