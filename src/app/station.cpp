@@ -2,7 +2,7 @@
 
 #include "app/qml_singletons.h"
 #include "app/theme.h"
-#include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "desk/desk_session.h"
 #include "history/print_history.h"
@@ -139,8 +139,7 @@ void Station::endCleanly()
     if (m_history)
         m_history->flush();
     m_preferences->flush();
-    Diagnostics::line(
-        interrupted ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
+    qCInfo(lcStation).noquote() << (interrupted ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
                           .arg(interrupted)
                     : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
 }

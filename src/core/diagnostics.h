@@ -41,8 +41,8 @@ namespace Diagnostics {
 // the first call installs.
 void installMessageHandler();
 
-// The older way to write an info line; kept until every caller says its
-// level with the macros above.
+// An info line written directly: the station's own code says its level
+// with the macros above; tests use this to put lines through the sink.
 void line(const QLoggingCategory& category, const QString& text);
 // A line of the station as a whole (category "station").
 void line(const QString& text);

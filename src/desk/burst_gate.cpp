@@ -1,6 +1,5 @@
 #include "desk/burst_gate.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "core/timers.h"
@@ -24,8 +23,7 @@ void BurstGate::offer(const CardRequest& request)
 {
     if (m_asking || !m_window.admit(m_timers.nowMs())) {
         if (!m_asking)
-            Diagnostics::line(lcPrinting(),
-                              QStringLiteral("More than %1 print requests in a minute: holding the rest for a person")
+            qCWarning(lcPrinting).noquote() << (QStringLiteral("More than %1 print requests in a minute: holding the rest for a person")
                                   .arg(m_window.limit()));
         m_asking = true;
         hold(request);
@@ -47,7 +45,7 @@ void BurstGate::hold(CardRequest request)
         m_ledger.refuse(request, text, PrintRecord::Outcome::Refused);
         if (!m_toldFull) {
             m_toldFull = true;
-            Diagnostics::line(lcPrinting(), text);
+            qCWarning(lcPrinting).noquote() << (text);
             m_notices.raise(NoticeColour::Red, text);
         }
         return;
@@ -71,7 +69,7 @@ void BurstGate::printAll()
 {
     if (!m_asking || !m_dispatch.hasSelectedPrinter())
         return;
-    Diagnostics::line(lcPrinting(), QStringLiteral("Printing the %1 held print requests").arg(m_held.size()));
+    qCInfo(lcPrinting).noquote() << (QStringLiteral("Printing the %1 held print requests").arg(m_held.size()));
     m_asking = false;
     m_toldFull = false;
     m_window.reset();
@@ -92,7 +90,7 @@ void BurstGate::discard()
 {
     if (!m_asking)
         return;
-    Diagnostics::line(lcPrinting(), QStringLiteral("Discarded %1 held print requests").arg(m_held.size()));
+    qCInfo(lcPrinting).noquote() << (QStringLiteral("Discarded %1 held print requests").arg(m_held.size()));
     for (const CardRequest& request : m_held)
         m_ledger.close(request, PrintRecord::Outcome::Discarded, QStringLiteral("Discarded at the station"));
     m_held.clear();

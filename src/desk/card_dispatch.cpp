@@ -1,6 +1,5 @@
 #include "desk/card_dispatch.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
 #include "printers/selected_printer_key.h"
@@ -108,7 +107,7 @@ void CardDispatch::loadRoutes()
         if (const auto read = BoardRoutes::fromJson(*stored, &problem))
             routes = *read;
         if (!problem.isEmpty())
-            Diagnostics::line(lcPrinting(), QStringLiteral("The stored board routes: ") + problem);
+            qCWarning(lcPrinting).noquote() << (QStringLiteral("The stored board routes: ") + problem);
     }
     const bool same = routes == m_routes && problem == m_routesProblem;
     m_routes = std::move(routes);
@@ -217,12 +216,13 @@ void CardDispatch::list(const std::optional<QString>& storedUrl, quint64 generat
         }
         std::vector<PrinterInfo> printers;
         printers.reserve(listing.records.size());
-        try {
-            for (const auto& record : listing.records)
-                printers.push_back(PrinterInfo::fromRecord(record));
-        } catch (const PrinterRecordError& e) {
-            endListing(QString::fromUtf8(e.what()));
-            return;
+        for (const auto& record : listing.records) {
+            Result<PrinterInfo> printer = PrinterInfo::read(record);
+            if (!printer) {
+                endListing(printer.error());
+                return;
+            }
+            printers.push_back(std::move(*printer));
         }
         // A listing overtaken by a newer one is stale: only the newest counts.
         if (!m_ended && generation == m_listingGeneration)
@@ -251,7 +251,7 @@ void CardDispatch::endListing(const std::optional<QString>& failure)
     if (m_ended)
         return;
     if (failure)
-        Diagnostics::line(lcPrinting(), QStringLiteral("Failed to load printers: ") + *failure);
+        qCWarning(lcPrinting).noquote() << (QStringLiteral("Failed to load printers: ") + *failure);
     if (--m_listingsUnderway == 0)
         Q_EMIT isLoadingPrintersChanged();
     Q_EMIT printersLoaded();
@@ -291,7 +291,7 @@ std::optional<CardDispatch::Accepted> CardDispatch::acceptedPrinter(const CardRe
     else
         destination = destinationOf(game);
     if (!destination.failure.isEmpty()) {
-        Diagnostics::line(lcPrinting(), destination.failure);
+        qCWarning(lcPrinting).noquote() << (destination.failure);
         m_ledger.refuse(request, destination.failure, PrintRecord::Outcome::Failed, destination.route);
         m_notices.raise(NoticeColour::Red, destination.failure);
         return std::nullopt;
@@ -304,14 +304,14 @@ std::optional<CardDispatch::Accepted> CardDispatch::acceptedPrinter(const CardRe
     }
     const PrinterInfo& printer = *destination.printer;
     if (!destination.fellBack.isEmpty()) {
-        Diagnostics::line(lcPrinting(), destination.fellBack);
+        qCWarning(lcPrinting).noquote() << (destination.fellBack);
         m_notices.raise(NoticeColour::Orange, destination.fellBack);
     }
     if (m_waiting.value(printer.url) >= MaxWaitingPerPrinter) {
         const QString text = QStringLiteral("%1 was not printed: %2 already has %3 cards waiting")
                                  .arg(game.name.isEmpty() ? QStringLiteral("A card") : game.name, printer.name)
                                  .arg(MaxWaitingPerPrinter);
-        Diagnostics::line(lcPrinting(), text);
+        qCWarning(lcPrinting).noquote() << (text);
         m_ledger.refuse(request, text, PrintRecord::Outcome::Refused, destination.route);
         m_notices.raise(NoticeColour::Red, text);
         return std::nullopt;

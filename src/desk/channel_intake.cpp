@@ -1,6 +1,5 @@
 #include "desk/channel_intake.h"
 
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "desk/card_ledger.h"
@@ -59,7 +58,7 @@ void ChannelIntake::takeWhisper(const Json& data, const QString& senderId, const
     const std::string received = compactJsonUtf8(data, MaxRequestDataBytes + 1);
     origin.received = QString::fromUtf8(received.data(), qsizetype(received.size()));
     const auto drop = [&](const QString& why) {
-        Diagnostics::line(lcChannel(), QStringLiteral("Print request dropped: ") + why);
+        qCWarning(lcChannel).noquote() << (QStringLiteral("Print request dropped: ") + why);
         m_ledger.drop(origin, why);
     };
     if (received.size() > MaxRequestDataBytes) {
@@ -70,14 +69,12 @@ void ChannelIntake::takeWhisper(const Json& data, const QString& senderId, const
         drop(QStringLiteral("the game is not a JSON object"));
         return;
     }
-    Game game;
-    try {
-        game = Game::fromJson(data);
-    } catch (const std::exception& e) {
-        drop(QString::fromUtf8(e.what()));
+    Result<Game> game = Game::read(data);
+    if (!game) {
+        drop(game.error());
         return;
     }
-    Q_EMIT cardArrived(CardRequest{std::move(game), std::move(origin)});
+    Q_EMIT cardArrived(CardRequest{std::move(*game), std::move(origin)});
 }
 
 void ChannelIntake::join(RealtimeClient& client)
@@ -88,7 +85,7 @@ void ChannelIntake::join(RealtimeClient& client)
     // Lives with the connections below, which last as long as the channel.
     auto members = std::make_shared<ChannelMembers>();
     const auto line = [](const QString& what, const Json& data) {
-        Diagnostics::line(lcChannel(), what + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
+        qCInfo(lcChannel).noquote() << (what + shortenedText(oneLineJson(data), MaxDiagnosticDataChars));
     };
     connect(&channel, &ChannelSubscription::subscriptionSucceeded, this, [members, line](const Json& data) {
         members->reset(data);

@@ -1,9 +1,9 @@
 #include "desk/connection_supervisor.h"
 
 #include "core/cleartext_warnings.h"
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
+#include "core/retry_schedule.h"
 #include "core/settings.h"
 #include "signin/sign_in_token.h"
 
@@ -87,7 +87,7 @@ void ConnectionSupervisor::buildClient()
         connectClient();
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
-        Diagnostics::line(lcConnection(), QStringLiteral("Error initializing Echo: ") + text);
+        qCWarning(lcConnection).noquote() << (QStringLiteral("Error initializing Echo: ") + text);
         setStatus(m_isConnected, QStringLiteral("Error: ") + text);
     }
 }
@@ -203,7 +203,7 @@ void ConnectionSupervisor::onError(const Json& data)
     if (m_ended)
         return;
     const QString message = errorMessageOf(data);
-    Diagnostics::line(lcWebSocket(), QStringLiteral("Error: ") + message);
+    qCWarning(lcWebSocket).noquote() << (QStringLiteral("Error: ") + message);
     m_reason = message;
     m_errorSinceOpen = m_socketOpen;
     setStatus(false, QStringLiteral("Error: ") + message + QStringLiteral(". Retrying..."));
@@ -212,8 +212,7 @@ void ConnectionSupervisor::onError(const Json& data)
 
 qint64 ConnectionSupervisor::retryDelayMs() const
 {
-    const double spread = m_jitter ? std::clamp(m_jitter(), 0.0, 1.0) : 0.5;
-    return qint64(double(RetryDelayMs) * (0.8 + 0.4 * spread));
+    return RetrySchedule::spread(RetryDelayMs, m_jitter);
 }
 
 void ConnectionSupervisor::reconnectWithDelay(qint64 delayMs)
@@ -282,7 +281,7 @@ void ConnectionSupervisor::networkCameBack()
 {
     if (m_ended || !m_client || m_isConnected || (m_socketOpen && !m_errorSinceOpen))
         return;
-    Diagnostics::line(lcWebSocket(), QStringLiteral("the network is back; reconnecting now"));
+    qCInfo(lcWebSocket).noquote() << (QStringLiteral("the network is back; reconnecting now"));
     m_client->connect();
     reconnectWithDelay(retryDelayMs());
 }
@@ -300,7 +299,7 @@ void ConnectionSupervisor::onTimerExpired()
     // give up, their last "disconnected" arms this timer again.
     if (m_client->isWaitingToRetry() || m_client->isOpening() || (m_socketOpen && !m_errorSinceOpen))
         return;
-    Diagnostics::line(lcWebSocket(), QStringLiteral("Attempting to reconnect..."));
+    qCInfo(lcWebSocket).noquote() << (QStringLiteral("Attempting to reconnect..."));
     m_client->connect();
     // The replaced socket's "disconnected" no longer reaches us, so we arm
     // the next expiry ourselves; the new socket's own states normally arm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/retry_schedule.h"
 #include "core/timers.h"
 #include "realtime/realtime_client.h"
 
@@ -75,7 +76,7 @@ public:
 
     // A number in [0, 1) that spreads the retry delay, so that the stations
     // of a venue do not all come back in the same instant; none: no spread.
-    void setJitter(std::function<double()> jitter) { m_jitter = std::move(jitter); }
+    void setJitter(RetrySchedule::Jitter jitter) { m_jitter = std::move(jitter); }
 
     // The options of the station's client for `settings` and the stored token.
     static RealtimeOptions optionsFor(const Settings& settings, const QString& token);
@@ -165,6 +166,6 @@ private:
     Timers::Id m_countdownTimer = Timers::None;
     QString m_nextTry;
     bool m_reconnectUnderway = false;
-    std::function<double()> m_jitter;
+    RetrySchedule::Jitter m_jitter;
     bool m_ended = false;
 };

@@ -1,6 +1,5 @@
 #include "desk/station_directory.h"
 
-#include "core/diagnostics.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
@@ -76,7 +75,7 @@ void StationDirectory::setStationName(const QString& name)
     QString problem;
     const auto kept = acceptableStationName(name, &problem);
     if (!kept) {
-        Diagnostics::line(lcChannel(), problem);
+        qCWarning(lcChannel).noquote() << (problem);
         Q_EMIT stationNameChanged(); // the field shows the name kept
         return;
     }
@@ -159,8 +158,7 @@ void StationDirectory::route(const CardRequest& request)
     const QString name = it != m_heard.end() ? it->second.last.name : by;
     if (it != m_heard.end() && it->second.unconfirmed++ == 0)
         it->second.firstUnconfirmed = game.name;
-    Diagnostics::line(lcChannel(),
-                      QStringLiteral("Left to station %1: %2 (board \"%3\")").arg(name, game.name, game.board));
+    qCInfo(lcChannel).noquote() << (QStringLiteral("Left to station %1: %2 (board \"%3\")").arg(name, game.name, game.board));
     if (m_services.ledger)
         m_services.ledger->leaveTo(request, name);
 }
@@ -200,25 +198,23 @@ bool StationDirectory::withinIncomingRate()
 void StationDirectory::onAnnouncement(const Json& data, const QString& senderId)
 {
     if (senderId.isEmpty() || senderId != m_services.userId) {
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("Station status ignored: sent by user %1, not by this account")
+        qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: sent by user %1, not by this account")
                               .arg(senderId.isEmpty() ? QStringLiteral("(unknown)") : senderId.left(40)));
         return;
     }
     if (!withinIncomingRate()) {
         if (!std::exchange(m_toldRate, true))
-            Diagnostics::line(lcChannel(), QStringLiteral("Station status ignored: too many in one second"));
+            qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: too many in one second"));
         return;
     }
     QString problem;
     std::optional<StationAnnouncement> heard = StationAnnouncement::fromJson(data, &problem);
     if (!heard) {
-        Diagnostics::line(lcChannel(), QStringLiteral("Station status ignored: ") + problem);
+        qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: ") + problem);
         return;
     }
     if (heard->id == m_id) {
-        Diagnostics::line(lcChannel(),
-                          QStringLiteral("Station status ignored: another station uses this "
+        qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: another station uses this "
                                          "station's id (a copied preferences file?)"));
         return;
     }
@@ -231,8 +227,7 @@ void StationDirectory::onAnnouncement(const Json& data, const QString& senderId)
             if (i->second.heardAtMs < oldest->second.heardAtMs)
                 oldest = i;
         if (isStationLive(oldest->second.heardAtMs, now)) {
-            Diagnostics::line(lcChannel(),
-                              QStringLiteral("Station status ignored: more than %1 stations").arg(MaxOtherStations));
+            qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: more than %1 stations").arg(MaxOtherStations));
             return;
         }
         m_heard.erase(oldest);
@@ -255,11 +250,9 @@ void StationDirectory::onAnnouncement(const Json& data, const QString& senderId)
         // Gone now rather than in 75 s: its boards fall to the others at once.
         entry.heardAtMs = now - StationGoneAfterMs;
         entry.heardAt = entry.heardAt.addMSecs(-StationGoneAfterMs);
-        Diagnostics::line(lcChannel(), QStringLiteral("Station %1 left").arg(entry.last.name));
+        qCInfo(lcChannel).noquote() << (QStringLiteral("Station %1 left").arg(entry.last.name));
     } else if (changed) {
-        Diagnostics::line(
-            lcChannel(),
-            QStringLiteral("Station %1 (%2): boards %3").arg(entry.last.name, entry.last.id, entry.last.boards.text()));
+        qCInfo(lcChannel).noquote() << (QStringLiteral("Station %1 (%2): boards %3").arg(entry.last.name, entry.last.id, entry.last.boards.text()));
     }
     if (reason != AnnouncementReason::Leaving && (!known || reason == AnnouncementReason::Joined))
         scheduleAnswer();
@@ -380,7 +373,7 @@ void StationDirectory::warnUnconfirmed(Heard& station, const QString& why)
     const QString text = QStringLiteral("%1 left to %2 may not have printed: %3. \"Print here\" in the history "
                                         "prints them on this station.")
                              .arg(shortenedText(what, MaxNoticeNameChars), station.last.name, why);
-    Diagnostics::line(lcChannel(), text);
+    qCWarning(lcChannel).noquote() << (text);
     if (m_services.notices)
         m_services.notices->raise(NoticeColour::Red, text);
 }
@@ -399,8 +392,7 @@ void StationDirectory::refresh()
                                              [&](const OtherStationsModel::Row& r) { return r.id == id; });
             if (before != m_model.rows().end() && !before->gone) {
                 someoneWentNow = true;
-                Diagnostics::line(lcChannel(),
-                                  QStringLiteral("Station %1 not heard for %2 s: its boards go to the catch-all")
+                qCWarning(lcChannel).noquote() << (QStringLiteral("Station %1 not heard for %2 s: its boards go to the catch-all")
                                       .arg(heard.last.name)
                                       .arg(age / 1000));
                 warnUnconfirmed(heard, QStringLiteral("it went silent"));

@@ -1,6 +1,6 @@
 #include "home/diagnostics_state.h"
 
-#include "core/diagnostics.h"
+#include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "core/settings.h"
 #include "desk/connection_supervisor.h"
@@ -87,6 +87,6 @@ void DiagnosticsState::copyReport()
         return;
     }
     clipboard->setText(report());
-    Diagnostics::line(QStringLiteral("Diagnostics: report copied to the clipboard"));
+    qCInfo(lcStation).noquote() << (QStringLiteral("Diagnostics: report copied to the clipboard"));
     m_notices->raise(NoticeColour::Blue, QStringLiteral("Report copied to the clipboard"));
 }

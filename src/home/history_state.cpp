@@ -1,6 +1,5 @@
 #include "home/history_state.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "history/print_history.h"
@@ -89,8 +88,7 @@ std::optional<Game> HistoryState::gameOf(qint64 entryId)
     QString problem;
     if (auto game = Game::fromJsonText(record->game, &problem))
         return game;
-    Diagnostics::line(lcPrinting(),
-                      QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
+    qCInfo(lcPrinting).noquote() << (QStringLiteral("History entry %1 holds no printable game: %2").arg(entryId).arg(problem));
     m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
     return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "home/home_state.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "desk/burst_gate.h"
 #include "desk/card_dispatch.h"
@@ -71,13 +70,13 @@ void HomeState::setStartsAtLogin(bool on)
     if (!entry || on == startsAtLogin())
         return;
     if (entry->setEnabled(on)) {
-        Diagnostics::line(lcAutostart(), (on ? QStringLiteral("wrote ") : QStringLiteral("removed ")) + entry->path());
+        qCInfo(lcAutostart).noquote() << ((on ? QStringLiteral("wrote ") : QStringLiteral("removed ")) + entry->path());
     } else {
         QString what = entry->path() + QLatin1Char(' ')
             + (on ? QStringLiteral("could not be written") : QStringLiteral("could not be removed"));
         if (on && !entry->problem().isEmpty())
             what = entry->problem();
-        Diagnostics::line(lcAutostart(), what);
+        qCWarning(lcAutostart).noquote() << (what);
         m_services.notices->raise(NoticeColour::Red, QStringLiteral("Start when I log in: ") + what);
     }
     // Either way the switch shows what the entry now is.

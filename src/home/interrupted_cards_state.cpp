@@ -1,6 +1,5 @@
 #include "home/interrupted_cards_state.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "home/startup_review.h"
@@ -40,8 +39,7 @@ void InterruptedCardsState::printThem()
         return;
     }
     const QList<PrintRecord> records = m_review->takeOffered();
-    Diagnostics::line(lcPrinting(),
-                      QStringLiteral("Printing %1 interrupted card(s) again on %2")
+    qCInfo(lcPrinting).noquote() << (QStringLiteral("Printing %1 interrupted card(s) again on %2")
                           .arg(records.size())
                           .arg(m_printers->selectedPrinterName()));
     for (const PrintRecord& record : records) {
@@ -50,9 +48,7 @@ void InterruptedCardsState::printThem()
         if (!game) {
             // Offered as a card that was not printed: it must not vanish
             // without a word when it cannot be printed now either.
-            Diagnostics::line(
-                lcPrinting(),
-                QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
+            qCWarning(lcPrinting).noquote() << (QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem));
             m_notices->raise(NoticeColour::Red, QStringLiteral("This entry holds no game that can be printed"));
             continue;
         }

@@ -1,6 +1,5 @@
 #include "home/startup_review.h"
 
-#include "core/diagnostics.h"
 #include "core/log_categories.h"
 #include "history/print_history.h"
 #include "platform/print_service.h"
@@ -22,13 +21,11 @@ void StartupReview::run()
     m_ran = true;
     m_history.markAtStart(this, [this](HistoryDatabase::StartMarking found) {
         if (!found.interrupted.isEmpty())
-            Diagnostics::line(lcHistory(),
-                              QStringLiteral("%1 print request(s) had not reached the print service when the "
+            qCInfo(lcHistory).noquote() << (QStringLiteral("%1 print request(s) had not reached the print service when the "
                                              "station stopped; marked interrupted")
                                   .arg(found.interrupted.size()));
         if (!found.followAgain.isEmpty())
-            Diagnostics::line(lcHistory(),
-                              QStringLiteral("following %1 job(s) that CUPS took before the station stopped")
+            qCInfo(lcHistory).noquote() << (QStringLiteral("following %1 job(s) that CUPS took before the station stopped")
                                   .arg(found.followAgain.size()));
         for (const PrintRecord& record : found.followAgain)
             followAgain(record);
@@ -67,8 +64,7 @@ void StartupReview::dismissOffer()
 {
     if (m_offered.isEmpty())
         return;
-    Diagnostics::line(lcHistory(),
-                      QStringLiteral("%1 interrupted card(s) dismissed; not printed").arg(m_offered.size()));
+    qCInfo(lcHistory).noquote() << (QStringLiteral("%1 interrupted card(s) dismissed; not printed").arg(m_offered.size()));
     m_offered.clear();
     Q_EMIT offeredChanged();
 }

@@ -86,14 +86,6 @@ Result<PrinterInfo> PrinterInfo::read(const Json& record)
     return info;
 }
 
-PrinterInfo PrinterInfo::fromRecord(const Json& record)
-{
-    Result<PrinterInfo> info = read(record);
-    if (!info)
-        throw PrinterRecordError(info.error().toStdString());
-    return *std::move(info);
-}
-
 Json PrinterInfo::toRecord() const
 {
     return Json{

@@ -6,15 +6,6 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
-
-// Thrown by PrinterInfo::fromRecord, which stays for the callers that still
-// catch it; new code reads with PrinterInfo::read.
-class PrinterRecordError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One local printer as the print service reports it. `url` is its identity
 // (stored, matched, printed to); `name` is what the user sees.
@@ -32,8 +23,6 @@ struct PrinterInfo
     // its default, any other type than the entry's own is refused with a
     // reason naming the first such entry.
     static Result<PrinterInfo> read(const nlohmann::ordered_json& record);
-    // read(), throwing PrinterRecordError with the reason.
-    static PrinterInfo fromRecord(const nlohmann::ordered_json& record);
 
     // The record again with all seven entries, null for an absent optional.
     nlohmann::ordered_json toRecord() const;

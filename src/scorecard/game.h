@@ -8,8 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-// Thrown by Game::fromJson, which stays for the callers that still catch it;
-// new code reads with Game::read.
+// Thrown by Game::fromJson: for code that holds an object it made itself and
+// knows to be a game (tests, benchmarks). Outside data is read with
+// Game::read, whose failure is a value.
 class GameTypeError : public std::runtime_error
 {
 public:

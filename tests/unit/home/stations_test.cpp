@@ -338,6 +338,32 @@ TEST_F(Stations, ACardLeftToAnotherStationIsFiledAsForItAndPrintsHereOnRequest)
     history = nullptr;
 }
 
+// However the session ends, the others hear it before the socket closes, so
+// they take this station's boards at once instead of after its silence.
+TEST_F(Stations, TheSessionsEndIsAnnouncedBeforeTheConnectionCloses)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"sign-out", [this] { home().signOut(); }},
+        {"quit", [this] { desk().end(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signedIn();
+        ASSERT_NO_FATAL_FAILURE(startJoined());
+        ScriptedConnection& open = socket();
+        c.end();
+        ASSERT_FALSE(announcementsSent().empty());
+        EXPECT_EQ(announcementsSent().back()["data"]["reason"], "leaving");
+        EXPECT_TRUE(open.closeCalled);
+        screen.reset();
+        session.reset();
+    }
+}
+
 TEST_F(Stations, CardsLeftElsewhereAreNoPartOfThisStationsBurst)
 {
     settings = Settings{Settings::Pairs{{"API_BASE_URL", "http://127.0.0.1:8000"},

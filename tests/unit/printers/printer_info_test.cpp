@@ -6,8 +6,10 @@ using Json = nlohmann::ordered_json;
 
 TEST(PrinterInfo, ReadsEveryEntryAndFillsWhatIsMissing)
 {
-    const PrinterInfo full = PrinterInfo::fromRecord(Json::parse(
+    const Result<PrinterInfo> read = PrinterInfo::read(Json::parse(
         R"({"url":"ipp://h/printers/a","name":"Roll A","model":"M","location":"Desk","comment":"c","default":true,"available":false})"));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const PrinterInfo& full = *read;
     EXPECT_EQ(full.url, "ipp://h/printers/a");
     EXPECT_EQ(full.name, "Roll A");
     EXPECT_EQ(full.model, QString("M"));
@@ -21,7 +23,9 @@ TEST(PrinterInfo, ReadsEveryEntryAndFillsWhatIsMissing)
         const char* sparse :
         {R"({"url":"ipp://h/printers/b"})",
          R"({"url":"ipp://h/printers/b","name":null,"model":null,"location":null,"comment":null,"default":null,"available":null})"}) {
-        const PrinterInfo p = PrinterInfo::fromRecord(Json::parse(sparse));
+        const Result<PrinterInfo> read = PrinterInfo::read(Json::parse(sparse));
+        ASSERT_TRUE(read) << sparse;
+        const PrinterInfo& p = *read;
         EXPECT_EQ(p.name, "ipp://h/printers/b") << sparse;
         EXPECT_FALSE(p.model || p.location || p.comment) << sparse;
         EXPECT_FALSE(p.isDefault) << sparse;
@@ -54,13 +58,6 @@ TEST(PrinterInfo, RefusesRecordsThatBreakTheTypes)
         const Result<PrinterInfo> read = PrinterInfo::read(Json::parse(c.record));
         EXPECT_FALSE(read) << c.record;
         EXPECT_EQ(read.error().toStdString(), c.reason) << c.record;
-        // The throwing form, for the callers that still catch, says the same.
-        try {
-            PrinterInfo::fromRecord(Json::parse(c.record));
-            ADD_FAILURE() << "accepted " << c.record;
-        } catch (const PrinterRecordError& e) {
-            EXPECT_STREQ(e.what(), c.reason) << c.record;
-        }
     }
 }
 
@@ -74,5 +71,7 @@ TEST(PrinterInfo, RecordRoundTripKeepsAllSevenEntriesWithNullForAbsent)
     EXPECT_EQ(
         record.dump(),
         R"({"url":"ipp://h/printers/a","name":"Roll A","model":null,"location":"Desk","comment":null,"default":false,"available":true})");
-    EXPECT_EQ(PrinterInfo::fromRecord(record), p);
+    const Result<PrinterInfo> back = PrinterInfo::read(record);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, p);
 }
