@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #pragma once
 
 // Starting the node peers (the service double, soketi, relays, pusher-js

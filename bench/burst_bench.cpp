@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A flood on loopback: a pusher-js member whispers 1,000 print requests
 // 1 ms apart to a station (Station and the home screen's state, no window)
 // printing to a private cupsd with a cups-pdf queue. Prints how many jobs

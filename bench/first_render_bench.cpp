@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The first scorecard in a fresh process, timed inside that process: what a
 // print request costs right after the station starts. Run without arguments
 // it starts itself afresh several times and prints the spread.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The history screen and the card preview, offscreen:
 //
 //  1. a history of 5,000 entries: from the screen's open() to the first

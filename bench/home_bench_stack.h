@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #pragma once
 
 // The real peers of the home-screen benchmarks, on loopback: the service

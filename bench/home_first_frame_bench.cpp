@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Start-up with a stored sign-in: the time from starting the station's
 // process to the first frame that shows the home screen. Each run starts a
 // fresh process of this program, which runs the station's own entry point

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # The station at rest: its resident memory after N minutes connected and idle
 # on the home screen, and the CPU time it used over those minutes. Starts the
 # real print-station, signed in beforehand (a stored token), against the

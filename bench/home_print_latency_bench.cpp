@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Print requests on loopback, whole: the time from a whisper leaving
 // pusher-js to CUPS accepting the scorecard's job. The station is its own
 // wiring (Station, the home screen's state: connection, subscription, print

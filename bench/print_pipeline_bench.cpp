@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Time from printGame being called until CUPS has accepted the job
 // (the answer is back on the event loop), over 50 jobs on a local cups-pdf
 // queue of a private cupsd, and the CPU time this process spent per job.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Whisper latency on loopback: the time from a whisper sent by a pusher-js
 // member to the station's callback receiving it, beside the same figure for a
 // second pusher-js client (the reference) receiving the same whispers, in the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Recovery of the live connection on loopback, beside pusher-js in the same
 // run, through the home screen's own supervision (ConnectionSupervisor on
 // the real RealtimeClient):

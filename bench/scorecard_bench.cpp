@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Steady-state cost of one scorecard: the layout alone, and the whole PDF.
 #include "scorecard/game.h"
 #include "scorecard/pdf_writer.h"

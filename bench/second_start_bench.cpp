@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A second start while a station runs: the time from starting the process
 // to its exit, having asked the running station to come to the front. Beside
 // it, the floor: the same program answering --version, which loads the same

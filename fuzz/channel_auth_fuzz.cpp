@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Any answer of the channel-authorisation endpoint (content type on the first
 // line, then the body) through the decoder, the JSON reader and ChannelAuth.
 #include "fuzz_input.h"

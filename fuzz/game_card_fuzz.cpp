@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A game as a print request or a game file carries it: any bytes through the
 // JSON reader, Game::read, the layout and the PDF writer.
 #include "core/json_text.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Any Content-Type (first line) with any body through the HTTP body decoder.
 #include "core/http_body.h"
 #include "fuzz_input.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Any bytes as the preferences file: the store loads it, answers reads, and
 // a write either replaces it with a file that loads back the same entries or
 // leaves it alone.

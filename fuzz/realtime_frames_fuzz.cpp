@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Drives a connected client with arbitrary input: text and binary frames,
 // authorisation answers, the passing of time and the server closing, in any
 // order. Nothing may crash, leak or trip a sanitizer, and the client must

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Builds the WebSocket URL from arbitrary settings. Whatever the host setting
 // holds, the result must be a valid URL for the app key with the fixed query
 // parameter names first.

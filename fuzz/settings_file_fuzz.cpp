@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The settings file as the station reads it at start-up: arbitrary bytes in
 // the file, through the UTF-8 check, the line parser and the six readers.
 #include "core/settings.h"

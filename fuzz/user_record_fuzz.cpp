@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The answers of POST /api/login and GET /api/user as the sign-in reads them:
 // a content type (first line) and a body, decoded, parsed, the token looked
 // up, the user object re-encoded for the store and read into a User.

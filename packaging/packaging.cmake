@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # How the station reaches a tournament PC: install rules for everything a
 # desktop needs, and the Debian package that CPack builds from them
 # (scripts/package.sh). The version and release date come from the top-level

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 import QtQuick
 
 // A button's press feedback, as Material draws it: a wave of `color` spreads

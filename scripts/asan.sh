@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Builds the station and its tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the "asan" preset, in build-asan/) and runs the
 # CTest suite there; the first report of either stops the test that made it

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Configures (once) and builds the station, its tests and benchmarks in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # The station against a local demo stack, in one command: installs what is
 # missing and builds, starts the service double with a demo account, soketi
 # and a private CUPS with a PDF queue, then the station. Ctrl-C (or closing

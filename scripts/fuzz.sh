@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Builds the libFuzzer targets (clang, the "fuzz" preset) and runs each for a
 # bounded time on a scratch copy of its seed corpus (fuzz/corpus/<target>). Exits non-zero when a
 # fuzzer finds a crash, a leak or undefined behaviour; the reproducer is left

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Installs the built package the way an organiser would (apt-get install
 # ./….deb), runs the installed program (its version, its self-test under
 # Xvfb, a rendered card) and removes the package again, leaving nothing of it.

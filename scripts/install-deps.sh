@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Installs the Debian packages and npm packages that building, running and
 # testing the station need. Safe to run again: it installs only what is missing.
 set -euo pipefail

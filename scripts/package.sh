@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Builds the station and its Debian package: build/package/brindlecot-print-station_<version>_<arch>.deb
 # (BUILD_DIR moves the build folder). Prints the package's path last.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Installs what is missing, builds, and starts the print station.
 #
 #   scripts/start.sh              the local demo stack and the station against

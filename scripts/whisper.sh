@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Sends one print request to the station of the running demo (scripts/demo.sh)
 # the way the web app does: a pusher-js member of the account's presence
 # channel whispers "client-print-game" with a game. Then waits for the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Every source of the station, layer by layer, as paths under src/. The
 # groups a fuzz target compiles on its own (fuzz/CMakeLists.txt) are lists of
 # their own that the layer's list takes in, so neither can drift. A file in a

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # shellcheck shell=bash
 # The local demo stack: the service double with one account, soketi, and a
 # private CUPS with a cups-pdf queue (private-cups.sh). Sourced by the demo

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # shellcheck shell=bash
 # Starts a private CUPS scheduler with one PDF queue, leaving the machine's own
 # CUPS alone. Sourced by the demo; expects DEMO_DIR and QUEUE_NAME, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "app/command_line.h"
 #include "app/command_print.h"
 #include "app/commands.h"

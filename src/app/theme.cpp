@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "app/theme.h"
 
 Theme::Theme(const ThemeScheme::Scheme& scheme, QObject* parent)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "desk/connection_supervisor.h"
 
 #include "core/cleartext_warnings.h"

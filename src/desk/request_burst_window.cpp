@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "desk/request_burst_window.h"
 
 bool RequestBurstWindow::admit(qint64 nowMs)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "printers/print_pipeline.h"
 
 #include "scorecard/scorecard_renderer.h"

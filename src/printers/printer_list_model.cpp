@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "printers/printer_list_model.h"
 
 void PrinterListModel::reset(const std::vector<PrinterInfo>& printers, const std::optional<QString>& selectedName)

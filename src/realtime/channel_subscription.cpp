@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "realtime/channel_subscription.h"
 
 void ChannelSubscription::dispatch(const QString& eventName, const Json& data, const QString& senderId)

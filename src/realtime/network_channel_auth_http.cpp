@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "realtime/network_channel_auth_http.h"
 
 #include <QNetworkAccessManager>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "realtime/realtime_message.h"
 
 std::optional<RealtimeMessage> decodeRealtimeMessage(const QString& text, QString* problem)

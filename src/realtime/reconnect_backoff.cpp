@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "realtime/reconnect_backoff.h"
 
 #include "core/retry_schedule.h"

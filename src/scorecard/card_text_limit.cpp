@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "scorecard/card_text_limit.h"
 
 QString boundedCardText(const QString& text)

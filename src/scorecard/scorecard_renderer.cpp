@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "scorecard/scorecard_renderer.h"
 
 #include "scorecard/card_text_limit.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The station as a user meets it: the real window, signed in by typing and
 // clicking, printing the games that a pusher-js member whispers on the
 // account's channel to a real CUPS queue, across a restart of the real-time

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The log a user may send around, after the moments that handle secrets: a
 // sign-in typed into the window (the password goes out, the token comes back
 // and is stored) and a whispered print (the channel is authorised with the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // No card unaccounted for across a restart: the real station process,
 // signed in with a stored sign-in, receives games that a pusher-js member
 // whispers and prints them on a private cupsd's cups-pdf queue; it is then

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Two stations of one account, each a real station process with its own
 // folders and its own cups-pdf queue, against soketi and a pusher-js member
 // of the web app: every card comes out exactly once, beside its board. The

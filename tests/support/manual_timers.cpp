@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "manual_timers.h"
 
 Timers::Id ManualTimers::start(qint64 ms, std::function<void()> callback)

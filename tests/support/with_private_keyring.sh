@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # Runs a command in a D-Bus session of its own with a real GNOME Keyring,
 # unlocked, whose keyrings live in a temporary folder: the test never sees
 # (or changes) the keyring of the session it was started from.

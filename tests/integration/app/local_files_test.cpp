@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Whichever way in runs first on a fresh account, the station's folders and
 // its history are the user's alone: they hold player names, printer
 // addresses and, without a keyring, the sign-in.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Brindlecot
+# SPDX-License-Identifier: LicenseRef-proprietary
 # What qmllint does not see in the QML module, one rule a line: no type from
 # Qt's private style kits (the `.impl` modules change without notice between
 # Qt releases); no font size, spacing, margin or padding of its own (they come

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Two real stations of one user session: the second start gives way to the
 // first, and a station killed without cleaning up never blocks the next.
 #include "peer_process.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "core/diagnostics.h"
 #include "core/notice_queue.h"
 #include "core/settings.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Builds the Debian package with CPack from this build folder, then looks at
 // it as dpkg, a desktop environment and lintian do.
 #include <QDir>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "cups_server.h"
 #include "cups_suite.h"
 #include "diagnostic_capture.h"

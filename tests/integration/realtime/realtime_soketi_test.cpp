@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "channel_events.h"
 #include "diagnostic_capture.h"
 #include "event_wait.h"

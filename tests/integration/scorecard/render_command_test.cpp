@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Runs the built print-station executable the way a user would.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Reads the rendered PDF back with poppler's tools, as a printer driver
 // would see it, and checks it against the layout it was drawn from.
 #include "scorecard/scorecard_layout.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // The bearer token in a real GNOME Keyring, in a D-Bus session of the test's
 // own (tests/support/with_private_keyring.sh), and the preferences file as
 // the fallback when no keyring answers.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "app/station.h"
 #include "app/theme.h"
 #include "signin/sign_in_state_factory.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Prints Material's custom colours for a seed, computed by the reference
 // implementation: each colour harmonised with the seed (customColor with
 // blend), as the four light roles; and each neutral harmonised, then tone 40

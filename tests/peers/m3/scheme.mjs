@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Prints the Material 3 light tonal-spot scheme for a seed colour, computed by
 // the reference implementation, as one JSON object of role -> "#AARRGGBB".
 // Usage: node scheme.mjs [#RRGGBB]   (default: the station's seed #673AB7)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A TCP relay in front of the real-time server that can cut every
 // connection through it at once, as a server or a network would drop them,
 // while it goes on accepting new ones; or stop carrying traffic on every

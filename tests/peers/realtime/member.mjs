@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A member of a presence channel on pusher-js: the station's counterpart
 // that sends print requests as whispers, or a second receiver for the
 // latency benchmark.

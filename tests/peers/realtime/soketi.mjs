@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // Starts soketi, the Pusher-protocol server, in this very process, so that
 // killing this process (even with SIGKILL) kills the server with it.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A stand-in for the Brindlecot web service, for tests and demos.
 //
 // Serves POST /api/login, GET /api/user and POST /api/broadcasting/auth for

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "app/station.h"
 #include "history/history_database.h"
 #include "home/home_state_factory.h"

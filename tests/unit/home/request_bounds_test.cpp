@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // What becomes of each print request on the account's channel: printed,
 // held for a person, refused or dropped, as the notices and the history tell
 // it. Through the real subscription and client, with the print service and

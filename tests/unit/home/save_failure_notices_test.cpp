@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // A preferences folder the station may no longer write to: the sign-in and
 // the printer choice that could not be saved are said in red, once each,
 // never taken for saved.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "history/print_history.h"
 #include "desk/station_directory.h"
 #include "home_fixture.h"

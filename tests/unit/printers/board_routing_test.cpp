@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "manual_timers.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "desk/card_dispatch.h"
 #include "diagnostic_capture.h"
 #include "manual_timers.h"

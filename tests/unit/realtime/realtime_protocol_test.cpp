@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 #include "qstring_printer.h"
 #include "realtime/channel_auth.h"
 #include "realtime/realtime_message.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Brindlecot
+// SPDX-License-Identifier: LicenseRef-proprietary
+
 // What a card could not show, in the words the notice and the history use,
 // and the bound on texts that keeps the layout's work small.
 #include "scorecard/card_fit.h"
