@@ -31,8 +31,9 @@ endfunction()
 station_units(STATION_CORE_TEXT_SOURCES core diagnostics http_body json_text log_categories log_redaction
   private_files rotating_log utf8_text HEADERS diagnostics_log result)
 station_units(STATION_CORE_SETTINGS_SOURCES core settings settings_parser)
+station_units(STATION_CORE_RETRY_SOURCES core retry_schedule)
 station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_CORE_SETTINGS_SOURCES}
-  cleartext_warnings notice_queue retry_schedule settings_location HEADERS timers tone)
+  ${STATION_CORE_RETRY_SOURCES} cleartext_warnings notice_queue settings_location HEADERS timers tone)
 
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
