@@ -13,7 +13,7 @@ import Brindlecot.Station
 M3Card {
     id: card
 
-    required property ConnectionSupervisor connection
+    required property ConnectionState connection
 
     // The service refused the sign-in; the page leaves for the login screen.
     signal signInAgainRequested

@@ -70,7 +70,7 @@ station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_
   station_identity station_roster HEADERS card_request)
 
 # home
-station_units(STATION_HOME_SOURCES home board_routes_state card_picture diagnostics_report diagnostics_state
+station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state
   history_list_model history_state home_state home_state_factory interrupted_cards_state held_requests_state
   printer_state startup_review station_status stations_state)
 

@@ -5,7 +5,7 @@
 
 #include "core/notice_queue.h"
 #include "core/tone.h"
-#include "desk/connection_supervisor.h"
+#include "home/connection_state.h"
 #include "desk/other_stations_model.h"
 #include "home/diagnostics_state.h"
 #include "home/held_requests_state.h"
@@ -77,11 +77,11 @@ struct BoardRoutesStateType
     QML_UNCREATABLE("part of a PrinterState")
 };
 
-struct ConnectionSupervisorType
+struct ConnectionStateType
 {
     Q_GADGET
-    QML_FOREIGN(ConnectionSupervisor)
-    QML_NAMED_ELEMENT(ConnectionSupervisor)
+    QML_FOREIGN(ConnectionState)
+    QML_NAMED_ELEMENT(ConnectionState)
     QML_UNCREATABLE("part of a HomeState")
 };
 

@@ -28,10 +28,10 @@ struct ConnectionChange
     QString reason;
 };
 
-// The home screen's live connection: builds the real-time client from the
-// settings and the stored token, keeps the status the screen shows, and asks
-// for the connection again on a 10-second timer after a disconnection or a
-// protocol error.
+// The session's live connection: builds the real-time client from the
+// settings and the stored token, keeps the status the connection card shows
+// (through the home screen's ConnectionState), and asks for the connection
+// again on a 10-second timer after a disconnection or a protocol error.
 //
 // Green means print requests can arrive: the latest socket is open and the
 // account's channel is joined on it. Anything short of that is red, with the
@@ -39,27 +39,6 @@ struct ConnectionChange
 class ConnectionSupervisor : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool isConnected READ isConnected NOTIFY statusChanged)
-    Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY statusChanged)
-    // Why the status is red, in the server's or the endpoint's own words;
-    // empty while green or when there is nothing more to say.
-    Q_PROPERTY(QString reason READ reason NOTIFY statusChanged)
-    Q_PROPERTY(bool offersReconnect READ offersReconnect NOTIFY statusChanged)
-    // The channel authorisation was refused with 401 or 403: the stored
-    // sign-in no longer works, and the screen offers to sign in again.
-    Q_PROPERTY(bool signInRefused READ signInRefused NOTIFY statusChanged)
-    // "Last print request: 14:32", or empty before the first one.
-    Q_PROPERTY(QString lastPrintRequest READ lastPrintRequest NOTIFY lastPrintRequestChanged)
-    Q_PROPERTY(bool hasClient READ hasClient NOTIFY hasClientChanged)
-    // "Next try in 4 s" while a try is planned and the status is red; empty
-    // otherwise. Counts down once a second.
-    Q_PROPERTY(QString nextTry READ nextTry NOTIFY nextTryChanged)
-    // "Reconnect Now" was pressed and its try has not ended yet.
-    Q_PROPERTY(bool reconnectUnderway READ reconnectUnderway NOTIFY reconnectUnderwayChanged)
-    // What the settings send unencrypted to another machine, or where a
-    // scheme that looks like TLS gives none, one sentence each (shown in
-    // orange, under the status whatever its colour).
-    Q_PROPERTY(QStringList cleartextWarnings READ cleartextWarnings CONSTANT)
 public:
     // After a protocol error the server has its say first.
     static constexpr qint64 ReconnectDelayMs = 10000;
@@ -109,7 +88,7 @@ public:
     void createClient();
     void connectClient();
     void reconnectWithDelay(qint64 delayMs = ReconnectDelayMs);
-    Q_INVOKABLE void reconnectNow();
+    void reconnectNow();
     // The system says the network is back: try at once rather than wait.
     void networkCameBack();
 

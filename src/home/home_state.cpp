@@ -6,6 +6,7 @@
 #include "core/log_categories.h"
 #include "desk/burst_gate.h"
 #include "desk/card_dispatch.h"
+#include "desk/connection_supervisor.h"
 #include "desk/desk_session.h"
 #include "desk/station_directory.h"
 #include "home/card_picture.h"
@@ -20,6 +21,7 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     CardDispatch& dispatch = m_desk.dispatch();
     ConnectionSupervisor* connection = &m_desk.connection();
     m_printers = new PrinterState(dispatch, *services.notices, this);
+    m_connection = new ConnectionState(*connection, this);
     m_held = new HeldRequestsState(m_desk.gate(), this);
     m_stations = new StationsState(m_desk.directory(), this);
     m_diagnostics =
@@ -45,11 +47,6 @@ QString HomeState::userName() const
 qint64 HomeState::userId() const
 {
     return m_desk.userId();
-}
-
-ConnectionSupervisor* HomeState::connection() const
-{
-    return &m_desk.connection();
 }
 
 bool HomeState::isLive() const

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/notice_queue.h"
-#include "desk/connection_supervisor.h"
+#include "home/connection_state.h"
 #include "home/diagnostics_state.h"
 #include "home/held_requests_state.h"
 #include "home/history_state.h"
@@ -55,7 +55,7 @@ class HomeState : public QObject
     Q_PROPERTY(QString userName READ userName CONSTANT)
     Q_PROPERTY(NoticeQueue* notices READ notices CONSTANT)
     Q_PROPERTY(PrinterState* printerState READ printerState CONSTANT)
-    Q_PROPERTY(ConnectionSupervisor* connection READ connection CONSTANT)
+    Q_PROPERTY(ConnectionState* connection READ connection CONSTANT)
     Q_PROPERTY(DiagnosticsState* diagnostics READ diagnostics CONSTANT)
     Q_PROPERTY(HistoryState* history READ history CONSTANT)
     // The cards the last run never sent, offered to be printed now.
@@ -81,7 +81,7 @@ public:
     qint64 userId() const;
     CardDesk& desk() const { return m_desk; }
     PrinterState* printerState() const { return m_printers; }
-    ConnectionSupervisor* connection() const;
+    ConnectionState* connection() const { return m_connection; }
     DiagnosticsState* diagnostics() const { return m_diagnostics; }
     HistoryState* history() const { return m_history; }
     InterruptedCardsState* interruptedCards() const { return m_interrupted; }
@@ -115,6 +115,7 @@ private:
     CardDesk& m_desk;
     HomeServices m_services;
     PrinterState* m_printers = nullptr;
+    ConnectionState* m_connection = nullptr;
     DiagnosticsState* m_diagnostics = nullptr;
     HistoryState* m_history = nullptr;
     InterruptedCardsState* m_interrupted = nullptr;
