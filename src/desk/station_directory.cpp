@@ -474,7 +474,7 @@ void StationDirectory::end()
         *id = Timers::None;
     }
     // Cards that waited for the others' answers go the way of every card
-    // not yet sent when the screen ends (filed, never lost).
+    // not yet sent when the session ends (filed, never lost).
     std::deque<CardRequest> waiting;
     waiting.swap(m_waiting);
     for (const CardRequest& request : waiting)

@@ -245,7 +245,7 @@ TEST(RequestBounds, DiscardedRequestsAreRecordedAndTheNextMinuteStartsAfresh)
     EXPECT_EQ(held.count(), 0);
 }
 
-TEST(RequestBounds, RequestsStillHeldWhenTheScreenEndsAreRecordedAsInterrupted)
+TEST(RequestBounds, RequestsStillHeldWhenTheSessionEndsAreRecordedAsInterrupted)
 {
     ChannelStation station(1);
     station.whisper(game("Printed"));
