@@ -53,6 +53,19 @@ Page {
             wrapMode: Text.Wrap
         }
 
+        // Said before the password is sent, not after on the home screen.
+        Label {
+            objectName: "loginCleartextWarning"
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.contentMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            visible: page.login.cleartextWarning !== ""
+            text: page.login.cleartextWarning
+            textFormat: Text.PlainText
+            color: Theme.orange
+            wrapMode: Text.Wrap
+        }
+
         M3TextField {
             id: emailField
             objectName: "emailField"

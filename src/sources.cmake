@@ -39,7 +39,7 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
   cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store network_watch qt_timers
-  single_instance termination_signals user_folders HEADERS print_service secret_store)
+  single_instance terminal_input termination_signals user_folders HEADERS print_service secret_store)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
 station_units(STATION_SCORECARD_SOURCES scorecard card_fit card_text_limit game pdf_writer scorecard_layout

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "app/command_line.h"
+#include "core/cleartext_warnings.h"
+#include "platform/terminal_input.h"
 #include "app/commands.h"
 #include "core/settings.h"
 #include "platform/keychain_secret_store.h"
@@ -42,17 +44,17 @@ int runSignInCommand(const CommandContext& ctx)
     if (positional.size() != 1)
         return usageError("sign-in", Usage, QStringLiteral("one e-mail address is needed"));
 
-    std::string password;
-    std::getline(std::cin, password);
-    if (!password.empty() && password.back() == '\r')
-        password.pop_back();
+    const Settings settings = Settings::load(envPath, [](const QString&) {});
+    // Said before the password is typed or sent, as the login screen says it.
+    if (const QString warning = apiCleartextWarning(settings.apiBaseUrl()); !warning.isEmpty())
+        std::fprintf(stderr, "print-station sign-in: %s\n", qPrintable(warning));
+    const std::string password = readSecretLine("Password: ");
     if (password.empty())
         return usageError("sign-in", Usage, QStringLiteral("no password on standard input"));
 
     CommandLine::Application app;
     CommandLine::useStationNames();
 
-    const Settings settings = Settings::load(envPath, [](const QString&) {});
     PreferencesStore preferences(PreferencesStore::defaultFilePath());
     if (const auto problem = preferences.loadProblem())
         return fail("sign-in", QStringLiteral("the preferences cannot be written: ") + *problem);

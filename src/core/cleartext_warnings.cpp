@@ -46,11 +46,17 @@ QStringList cleartextWarnings(const Settings& settings)
                         .arg(settings.pusherHost(), scheme)
                 + writeHttps;
     }
-    const QUrl api(settings.apiBaseUrl());
-    if (api.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !isLoopbackHost(api.host())) {
-        warnings << QStringLiteral("Not encrypted: API_BASE_URL is \"%1\", so the sign-in travels in the clear; "
-                                   "use an https:// address")
-                        .arg(settings.apiBaseUrl());
-    }
+    if (const QString api = apiCleartextWarning(settings.apiBaseUrl()); !api.isEmpty())
+        warnings << api;
     return warnings;
+}
+
+QString apiCleartextWarning(const QString& apiBaseUrl)
+{
+    const QUrl api(apiBaseUrl);
+    if (api.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || isLoopbackHost(api.host()))
+        return QString();
+    return QStringLiteral("Not encrypted: API_BASE_URL is \"%1\", so the sign-in travels in the clear; "
+                          "use an https:// address")
+        .arg(apiBaseUrl);
 }

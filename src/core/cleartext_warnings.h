@@ -16,6 +16,11 @@ class Settings;
 // A plain connection to this machine itself (a local stack) says nothing.
 QStringList cleartextWarnings(const Settings& settings);
 
+// The one of those about the service's API: the sign-in (the password
+// included) travels in the clear to `apiBaseUrl`. Shown where the password
+// is typed, before it is sent; empty for https or this machine itself.
+QString apiCleartextWarning(const QString& apiBaseUrl);
+
 // "localhost" (and names under it), 127.0.0.0/8, and ::1, written as a URL's
 // host may be.
 bool isLoopbackHost(const QString& host);

@@ -3,6 +3,7 @@
 
 #include "signin/login_state.h"
 
+#include "core/cleartext_warnings.h"
 #include "core/json_text.h"
 #include "core/log_categories.h"
 #include "platform/preferences_store.h"
@@ -18,6 +19,11 @@ LoginState::LoginState(PreferencesStore* preferences, SignInToken* token, ApiCli
     , m_api(api)
     , m_email(preferences->readText(QLatin1String(LastEmailKey)).value_or(QString()))
 { }
+
+QString LoginState::cleartextWarning() const
+{
+    return m_api ? apiCleartextWarning(m_api->baseUrl()) : QString();
+}
 
 QString LoginState::storedSignInProblem() const
 {

@@ -36,6 +36,9 @@ class LoginState : public QObject
     // preferences file), so that the user is not asked to sign in without a
     // word; empty when nothing went wrong.
     Q_PROPERTY(QString storedSignInProblem READ storedSignInProblem CONSTANT)
+    // "Not encrypted: API_BASE_URL is …" when the password would travel in
+    // the clear to another machine, said where it is typed; empty otherwise.
+    Q_PROPERTY(QString cleartextWarning READ cleartextWarning CONSTANT)
 public:
     LoginState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, QObject* parent = nullptr);
 
@@ -52,6 +55,7 @@ public:
     bool hasErrorMessage() const { return m_error.has_value(); }
     QString errorMessageText() const { return m_error.value_or(QString()); }
     QString storedSignInProblem() const;
+    QString cleartextWarning() const;
 
     // One sign-in attempt with the fields as they are now. Ignored while an
     // attempt is under way (the page shows no button then).

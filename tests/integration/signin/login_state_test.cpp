@@ -288,3 +288,29 @@ TEST_F(LoginStateTest, OneAttemptAtATimeWithTheTextsItStartedWith)
 }
 
 } // namespace
+
+// Where the password is typed, the screen says when it would travel in the
+// clear to another machine, before anything is sent.
+TEST_F(LoginStateTest, APlainApiOnAnotherMachineIsSaidBeforeSigningIn)
+{
+    const struct
+    {
+        const char* api;
+        bool said;
+    } cases[] = {
+        {"http://api.brindlecot.com", true},
+        {"HTTP://10.0.0.5:8000", true},
+        {"https://api.brindlecot.com", false},
+        {"http://127.0.0.1:8000", false},
+        {"http://localhost:8000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.api);
+        ApiClient client{QString::fromUtf8(c.api)};
+        const LoginState screen(&preferences(), &token(), &client);
+        EXPECT_EQ(!screen.cleartextWarning().isEmpty(), c.said) << screen.cleartextWarning().toStdString();
+        if (c.said)
+            EXPECT_TRUE(screen.cleartextWarning().startsWith(QStringLiteral("Not encrypted: API_BASE_URL is \"")))
+                << screen.cleartextWarning().toStdString();
+    }
+}

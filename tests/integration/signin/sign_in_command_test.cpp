@@ -109,3 +109,27 @@ TEST_F(SignInCommand, RefusalKeepsNothingAndSaysWhy)
 }
 
 } // namespace
+
+// A script or a person at a terminal hears that the password goes out in the
+// clear before it is read, as the login screen says it.
+TEST_F(SignInCommand, APlainApiOnAnotherMachineIsSaidBeforeThePasswordIsRead)
+{
+    QFile env(dir.filePath(QStringLiteral("station.env")));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // Not this machine by its name, and refused at once: nothing listens.
+    env.write("API_BASE_URL=http://0.0.0.0:1\n");
+    env.close();
+    const Outcome out = run({QStringLiteral("sign-in"), service.options().email}, "correct horse\n");
+    EXPECT_NE(out.exitCode, 0);
+    const std::string said = "print-station sign-in: Not encrypted: API_BASE_URL is \"http://0.0.0.0:1\", so the "
+                             "sign-in travels in the clear; use an https:// address\n";
+    EXPECT_EQ(out.err.substr(0, said.size()), said) << out.err;
+
+    // The service double is on this machine: nothing to say there.
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    env.write("API_BASE_URL=" + service.baseUrl().toUtf8() + "\n");
+    env.close();
+    const Outcome local = run({QStringLiteral("sign-in"), service.options().email}, "correct horse\n");
+    ASSERT_EQ(local.exitCode, 0) << local.err;
+    EXPECT_EQ(local.err.find("Not encrypted"), std::string::npos) << local.err;
+}
