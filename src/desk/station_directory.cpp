@@ -422,7 +422,22 @@ void StationDirectory::refresh()
     m_tickTimer = m_timers.start(std::max<qint64>(next, 1), [this] { tick(); });
 }
 
-void StationDirectory::writeRoster() const
+void StationDirectory::writeRoster()
+{
+    if (m_services.rosterFile.isEmpty() || m_rosterTimer != Timers::None)
+        return; // a write is due already, and takes what is known by then
+    const qint64 wait = m_rosterWrittenAtMs < 0 ? 0 : m_rosterWrittenAtMs + RosterWriteSpacingMs - m_timers.nowMs();
+    if (wait <= 0) {
+        writeRosterNow();
+        return;
+    }
+    m_rosterTimer = m_timers.start(wait, [this] {
+        m_rosterTimer = Timers::None;
+        writeRosterNow();
+    });
+}
+
+void StationDirectory::writeRosterNow()
 {
     if (m_services.rosterFile.isEmpty())
         return;
@@ -440,6 +455,8 @@ void StationDirectory::writeRoster() const
     }
     doc["others"] = std::move(list);
     const std::string text = compactJsonUtf8(doc);
+    if (text == m_rosterWritten)
+        return;
     QString error;
     if (!makePrivateFile(m_services.rosterFile, &error))
         return;
@@ -448,7 +465,10 @@ void StationDirectory::writeRoster() const
         return;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(text.data(), qint64(text.size()));
-    out.commit();
+    if (!out.commit())
+        return;
+    m_rosterWritten = text;
+    m_rosterWrittenAtMs = m_timers.nowMs();
 }
 
 void StationDirectory::leave()
@@ -469,7 +489,7 @@ void StationDirectory::end()
     disconnect(m_services.preferences, nullptr, this, nullptr);
     if (m_channel)
         disconnect(m_channel, nullptr, this, nullptr);
-    for (Timers::Id* id : {&m_periodic, &m_changeTimer, &m_answerTimer, &m_settleTimer, &m_tickTimer}) {
+    for (Timers::Id* id : {&m_periodic, &m_changeTimer, &m_answerTimer, &m_settleTimer, &m_tickTimer, &m_rosterTimer}) {
         m_timers.cancel(*id);
         *id = Timers::None;
     }

@@ -66,6 +66,9 @@ public:
         // red; may be null in tests of the rule alone.
         NoticeQueue* notices = nullptr;
     };
+    // The roster file is written at most this often.
+    static constexpr qint64 RosterWriteSpacingMs = 1000;
+
     explicit StationDirectory(Services services, QObject* parent = nullptr);
     ~StationDirectory() override;
 
@@ -123,7 +126,10 @@ private:
     void settled();
     void tick();
     void refresh();
-    void writeRoster() const;
+    // The roster file follows what was heard at most once a second: a burst
+    // of announcements is one write, not one each.
+    void writeRoster();
+    void writeRosterNow();
     void warnUnconfirmed(Heard& station, const QString& why);
     void preferenceChangedElsewhere(const QString& key);
     // The routes in force: the printers' own (no routes without them).
@@ -149,6 +155,9 @@ private:
     Timers::Id m_answerTimer = Timers::None;
     Timers::Id m_settleTimer = Timers::None;
     Timers::Id m_tickTimer = Timers::None;
+    Timers::Id m_rosterTimer = Timers::None;
+    qint64 m_rosterWrittenAtMs = -1;
+    std::string m_rosterWritten;
     std::deque<CardRequest> m_waiting;
     // Incoming announcements in the current second, to bound their rate.
     qint64 m_rateWindowStartMs = 0;

@@ -197,13 +197,20 @@ TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
     // The newcomer is answered at once: each knows the other within seconds.
     hears(stageStation, bar);
     hears(*barStation, stage);
-    // What the stage's station heard, from a shell beside it.
+    // What the stage's station heard, from a shell beside it (the station
+    // writes what it heard at most once a second).
     {
-        QProcess routes;
-        routes.setProcessEnvironment(environment(stage.home));
-        routes.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"routes", "--json"});
-        ASSERT_TRUE(routes.waitForFinished(30000));
-        const QJsonObject listing = QJsonDocument::fromJson(routes.readAllStandardOutput()).object();
+        QJsonObject listing;
+        const auto heardOthers = [&] {
+            QProcess routes;
+            routes.setProcessEnvironment(environment(stage.home));
+            routes.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"routes", "--json"});
+            if (!routes.waitForFinished(30000))
+                return false;
+            listing = QJsonDocument::fromJson(routes.readAllStandardOutput()).object();
+            return !listing.value("others").toArray().isEmpty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(heardOthers, 10000));
         EXPECT_EQ(listing.value("station").toObject().value("name").toString(), stage.name);
         const QJsonArray others = listing.value("others").toArray();
         ASSERT_EQ(others.size(), 1) << QJsonDocument(listing).toJson().toStdString();

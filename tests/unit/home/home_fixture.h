@@ -97,6 +97,7 @@ struct HomeFixture
         s.retryJitter = jitter;
         s.network = networkWatch ? &*networkWatch : nullptr;
         s.history = history;
+        s.rosterFile = rosterFile;
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
             if (buildFailure)
@@ -287,6 +288,8 @@ struct HomeFixture
     RecordingPrintService printService;
     // Where requests are recorded, when a test gives one.
     PrintHistory* history = nullptr;
+    // Where the session leaves the stations it heard, when a test gives one.
+    QString rosterFile;
     Settings settings{Settings::Pairs{{"API_BASE_URL", "http://127.0.0.1:8000"},
                                       {"NUXT_PUBLIC_PUSHER_APP_KEY", "app-key"},
                                       {"NUXT_PUBLIC_PUSHER_HOST", "127.0.0.1"},

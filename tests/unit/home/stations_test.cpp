@@ -6,6 +6,8 @@
 #include "home_fixture.h"
 #include "printers/card_routing.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 
 namespace {
@@ -365,6 +367,41 @@ TEST_F(Stations, TheSessionsEndIsAnnouncedBeforeTheConnectionCloses)
         screen.reset();
         session.reset();
     }
+}
+
+// The roster file follows what was heard, but a burst of announcements is
+// one write a second, not one each; the write that follows says the last.
+TEST_F(Stations, TheRosterFileFollowsAnnouncementsAtMostOnceASecond)
+{
+    rosterFile = dir.filePath(QStringLiteral("runtime/stations.json"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("runtime"))));
+    ASSERT_NO_FATAL_FAILURE(startJoined());
+    const auto othersOnDisk = [&] {
+        QStringList names;
+        QFile f(rosterFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList{QStringLiteral("(no file)")};
+        const Json doc = Json::parse(f.readAll().toStdString(), nullptr, false);
+        for (const Json& other : doc.value("others", Json::array()))
+            names << QString::fromStdString(other.value("name", ""));
+        return names;
+    };
+    // Whatever the start wrote is a second old.
+    timers.advance(StationDirectory::RosterWriteSpacingMs);
+    timers.advance(StationDirectory::RosterWriteSpacingMs);
+    announce("a-bar", "Bar laptop", "9-16");
+    EXPECT_EQ(othersOnDisk(), QStringList{"Bar laptop"}) << "the first news goes out at once";
+
+    for (int i = 1; i <= 30; ++i)
+        announce("a-bar", QStringLiteral("Bar %1").arg(i).toUtf8().constData(), "9-16");
+    EXPECT_EQ(othersOnDisk(), QStringList{"Bar laptop"}) << "not written again within the second";
+    timers.advance(StationDirectory::RosterWriteSpacingMs);
+    EXPECT_EQ(othersOnDisk(), QStringList{"Bar 30"});
+
+    // Its end takes the file away, and nothing writes it again.
+    desk().end();
+    timers.advance(10 * StationDirectory::RosterWriteSpacingMs);
+    EXPECT_FALSE(QFile::exists(rosterFile));
 }
 
 TEST_F(Stations, CardsLeftElsewhereAreNoPartOfThisStationsBurst)
