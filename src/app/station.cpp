@@ -132,13 +132,14 @@ void Station::endCleanly()
     if (m_ended)
         return;
     m_ended = true;
+    // The others hear that this station goes, and what still waits for a
+    // person is filed as interrupted; a card the session still hands on as
+    // it ends joins the printers' lines before they are interrupted below.
+    m_session->close();
     const int interrupted = m_printService->interruptWaiting();
     // The answers, the interrupted ones too, wait on the event loop; the
     // desk that records them is still there, the loop may not turn again.
     QCoreApplication::sendPostedEvents();
-    // The others hear that this station goes; what still waits for a
-    // person is filed as interrupted before the history is written out.
-    m_session->close();
     if (m_history)
         m_history->flush();
     m_preferences->flush();

@@ -66,13 +66,10 @@ public:
 
     qint64 userId() const { return m_userId; }
     QString userName() const { return m_userName; }
-    const DeskServices& services() const { return m_services; }
 
-    const CardLedger& ledger() const { return m_ledger; }
     CardDispatch& dispatch() const { return *m_dispatch; }
     BurstGate& gate() const { return *m_gate; }
     StationDirectory& directory() const { return *m_directory; }
-    ChannelIntake& intake() const { return *m_intake; }
     ConnectionSupervisor& connection() const { return *m_connection; }
 
     // Lists the printers and opens the connection, neither waiting for the

@@ -98,8 +98,6 @@ public:
     void printSample();
     // Jobs handed to the service that it has not answered yet, all printers.
     int waitingJobs() const { return m_waitingTotal; }
-    // The history requests are filed in; may be null.
-    PrintHistory* history() const { return m_ledger.history(); }
 
     // The session ended: printers are no longer watched, and late answers
     // are recorded but change nothing on screen and raise no notice.

@@ -14,11 +14,6 @@ CardLedger::CardLedger(PrintHistory* history)
     : m_history(history)
 { }
 
-PrintHistory* CardLedger::history() const
-{
-    return m_history.data();
-}
-
 PrintRecord CardLedger::recordOf(const CardRequest& request)
 {
     PrintRecord record;

@@ -38,8 +38,6 @@ public:
 
     explicit CardLedger(PrintHistory* history = nullptr);
 
-    PrintHistory* history() const;
-
     // The entry a request starts: the game as it arrived (its own JSON when
     // nothing arrived), where it came from and who sent it.
     static PrintRecord recordOf(const CardRequest& request);

@@ -25,7 +25,6 @@ CardDesk& DeskSession::open(const User& user)
         m_desk->end();
     m_desk.reset();
     m_desk = std::make_unique<CardDesk>(user.id, user.name, m_services);
-    Q_EMIT opened(m_desk.get());
     return *m_desk;
 }
 

@@ -35,9 +35,6 @@ public:
     // desk ends, and the sign-in is erased.
     void signOut();
 
-Q_SIGNALS:
-    void opened(CardDesk* desk);
-
 private:
     DeskServices m_services;
     std::unique_ptr<CardDesk> m_desk;

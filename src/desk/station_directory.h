@@ -78,7 +78,7 @@ public:
     void setStationName(const QString& name);
     bool printsEveryCard() const { return m_printsEveryCard; }
     void setPrintsEveryCard(bool on);
-    OtherStationsModel* others() const { return const_cast<OtherStationsModel*>(&m_model); }
+    OtherStationsModel* others() { return &m_model; }
     QString summary() const;
 
     // A client was made: its account channel carries the announcements.

@@ -50,7 +50,6 @@ public:
     QString nextTry() const;
     bool reconnectUnderway() const;
     QStringList cleartextWarnings() const;
-    ConnectionSupervisor& supervisor() const { return m_supervisor; }
 
     Q_INVOKABLE void reconnectNow();
 

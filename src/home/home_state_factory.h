@@ -24,7 +24,6 @@ public:
     Q_INVOKABLE HomeState* createHomeState(const User& user, QObject* page);
 
     const HomeServices& services() const { return m_services; }
-    DeskSession& session() const { return m_session; }
 
 private:
     DeskSession& m_session;

@@ -50,7 +50,6 @@ public:
     bool printerReady() const;
     BoardRoutesState* boardRoutes() { return m_boardRoutes; }
     QString routeProblems() const;
-    CardDispatch& dispatch() const { return m_dispatch; }
 
     Q_INVOKABLE void loadPrinters();
     // With printers listed, asks the view to open the dialog

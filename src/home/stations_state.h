@@ -36,7 +36,6 @@ public:
     void setPrintsEveryCard(bool on);
     OtherStationsModel* others() const;
     QString summary() const;
-    StationDirectory& directory() const { return m_directory; }
 
 Q_SIGNALS:
     void stationNameChanged();
