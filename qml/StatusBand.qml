@@ -50,5 +50,22 @@ Rectangle {
             color: Theme.onToneContainer(band.status.tone)
             font: Theme.bodyExtraLarge
         }
+        // Cards that may not have printed stay said until someone acts.
+        RowLayout {
+            visible: band.status.offersPrintHere
+            Layout.alignment: Qt.AlignHCenter
+            spacing: Theme.spacingSmall
+            M3Button {
+                objectName: "printDoubtfulHere"
+                text: qsTr("Print here")
+                onClicked: band.status.printDoubtfulHere()
+            }
+            M3Button {
+                objectName: "dismissDoubtful"
+                variant: "text"
+                text: qsTr("Let be")
+                onClicked: band.status.dismissDoubtful()
+            }
+        }
     }
 }

@@ -65,9 +65,9 @@ station_units(STATION_PRINTERS_SOURCES printers board_routes card_routing print_
   printer_list_model HEADERS selected_printer_key)
 
 # desk
-station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_ledger channel_intake
+station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_keys card_ledger channel_intake
   channel_members connection_supervisor desk_session other_stations_model request_burst_window station_directory
-  station_identity station_roster HEADERS card_request)
+  stall_watch station_identity station_roster HEADERS card_request)
 
 # home
 station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state

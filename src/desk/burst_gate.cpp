@@ -56,6 +56,7 @@ void BurstGate::hold(CardRequest request)
     // A request filed as held already (it waited for the other stations)
     // keeps its entry.
     m_ledger.hold(request);
+    Q_EMIT cardHeld(request);
     const bool wasAsking = count() > 0;
     m_held.push_back(std::move(request));
     if (m_asking || wasAsking)

@@ -50,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void heldChanged();
+    // A card waits here for a person: this station has it.
+    void cardHeld(const CardRequest& request);
 
 private:
     void hold(CardRequest request);

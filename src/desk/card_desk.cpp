@@ -3,10 +3,12 @@
 
 #include "desk/card_desk.h"
 
+#include "core/log_categories.h"
 #include "core/settings.h"
 #include "desk/burst_gate.h"
 #include "desk/card_dispatch.h"
 #include "desk/channel_intake.h"
+#include "desk/stall_watch.h"
 #include "desk/station_directory.h"
 #include "platform/network_watch.h"
 
@@ -22,6 +24,7 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     m_dispatch = new CardDispatch(*services.printService, *services.preferences, *services.notices, m_ledger, this);
     m_gate = new BurstGate(*m_dispatch, m_ledger, *services.notices, *services.timers,
                            services.settings->printBurstLimit(), this);
+    m_stall = new StallWatch(*services.timers, services.wallClockMs, this);
     StationDirectory::Services directory;
     directory.timers = services.timers;
     directory.preferences = services.preferences;
@@ -31,6 +34,7 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     directory.version = QStringLiteral(STATION_VERSION);
     directory.rosterFile = services.rosterFile;
     directory.notices = services.notices;
+    directory.stall = m_stall;
     m_directory = new StationDirectory(directory, this);
     m_intake = new ChannelIntake(userId, m_ledger, *services.notices, this);
     m_connection = new ConnectionSupervisor(*services.timers, *services.token, *services.settings,
@@ -45,6 +49,18 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
             [connection = m_connection] { connection->notePrintRequest(QTime::currentTime()); });
     connect(m_intake, &ChannelIntake::cardArrived, m_directory, &StationDirectory::route);
     connect(m_directory, &StationDirectory::printHere, m_gate, &BurstGate::offer);
+    // The others hear which cards this station has, whether they print now
+    // or wait for a person here.
+    connect(m_dispatch, &CardDispatch::cardTaken, m_directory, &StationDirectory::acknowledge);
+    connect(m_gate, &BurstGate::cardHeld, m_directory, &StationDirectory::acknowledge);
+
+    connect(m_directory, &StationDirectory::gapFound, this, &CardDesk::gapFound);
+    connect(m_connection, &ConnectionSupervisor::statusChanged, this, &CardDesk::noteConnection);
+    connect(this, &CardDesk::gapFound, this, [](const QDateTime& from, const QDateTime& to, const QString& reason) {
+        qCWarning(lcChannel).noquote() << QStringLiteral("Not receiving %1–%2: %3")
+                                              .arg(from.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
+                                                   to.toLocalTime().toString(QStringLiteral("HH:mm:ss")), reason);
+    });
 
     if (NetworkWatch* network = services.network) {
         connect(network, &NetworkWatch::cameBack, m_connection, &ConnectionSupervisor::networkCameBack);
@@ -57,12 +73,37 @@ CardDesk::~CardDesk()
     end();
 }
 
+qint64 CardDesk::wallNowMs() const
+{
+    return m_services.wallClockMs ? m_services.wallClockMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void CardDesk::noteConnection()
+{
+    if (!m_started || m_ended)
+        return;
+    const qint64 now = wallNowMs();
+    if (!m_connection->isConnected()) {
+        if (m_downSinceMs < 0)
+            m_downSinceMs = now;
+        return;
+    }
+    if (m_downSinceMs < 0)
+        return;
+    const qint64 from = std::exchange(m_downSinceMs, -1);
+    if (now - from > StallWatch::StallAfterMs)
+        Q_EMIT gapFound(QDateTime::fromMSecsSinceEpoch(from, Qt::UTC), QDateTime::fromMSecsSinceEpoch(now, Qt::UTC),
+                        QStringLiteral("connection down"));
+}
+
 void CardDesk::start()
 {
     if (m_started || m_ended)
         return;
     m_started = true;
+    m_downSinceMs = wallNowMs(); // nothing arrives until the channel is joined
     m_dispatch->loadPrinters();
+    m_stall->start();
     m_connection->createClient();
 }
 
@@ -80,6 +121,7 @@ void CardDesk::end()
     m_gate->end();
     m_dispatch->end();
     m_connection->end();
+    m_stall->stop();
     if (NetworkWatch* network = m_services.network) {
         disconnect(network, nullptr, m_connection, nullptr);
         disconnect(m_connection, nullptr, network, nullptr);

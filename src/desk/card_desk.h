@@ -6,6 +6,7 @@
 #include "desk/card_ledger.h"
 #include "desk/connection_supervisor.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,7 @@ class PrintHistory;
 class PrintService;
 class Settings;
 class SignInToken;
+class StallWatch;
 class StationDirectory;
 class Timers;
 
@@ -45,6 +47,9 @@ struct DeskServices
     // Where the running station leaves the other stations it has heard, for
     // `print-station routes`; empty: nowhere.
     QString rosterFile;
+    // The wall clock in ms since the epoch (tests move it with their
+    // timers); none: the system's.
+    std::function<qint64()> wallClockMs;
 };
 
 // The signed-in session's printing machine, made when a sign-in is accepted
@@ -71,6 +76,7 @@ public:
     BurstGate& gate() const { return *m_gate; }
     StationDirectory& directory() const { return *m_directory; }
     ConnectionSupervisor& connection() const { return *m_connection; }
+    StallWatch& stallWatch() const { return *m_stall; }
 
     // Lists the printers and opens the connection, neither waiting for the
     // other; only the first call does anything.
@@ -84,8 +90,14 @@ public:
 
 Q_SIGNALS:
     void ended();
+    // A time longer than StallWatch::StallAfterMs in which this station
+    // could not receive: it stood still, or its connection was down.
+    void gapFound(const QDateTime& from, const QDateTime& to, const QString& reason);
 
 private:
+    void noteConnection();
+    qint64 wallNowMs() const;
+
     const qint64 m_userId;
     const QString m_userName;
     DeskServices m_services;
@@ -95,6 +107,8 @@ private:
     StationDirectory* m_directory = nullptr;
     ChannelIntake* m_intake = nullptr;
     ConnectionSupervisor* m_connection = nullptr;
+    StallWatch* m_stall = nullptr;
+    qint64 m_downSinceMs = -1; // wall clock; -1: receiving
     bool m_started = false;
     bool m_ended = false;
 };

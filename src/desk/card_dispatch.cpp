@@ -325,6 +325,7 @@ std::optional<CardDispatch::Accepted> CardDispatch::acceptedPrinter(const CardRe
 void CardDispatch::send(const CardRequest& request, const Accepted& accepted)
 {
     const PrinterInfo& printer = accepted.printer;
+    Q_EMIT cardTaken(request);
     ++m_waiting[printer.url];
     ++m_waitingTotal;
     Q_EMIT printerConditionsChanged();

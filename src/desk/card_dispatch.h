@@ -123,6 +123,8 @@ Q_SIGNALS:
     // The print service took a card for the chosen printer (it may still
     // wait there).
     void cardSent(const Game& game, const QDateTime& at);
+    // A card is on its way to a printer here (before the service answers).
+    void cardTaken(const CardRequest& request);
 
 private:
     void list(const std::optional<QString>& storedUrl, quint64 generation);

@@ -70,7 +70,7 @@ void CardLedger::refuse(const CardRequest& request, const QString& text, PrintRe
     m_history->recordRequest(record);
 }
 
-void CardLedger::leaveTo(const CardRequest& request, const QString& station) const
+void CardLedger::leaveTo(CardRequest& request, const QString& station) const
 {
     if (!m_history)
         return;
@@ -84,7 +84,13 @@ void CardLedger::leaveTo(const CardRequest& request, const QString& station) con
     record.remark = station;
     record.outcome = PrintRecord::Outcome::Elsewhere;
     record.outcomeText = text;
-    m_history->recordRequest(record);
+    request.entry = m_history->recordRequest(record);
+}
+
+void CardLedger::doubt(const CardRequest& request, const QString& text) const
+{
+    if (m_history && request.entry)
+        m_history->recordAnswer(request.entry, 0, PrintRecord::Outcome::Unconfirmed, text);
 }
 
 void CardLedger::close(const CardRequest& request, PrintRecord::Outcome outcome, const QString& text) const

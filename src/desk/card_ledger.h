@@ -58,7 +58,9 @@ public:
                 const QString& route = {}) const;
 
     // Another live station prints it: in this station's history as theirs.
-    void leaveTo(const CardRequest& request, const QString& station) const;
+    void leaveTo(CardRequest& request, const QString& station) const;
+    // Left to another station that never said it took it: maybe not printed.
+    void doubt(const CardRequest& request, const QString& text) const;
 
     // A held card's wait ended without printing (discarded, interrupted).
     void close(const CardRequest& request, PrintRecord::Outcome outcome, const QString& text) const;

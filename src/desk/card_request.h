@@ -27,6 +27,9 @@ struct PrintOrigin
     // member's name on the channel.
     QString senderId;
     QString senderName;
+    // Delivered long after it was sent: it waited in the socket while this
+    // station stood still (asleep, stopped).
+    bool late = false;
 };
 
 // One card on its way from the channel (or a click) to the printer. It
@@ -38,6 +41,9 @@ struct CardRequest
     Game game;
     PrintOrigin origin;
     quint64 entry = 0;
+    // The name every station of the account gives this request (CardKeys);
+    // empty until the stations' stage has named it.
+    QString key;
 };
 
 Q_DECLARE_METATYPE(CardRequest)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/timers.h"
+#include "desk/card_keys.h"
 #include "desk/card_request.h"
 #include "desk/other_stations_model.h"
 #include "desk/station_identity.h"
@@ -14,16 +15,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 class CardDispatch;
 class CardLedger;
 class ChannelSubscription;
 class PreferencesStore;
 class RealtimeClient;
+class StallWatch;
+struct Stall;
 
 class NoticeQueue;
 
@@ -45,6 +50,17 @@ class NoticeQueue;
 // second) and are decided then. A station that never heard another (the
 // usual single station) prints at once: only the very first join of a
 // second station can print a card that arrives in its first second twice.
+//
+// The station that takes a card says so ("client-card-taken", CardKeys'
+// name for it). A station that left a card to another waits for that word:
+// with none within CardTakenWaitMs it takes the card back when the other is
+// gone, joined again since, never says it takes cards, or has no printer
+// ready; otherwise no one can tell, and the card is kept as maybe not
+// printed (`doubtful`) until the word comes, the other goes, or a person
+// prints it here or lets it be. A card on boards this station took over
+// only lately waits TakeoverWaitMs for the previous owner's word first. And
+// after this station itself stood still, everything that arrived with the
+// stall waits StallSettleMs for the others' word before it is decided.
 class StationDirectory : public QObject
 {
     Q_OBJECT
@@ -65,6 +81,8 @@ public:
         // Where a card left to a station that may have missed it is said in
         // red; may be null in tests of the rule alone.
         NoticeQueue* notices = nullptr;
+        // Says when this station itself stood still; may be null.
+        StallWatch* stall = nullptr;
     };
     // The roster file is written at most this often.
     static constexpr qint64 RosterWriteSpacingMs = 1000;
@@ -73,6 +91,8 @@ public:
     ~StationDirectory() override;
 
     QString stationId() const { return m_id; }
+    // This run's word in the announcements (clones tell themselves apart by it).
+    QString session() const { return m_session; }
     QString stationName() const { return m_name; }
     // A name that cannot be kept leaves the name as it was (and says why).
     void setStationName(const QString& name);
@@ -87,8 +107,19 @@ public:
     void route(const CardRequest& request);
     // The id of the station that prints a card for `boardText` now.
     QString printerStationFor(const QString& boardText) const;
+    // This station took the card (sent it, or holds it for a person): the
+    // others hear so.
+    void acknowledge(const CardRequest& request);
     // A clean quit: tells the others at once, so they take its boards.
     void leave();
+
+    // Cards that may not have printed: left to a station that never said it
+    // took them, while no one can tell whether it did.
+    int doubtfulCount() const;
+    QStringList doubtfulGames() const;
+    // A person's answer: print them all here, or let them be.
+    void printDoubtfulHere();
+    void dismissDoubtful();
     // The session ended: no more announcements, timers or roster; cards
     // still waiting for the others' answers go on to be printed here.
     void end();
@@ -103,8 +134,13 @@ public:
         QDateTime heardAt;
         // Cards left to it since its last announcement: it had them only if
         // it stayed on the channel, which its next announcement tells.
-        int unconfirmed = 0;
-        QString firstUnconfirmed; // its game's name, when it is the only one
+        // It has said it took a card at least once: a station that never does
+        // is no station that prints.
+        bool saysTaken = false;
+        // When it last joined, and when it went (silent or leaving), on
+        // this station's clock; -1: never.
+        qint64 joinedAtMs = -1;
+        qint64 wentAtMs = -1;
     };
     const std::map<QString, Heard>& heard() const { return m_heard; }
 
@@ -112,12 +148,53 @@ Q_SIGNALS:
     // A card this station prints.
     void printHere(const CardRequest& request);
     void stationNameChanged();
+    void stationIdChanged();
+    void doubtfulChanged();
+    // A time this station could not receive: the computer slept, the
+    // process stood still.
+    void gapFound(const QDateTime& from, const QDateTime& to, const QString& reason);
     void printsEveryCardChanged();
     void summaryChanged();
 
 private:
+    // A card left to another station, or held for a station's word.
+    struct Pending
+    {
+        CardRequest request;
+        QString awaiting; // the station whose word is awaited
+        // Taken-over boards: printed here when no word comes.
+        bool printHereIfSilent = false;
+        qint64 arrivedMs = 0;
+        std::set<QString> excluded; // stations found not to have taken it
+        Timers::Id deadline = Timers::None;
+        bool doubtful = false;
+    };
     void onJoined();
     void onAnnouncement(const Json& data, const QString& senderId);
+    void onTaken(const Json& data, const QString& senderId);
+    bool fromThisAccount(const QString& senderId, const char* what);
+    void onOwnIdHeard(const StationAnnouncement& heard);
+    // Whether the loop stood still since the last beat; handles it first.
+    void checkStall();
+    void onStall(const Stall& stall);
+    void decide(CardRequest request);
+    void takeHere(const CardRequest& request);
+    void leaveCard(CardRequest request, const QString& owner, std::set<QString> excluded = {});
+    void awaitWord(Pending pending, qint64 waitMs);
+    void wordOverdue(const QString& key);
+    void redecide(Pending pending);
+    void reconsider(const QString& stationId);
+    void markDoubtful(Pending& pending);
+    void rememberTaken(const QString& key, const QString& station);
+    std::optional<QString> takenBy(const QString& key) const;
+    void sendTaken();
+    QString nameOf(const QString& stationId) const;
+    // The station that prints `board` among the live ones not in `excluded`;
+    // with `recentToo`, stations that went within TakeoverMemoryMs count as
+    // live (who printed it before the takeover).
+    QString ownerOf(const QString& boardText, const std::set<QString>& excluded, bool recentToo = false) const;
+    bool printerReady(const Heard& station) const;
+    void changeId(const QString& why);
     bool withinIncomingRate();
     void announce(AnnouncementReason reason);
     void noteOwnChange();
@@ -130,7 +207,6 @@ private:
     // of announcements is one write, not one each.
     void writeRoster();
     void writeRosterNow();
-    void warnUnconfirmed(Heard& station, const QString& why);
     void preferenceChangedElsewhere(const QString& key);
     // The routes in force: the printers' own (no routes without them).
     const BoardRoutes& ownRoutes() const;
@@ -139,6 +215,8 @@ private:
     Services m_services;
     Timers& m_timers;
     QString m_id;
+    QString m_session;
+    qint64 m_since = 0;
     QString m_name;
     bool m_printsEveryCard = false;
     bool m_othersSeen = false;
@@ -159,6 +237,16 @@ private:
     qint64 m_rosterWrittenAtMs = -1;
     std::string m_rosterWritten;
     std::deque<CardRequest> m_waiting;
+    CardKeys m_keys;
+    std::map<QString, Pending> m_pending; // by card key
+    std::map<QString, QString> m_takenBy; // card key -> station that took it
+    std::deque<std::pair<qint64, QString>> m_takenOrder;
+    QStringList m_outbox;
+    Timers::Id m_outboxTimer = Timers::None;
+    qint64 m_lastTakenSentMs = -CardTakenCoalesceMs;
+    // Cards decided before this (own clock) came in with a stall: late.
+    qint64 m_lateUntilMs = -1;
+    qint64 m_lastOwnIdLineMs = -60'000;
     // Incoming announcements in the current second, to bound their rate.
     qint64 m_rateWindowStartMs = 0;
     int m_rateCount = 0;

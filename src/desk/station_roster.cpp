@@ -68,6 +68,10 @@ Json StationAnnouncement::toJson() const
     j["version"] = version.toStdString();
     j["every_card"] = printsEveryCard;
     j["reason"] = reasonName(reason).toStdString();
+    if (!session.isEmpty()) {
+        j["session"] = session.toStdString();
+        j["since"] = since;
+    }
     return j;
 }
 
@@ -142,7 +146,58 @@ std::optional<StationAnnouncement> StationAnnouncement::fromJson(const Json& dat
             if (reasonName(r) == word)
                 a.reason = r;
     }
+    const auto session = textMember(data, "session", MaxStationIdChars, false, problem);
+    if (!session)
+        return std::nullopt;
+    a.session = *session;
+    if (const auto since = data.find("since"); since != data.end() && !since->is_null()) {
+        if (!since->is_number_integer())
+            return fail(QStringLiteral("\"since\" is not a whole number"));
+        a.since = since->get<qint64>();
+    }
     return a;
+}
+
+Json CardsTaken::toJson() const
+{
+    Json j = Json::object();
+    j["station"] = station.toStdString();
+    Json list = Json::array();
+    for (const QString& card : cards)
+        list.push_back(card.toStdString());
+    j["cards"] = std::move(list);
+    return j;
+}
+
+std::optional<CardsTaken> CardsTaken::fromJson(const Json& data, QString* problem)
+{
+    const auto fail = [&](const QString& why) -> std::optional<CardsTaken> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (!data.is_object())
+        return fail(QStringLiteral("not a JSON object"));
+    if (compactJsonUtf8(data, MaxAnnouncementBytes + 1).size() > MaxAnnouncementBytes)
+        return fail(QStringLiteral("larger than %1 KiB").arg(MaxAnnouncementBytes / 1024));
+    CardsTaken taken;
+    const auto station = textMember(data, "station", MaxStationIdChars, true, problem);
+    if (!station)
+        return std::nullopt;
+    if (station->isEmpty())
+        return fail(QStringLiteral("\"station\" is empty"));
+    taken.station = *station;
+    const auto cards = data.find("cards");
+    if (cards == data.end() || !cards->is_array())
+        return fail(QStringLiteral("\"cards\" is not a list"));
+    if (cards->size() > std::size_t(MaxCardsPerTaken))
+        return fail(QStringLiteral("more than %1 cards").arg(MaxCardsPerTaken));
+    for (const Json& card : *cards) {
+        if (!card.is_string() || card.get_ref<const std::string&>().size() > 40)
+            return fail(QStringLiteral("a card is not a short text"));
+        taken.cards << QString::fromStdString(card.get<std::string>());
+    }
+    return taken;
 }
 
 bool isStationLive(qint64 heardAtMs, qint64 nowMs)

@@ -7,6 +7,7 @@
 #include "realtime/realtime_message.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -21,6 +22,9 @@
 
 // The client event's name after "client-".
 inline const QString StationStatusEventName = QStringLiteral("station-status");
+// The station that took a card says so ("client-card-taken"), so the others
+// that left it to that station know it did.
+inline const QString CardTakenEventName = QStringLiteral("card-taken");
 
 // Timing of the announcements, on the station's own clock.
 inline constexpr qint64 StationAnnounceEveryMs = 30'000;
@@ -37,6 +41,25 @@ inline constexpr qint64 StationLinesRefreshMs = 5'000;
 // After joining, cards wait this long for the other stations' answers before
 // they are decided (see StationsState).
 inline constexpr qint64 StationSettleMs = 2'000;
+// A card left to another station that does not say it took it within this
+// long is looked at again: taken back when that station is gone or cannot
+// print, shown as maybe not printed when no one can tell.
+inline constexpr qint64 CardTakenWaitMs = 5'000;
+// A station that has just taken boards over (their station went silent or
+// said it leaves) waits this long for that station's word before printing
+// one of their cards: it may still be there.
+inline constexpr qint64 TakeoverWaitMs = 3'000;
+// How long after a station went its boards count as just taken over.
+inline constexpr qint64 TakeoverMemoryMs = 120'000;
+// After this station itself stood still (asleep, stopped), what arrived
+// meanwhile waits this long for the others' word on who printed it; longer
+// than TakeoverWaitMs, so a station deciding about one of this station's
+// cards while it slept has said so by then.
+inline constexpr qint64 StallSettleMs = 5'000;
+// Acknowledgements go out together: at most one frame this often, each
+// naming at most MaxCardsPerTaken cards.
+inline constexpr qint64 CardTakenCoalesceMs = 200;
+inline constexpr int MaxCardsPerTaken = 64;
 
 // Bounds on what is accepted from the channel: an announcement is a few
 // hundred bytes; anything past these is no station of ours.
@@ -72,9 +95,14 @@ struct StationAnnouncement
     QString version;
     bool printsEveryCard = false;
     AnnouncementReason reason = AnnouncementReason::Periodic;
+    // This run of the station: a random word, and when it joined (ms since
+    // the epoch). Two runs with one id are copies of one disk; the later
+    // takes a new id.
+    QString session;
+    qint64 since = 0;
 
     // The payload: {"id","name","boards","printers":[{"name","ready","problem"}],
-    // "version","every_card","reason"}.
+    // "version","every_card","reason","session","since"}.
     Json toJson() const;
     // None, with `problem` saying why, for anything that is not such an
     // object within the bounds above.
@@ -86,6 +114,17 @@ struct StationAnnouncement
         return id == o.id && name == o.name && boards == o.boards && printers == o.printers && version == o.version
             && printsEveryCard == o.printsEveryCard;
     }
+};
+
+// "client-card-taken": the station `station` took these cards (CardKeys'
+// names): it prints them, or holds them for a person.
+struct CardsTaken
+{
+    QString station;
+    QStringList cards;
+
+    Json toJson() const;
+    static std::optional<CardsTaken> fromJson(const Json& data, QString* problem);
 };
 
 // A station as the rule sees it.

@@ -35,6 +35,8 @@ QString PrintRecord::stateWord() const
         return QStringLiteral("Dropped");
     if (outcome == Outcome::Elsewhere)
         return QStringLiteral("For ") + remark;
+    if (outcome == Outcome::Unconfirmed)
+        return QStringLiteral("Not confirmed");
     if (jobState == QLatin1String("completed"))
         return QStringLiteral("Printed");
     if (jobState == QLatin1String("aborted"))
@@ -99,6 +101,7 @@ QString PrintRecord::outcomeName(Outcome outcome)
     case Outcome::Refused: return QStringLiteral("refused");
     case Outcome::Dropped: return QStringLiteral("dropped");
     case Outcome::Elsewhere: return QStringLiteral("elsewhere");
+    case Outcome::Unconfirmed: return QStringLiteral("unconfirmed");
     default: return QStringLiteral("pending");
     }
 }
@@ -106,7 +109,8 @@ QString PrintRecord::outcomeName(Outcome outcome)
 std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& name)
 {
     for (Outcome o : {Outcome::Pending, Outcome::Printed, Outcome::Queued, Outcome::Failed, Outcome::Interrupted,
-                      Outcome::Held, Outcome::Discarded, Outcome::Refused, Outcome::Dropped, Outcome::Elsewhere})
+                      Outcome::Held, Outcome::Discarded, Outcome::Refused, Outcome::Dropped, Outcome::Elsewhere,
+                      Outcome::Unconfirmed})
         if (outcomeName(o) == name)
             return o;
     return std::nullopt;

@@ -22,7 +22,9 @@ struct PrintRecord
     // full. `Dropped`: the request held no game the station could read.
     // `Elsewhere`: another station of the account prints it (its name in
     // `remark`); "Print here" prints it on this one too.
-    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted, Held, Discarded, Refused, Dropped, Elsewhere };
+    enum class Outcome { Pending, Printed, Queued, Failed, Interrupted, Held, Discarded, Refused, Dropped, Elsewhere,
+                         // Left to another station that never said it took it.
+                         Unconfirmed };
 
     qint64 id = 0;
     QDateTime arrivedAt;

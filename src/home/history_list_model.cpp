@@ -153,7 +153,9 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case DetailsRole: return detailsText(r, QDate::currentDate());
     case PlayersRole: return row.players;
     case ActionRole:
-        return r.outcome == PrintRecord::Outcome::Elsewhere ? QStringLiteral("Print here") : QStringLiteral("Reprint");
+        return r.outcome == PrintRecord::Outcome::Elsewhere || r.outcome == PrintRecord::Outcome::Unconfirmed
+            ? QStringLiteral("Print here")
+            : QStringLiteral("Reprint");
     default: return {};
     }
 }

@@ -150,7 +150,7 @@ QString HistoryState::reprintQuestion(qint64 entryId) const
     const PrintRecord* record = m_entries.recordWithId(entryId);
     if (!record || !m_printers || !m_printers->hasSelectedPrinter())
         return {};
-    if (record->outcome == PrintRecord::Outcome::Elsewhere)
+    if (record->outcome == PrintRecord::Outcome::Elsewhere || record->outcome == PrintRecord::Outcome::Unconfirmed)
         return QStringLiteral("Print %1 here on %2?").arg(record->gameName, m_printers->selectedPrinterName());
     return QStringLiteral("Print %1 again on %2?").arg(record->gameName, m_printers->selectedPrinterName());
 }

@@ -31,6 +31,7 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     m_interrupted = new InterruptedCardsState(services.startupReview, &dispatch, services.notices, this);
     m_status = new StationStatus(connection, &dispatch, this);
     m_status->followHeldRequests(m_held);
+    m_status->followDoubtfulCards(&m_desk.directory(), m_interrupted);
     connect(&m_desk, &CardDesk::ended, this, &HomeState::isLiveChanged);
     connect(&dispatch, &CardDispatch::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
         status->noteCardSent(game.name, game.board, at);

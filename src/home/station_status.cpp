@@ -3,9 +3,11 @@
 
 #include "home/station_status.h"
 
-#include "desk/connection_supervisor.h"
-#include "home/held_requests_state.h"
 #include "desk/card_dispatch.h"
+#include "desk/connection_supervisor.h"
+#include "desk/station_directory.h"
+#include "home/held_requests_state.h"
+#include "home/interrupted_cards_state.h"
 
 namespace {
 const QString Dash = QStringLiteral(" \u2014 ");
@@ -38,6 +40,11 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
                     + (in.heldRequests == 1
                            ? QStringLiteral("1 print request waits for your answer")
                            : QStringLiteral("%1 print requests wait for your answer").arg(in.heldRequests))};
+    if (in.doubtfulCards > 0)
+        return {Tone::Orange,
+                (in.doubtfulCards == 1 ? QStringLiteral("1 card may not have printed")
+                                       : QStringLiteral("%1 cards may not have printed").arg(in.doubtfulCards))
+                    + Dash + QStringLiteral("Print here")};
     // CUPS still takes the jobs of a printer that cannot print: they wait.
     if (in.printerProblem == PausedProblem)
         return {Tone::Orange, QStringLiteral("Printer paused") + Dash + QStringLiteral("cards wait in the queue")};
@@ -92,6 +99,33 @@ void StationStatus::followHeldRequests(HeldRequestsState* held)
     update();
 }
 
+void StationStatus::followDoubtfulCards(StationDirectory* directory, InterruptedCardsState* interrupted)
+{
+    m_directory = directory;
+    m_interrupted = interrupted;
+    if (directory)
+        connect(directory, &StationDirectory::doubtfulChanged, this, &StationStatus::update);
+    if (interrupted)
+        connect(interrupted, &InterruptedCardsState::offerChanged, this, &StationStatus::update);
+    update();
+}
+
+void StationStatus::printDoubtfulHere()
+{
+    if (m_directory)
+        m_directory->printDoubtfulHere();
+    if (m_interrupted && m_interrupted->count() > 0)
+        m_interrupted->printThem();
+}
+
+void StationStatus::dismissDoubtful()
+{
+    if (m_directory)
+        m_directory->dismissDoubtful();
+    if (m_interrupted && m_interrupted->count() > 0)
+        m_interrupted->dismiss();
+}
+
 void StationStatus::update()
 {
     if (!m_connection || !m_printers)
@@ -103,6 +137,9 @@ void StationStatus::update()
     in.printerName = m_printers->selectedPrinterName();
     in.printerProblem = m_printers->printerProblem();
     in.heldRequests = m_held ? m_held->count() : 0;
+    in.doubtfulCards = (m_directory ? m_directory->doubtfulCount() : 0) + (m_interrupted ? m_interrupted->count() : 0);
+    const bool offerChanged = (in.doubtfulCards > 0) != (m_doubtful > 0);
+    m_doubtful = in.doubtfulCards;
     if (const auto trouble = m_printers->routeTrouble()) {
         in.routePrinter = trouble->printerName;
         in.routeBoards = trouble->boards;
@@ -111,7 +148,7 @@ void StationStatus::update()
         in.routeFails = trouble->fails;
     }
     Line line = lineFor(in);
-    if (line.tone == m_line.tone && line.text == m_line.text)
+    if (line.tone == m_line.tone && line.text == m_line.text && !offerChanged)
         return;
     m_line = std::move(line);
     Q_EMIT changed();

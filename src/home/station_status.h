@@ -12,6 +12,8 @@
 
 class ConnectionSupervisor;
 class HeldRequestsState;
+class InterruptedCardsState;
+class StationDirectory;
 class CardDispatch;
 
 // The one line the home screen opens with, readable from across the hall:
@@ -24,6 +26,8 @@ class StationStatus : public QObject
     Q_PROPERTY(Tones::Tone tone READ tone NOTIFY changed)
     // "Last card: Quarter Final 2 · Board 3 · 14:32"; empty before the first.
     Q_PROPERTY(QString lastCard READ lastCard NOTIFY lastCardChanged)
+    // Cards that may not have printed wait for "Print here" or "Let be".
+    Q_PROPERTY(bool offersPrintHere READ offersPrintHere NOTIFY changed)
 public:
     // What the line is worked out from.
     struct Inputs
@@ -34,6 +38,9 @@ public:
         QString printerName; // empty: none chosen
         QString printerProblem; // empty: none known
         int heldRequests = 0; // waiting for a person's answer to the burst prompt
+        // Cards that may not have printed: left to a station that never
+        // said it took them, or interrupted by the last run's end.
+        int doubtfulCards = 0;
         // A route's printer that cannot print: its boards' cards fail, go
         // to the chosen printer, or wait (`routeProblem` empty: none).
         QString routePrinter;
@@ -59,6 +66,13 @@ public:
     void noteCardSent(const QString& gameName, const QString& board, const QDateTime& at);
     // Requests held behind the burst prompt print only once someone answers.
     void followHeldRequests(HeldRequestsState* held);
+    // Cards that may not have printed stay said until printed or let be.
+    void followDoubtfulCards(StationDirectory* directory, InterruptedCardsState* interrupted);
+    bool offersPrintHere() const { return m_doubtful > 0; }
+    // Prints every card that may not have printed on this station, or lets
+    // them be; either way the band stops saying so.
+    Q_INVOKABLE void printDoubtfulHere();
+    Q_INVOKABLE void dismissDoubtful();
 
 Q_SIGNALS:
     void changed();
@@ -70,6 +84,9 @@ private:
     QPointer<ConnectionSupervisor> m_connection;
     QPointer<CardDispatch> m_printers;
     QPointer<HeldRequestsState> m_held;
+    QPointer<StationDirectory> m_directory;
+    QPointer<InterruptedCardsState> m_interrupted;
     Line m_line;
+    int m_doubtful = 0;
     QString m_lastCard;
 };

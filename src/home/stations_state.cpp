@@ -9,6 +9,7 @@ StationsState::StationsState(StationDirectory& directory, QObject* parent)
     : QObject(parent)
     , m_directory(directory)
 {
+    connect(&directory, &StationDirectory::stationIdChanged, this, &StationsState::stationIdChanged);
     connect(&directory, &StationDirectory::stationNameChanged, this, &StationsState::stationNameChanged);
     connect(&directory, &StationDirectory::printsEveryCardChanged, this, &StationsState::printsEveryCardChanged);
     connect(&directory, &StationDirectory::summaryChanged, this, &StationsState::summaryChanged);

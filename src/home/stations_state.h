@@ -17,7 +17,7 @@ class StationDirectory;
 class StationsState : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString stationId READ stationId CONSTANT)
+    Q_PROPERTY(QString stationId READ stationId NOTIFY stationIdChanged)
     Q_PROPERTY(QString stationName READ stationName WRITE setStationName NOTIFY stationNameChanged)
     // "Print every card here": this station prints whatever the others do.
     Q_PROPERTY(bool printsEveryCard READ printsEveryCard WRITE setPrintsEveryCard NOTIFY printsEveryCardChanged)
@@ -38,6 +38,7 @@ public:
     QString summary() const;
 
 Q_SIGNALS:
+    void stationIdChanged();
     void stationNameChanged();
     void printsEveryCardChanged();
     void summaryChanged();

@@ -122,6 +122,7 @@ void RealtimeSocket::startLiveness()
     stopLiveness();
     m_lastLifeMs = m_timers.nowMs();
     m_pingTimer = m_timers.startCoarse(LivenessPingMs, [this] { sendLivenessPing(); });
+    m_deadDueMs = m_lastLifeMs + DeadAfterMs;
     m_deadTimer = m_timers.start(DeadAfterMs, [this] { checkLiveness(); });
 }
 
@@ -149,8 +150,19 @@ void RealtimeSocket::sendLivenessPing()
 void RealtimeSocket::checkLiveness()
 {
     m_deadTimer = Timers::None;
-    const qint64 quietMs = m_timers.nowMs() - m_lastLifeMs;
+    const qint64 now = m_timers.nowMs();
+    // Far later than due: this process stood still (stopped, suspended),
+    // and the silence was its own. What the server sent meanwhile waits in
+    // the socket; dropping the connection now would lose it. The route gets
+    // a fresh window and a ping.
+    if (now - m_deadDueMs > LateCheckMs) {
+        m_lastLifeMs = now;
+        if (m_transport && m_transportOpen)
+            m_transport->sendPing();
+    }
+    const qint64 quietMs = now - m_lastLifeMs;
     if (quietMs < DeadAfterMs) {
+        m_deadDueMs = now + DeadAfterMs - quietMs;
         m_deadTimer = m_timers.start(DeadAfterMs - quietMs, [this] { checkLiveness(); });
         return;
     }

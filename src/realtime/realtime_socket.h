@@ -48,6 +48,9 @@ public:
     // the protocol's keep-alive, minutes later.
     static constexpr qint64 LivenessPingMs = 5000;
     static constexpr qint64 DeadAfterMs = 10000;
+    // A check that fires this much later than due found the process itself
+    // stood still.
+    static constexpr qint64 LateCheckMs = 5000;
     static inline const QString DeadRouteReason = QStringLiteral("no answer from the server for 10 s");
     // The waits after tries that never opened, added up, that end a
     // recovery (at the failed try whose wait would reach it). A server that keeps accepting and dropping is waited for
@@ -148,4 +151,5 @@ private:
     Timers::Id m_pingTimer = Timers::None;
     Timers::Id m_deadTimer = Timers::None;
     qint64 m_lastLifeMs = 0;
+    qint64 m_deadDueMs = 0; // when the running check should fire
 };

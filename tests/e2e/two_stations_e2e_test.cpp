@@ -31,6 +31,8 @@ const QRegularExpression Started(QStringLiteral("^Print station \\S+ started; se
 const QRegularExpression Joined(QStringLiteral("^Users: "));
 const QRegularExpression Whispered(QStringLiteral("^whispered (\\d+)$"));
 const QString BarQueue = QStringLiteral("RollBar");
+// How long a station waits for another's word on a card it left to it.
+constexpr int CardTakenWaitSeconds = 5;
 
 QString pdfText(const QString& file)
 {
@@ -155,6 +157,14 @@ protected:
         ASSERT_TRUE(member.waitForLine(Whispered).hasMatch()) << member.output().toStdString();
     }
 
+    // Any client event, from a tab of the account that is no station.
+    void trigger(const QString& event, const QString& json)
+    {
+        member.write(QStringLiteral("trigger %1 %2").arg(event, json));
+        const QRegularExpression said(QStringLiteral("^triggered ") + QRegularExpression::escape(event) + '$');
+        ASSERT_TRUE(member.waitForLine(said).hasMatch()) << member.output().toStdString();
+    }
+
     // The games each queue has printed, in order.
     QStringList printed(const QString& queue)
     {
@@ -183,7 +193,8 @@ protected:
     StationSetup stage;
     StationSetup bar;
     NodePeer member;
-    const QStringList games{"Stage one", "Bar one", "Unrouted", "Bar while gone", "Bar back"};
+    const QStringList games{"Stage one",   "Bar one",         "Unrouted",      "Bar while gone", "Bar back",
+                            "Bar frozen",  "After a false leaving", "Phantom's",  "Bar while down", "Bar copied"};
 };
 
 } // namespace
@@ -258,4 +269,95 @@ TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
     QTest::qWait(3000);
     EXPECT_EQ(printed(E2eStack::Queue), QStringList({"Stage one", "Unrouted", "Bar while gone"}));
     EXPECT_EQ(printed(BarQueue), QStringList({"Bar one", "Bar back"}));
+}
+
+// The same two stations, and what a venue does to them short of a clean
+// quit: the bar's station frozen (SIGSTOP) with its socket open, a tab of
+// the account saying the bar's station leaves and announcing a station that
+// claims every board and prints nothing, the bar's station killed and
+// started again, and a copy of its disk started beside it. Each card comes
+// out exactly once.
+TEST_F(TwoStations, FrozenKilledImitatedOrCopiedEachCardComesOutOnce)
+{
+    PeerProcess stageStation;
+    start(stageStation, stage);
+    auto barStation = std::make_unique<PeerProcess>();
+    start(*barStation, bar);
+    hears(stageStation, bar);
+    hears(*barStation, stage);
+    ASSERT_EQ(stack.startMember(member), QString());
+    // The bar's station says it takes its cards.
+    whisper(QStringLiteral("Bar one"), QStringLiteral("Board 12"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 1)) << barStation->output().toStdString();
+
+    // Frozen past the stall bound, short of going silent: the stage's station
+    // keeps the card as maybe not printed; woken, the bar's station prints
+    // it once and says so.
+    ASSERT_EQ(::kill(pid_t(barStation->pid()), SIGSTOP), 0);
+    whisper(QStringLiteral("Bar frozen"), QStringLiteral("Board 13"));
+    ASSERT_TRUE(stageStation.waitForLine(QRegularExpression(QStringLiteral("^Bar frozen may not have printed")), 15000)
+                    .hasMatch())
+        << stageStation.output().toStdString();
+    QTest::qWait(3000);
+    ASSERT_EQ(::kill(pid_t(barStation->pid()), SIGCONT), 0);
+    ASSERT_TRUE(barStation->waitForLine(QRegularExpression(QStringLiteral("^This station stood still for \\d+ s")))
+                    .hasMatch())
+        << barStation->output().toStdString();
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 2, 20000)) << barStation->output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const PrintRecord& r : records(stage))
+                if (r.gameName == QStringLiteral("Bar frozen"))
+                    return r.stateWord() == QStringLiteral("For Bar laptop");
+            return false;
+        },
+        10000))
+        << stageStation.output().toStdString();
+
+    // A false "leaving" in the bar's name: the bar's station says at once it
+    // is there, and its card is its own.
+    trigger(QStringLiteral("station-status"),
+            QStringLiteral(R"({"id":"b-bar","name":"Bar laptop","boards":"9-16","reason":"leaving"})"));
+    ASSERT_TRUE(barStation->waitForLine(QRegularExpression(QStringLiteral("^A message in this station's name said it "
+                                                                          "leaves")))
+                    .hasMatch())
+        << barStation->output().toStdString();
+    whisper(QStringLiteral("After a false leaving"), QStringLiteral("Board 14"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 3, 20000)) << barStation->output().toStdString();
+
+    // A phantom with the smallest id claims every board and never takes a
+    // card: the card's own station prints it once the phantom stays silent.
+    trigger(QStringLiteral("station-status"),
+            QStringLiteral(R"({"id":"0-phantom","name":"Phantom","boards":"0-999999999","reason":"periodic"})"));
+    whisper(QStringLiteral("Phantom's"), QStringLiteral("Board 4"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 1, 20000)) << stageStation.output().toStdString();
+
+    // Killed: the card left to it meanwhile is printed by the stage's station
+    // once the bar's, started again, does not say it has it.
+    ASSERT_EQ(::kill(pid_t(barStation->pid()), SIGKILL), 0);
+    barStation->waitForExit();
+    whisper(QStringLiteral("Bar while down"), QStringLiteral("Board 15"));
+    barStation = std::make_unique<PeerProcess>();
+    start(*barStation, bar);
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 2, 30000)) << stageStation.output().toStdString();
+
+    // A copy of the bar's disk: the later run takes a new id, both say so.
+    StationSetup copy = bar;
+    copy.home = dir.filePath(QStringLiteral("bar-copy"));
+    seed(copy);
+    PeerProcess copied;
+    start(copied, copy);
+    ASSERT_TRUE(copied.waitForLine(QRegularExpression(QStringLiteral("^This station's id b-bar is in use")), 15000)
+                    .hasMatch())
+        << copied.output().toStdString();
+    ASSERT_TRUE(barStation->waitForLine(QRegularExpression(QStringLiteral("uses this station's id")), 15000).hasMatch())
+        << barStation->output().toStdString();
+    QTest::qWait(1500); // the copy's new id reaches the others
+    whisper(QStringLiteral("Bar copied"), QStringLiteral("Board 16"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(BarQueue, 4, 20000)) << barStation->output().toStdString();
+
+    // A moment for anything printed twice to show.
+    QTest::qWait(CardTakenWaitSeconds * 1000 + 3000);
+    EXPECT_EQ(printed(E2eStack::Queue), QStringList({"Phantom's", "Bar while down"}));
+    EXPECT_EQ(printed(BarQueue), QStringList({"Bar one", "Bar frozen", "After a false leaving", "Bar copied"}));
 }

@@ -25,7 +25,8 @@ void ManualTimers::advance(qint64 ms)
     const qint64 target = m_now + ms;
     while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
         auto node = m_queue.extract(m_queue.begin());
-        m_now = node.key().first;
+        // A process that stood still runs what fell due late, at the time it wakes.
+        m_now = std::max(m_now, node.key().first);
         node.mapped()();
     }
     m_now = target;

@@ -22,6 +22,9 @@ public:
     void advance(qint64 ms);
     // Runs what is due now (zero-delay posts included) without moving the clock.
     void runDue() { advance(0); }
+    // Moves the clock forward by `ms` and runs nothing: the process stood
+    // still (stopped, suspended) while time went on.
+    void standStill(qint64 ms) { m_now += ms; }
     // Time of the next pending timer, or -1 when none is pending.
     qint64 nextDueMs() const;
     int pendingCount() const { return int(m_queue.size()); }

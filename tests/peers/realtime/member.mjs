@@ -20,6 +20,7 @@
 // Commands on standard input, one a line:
 //          whisper <json>       channel.trigger("client-print-game", json);
 //                               a "sentAtMs" member is set to the send time
+//          trigger <event> <json>  channel.trigger("client-<event>", json);
 //          burst <n> <gapMs>    n whispers {seq, sentAtMs} with gapMs between
 //          reconnect            say "reconnecting", then drop the connection and open a new one at once
 //                               (so a test does not wait out pusher-js's own
@@ -115,6 +116,10 @@ lines.on('line', (line) => {
       setTimeout(next, gapMs);
     };
     next();
+  } else if (command === 'trigger') {
+    // Any client event, as any tab of the account could send it.
+    channel.trigger(`client-${rest[0]}`, JSON.parse(rest.slice(1).join(' ') || '{}'));
+    console.log(`triggered ${rest[0]}`);
   } else if (command === 'reconnect') {
     // Said first, so that a reader skips any "member ready" of the old
     // connection (pusher-js may have rejoined on its own meanwhile).

@@ -98,6 +98,9 @@ struct HomeFixture
         s.network = networkWatch ? &*networkWatch : nullptr;
         s.history = history;
         s.rosterFile = rosterFile;
+        // The wall clock goes with the virtual one, plus whatever a test
+        // lets pass while that one stands (a suspended computer).
+        s.wallClockMs = [this] { return wallClockBaseMs + timers.nowMs() + wallClockAheadMs; };
         s.clientFactory = [this](const RealtimeOptions& options) {
             builtWith.push_back(options);
             if (buildFailure)
@@ -278,6 +281,8 @@ struct HomeFixture
 
     QTemporaryDir dir;
     ManualTimers timers;
+    qint64 wallClockBaseMs = 1'800'000'000'000;
+    qint64 wallClockAheadMs = 0;
     ScriptedNetwork network{timers};
     // Spreads every retry wait when set (RealtimeOptions::jitter's rule).
     std::function<double()> jitter;

@@ -214,7 +214,7 @@ TEST_F(Stations, AMalformedAnnouncementIsOneLineAndChangesNothing)
 {
     startJoined();
     const std::vector<Json> bad = {Json("text"), Json::array(), Json{{"name", "no id"}},
-                                   Json{{"id", "x"}, {"boards", "3-x"}}, Json{{"id", "m-this"}, {"boards", "1-100"}}};
+                                   Json{{"id", "x"}, {"boards", "3-x"}}};
     for (const Json& data : bad) {
         SCOPED_TRACE(data.dump());
         const qsizetype before = lines.size();
@@ -252,8 +252,12 @@ TEST_F(Stations, AStationSilentFor75SecondsIsGoneAndItsBoardsComeToTheCatchAll)
     timers.advance(StationGoneAfterMs - 1);
     EXPECT_FALSE(printsHere("Board 12"));
     timers.advance(1);
-    EXPECT_TRUE(printsHere("Board 12"));
-    EXPECT_TRUE(printsHere("Stage"));
+    // Its boards are this station's now, after a short wait for its word.
+    const size_t before = printService.jobs.size();
+    EXPECT_FALSE(printsHere("Board 12"));
+    EXPECT_FALSE(printsHere("Stage"));
+    timers.advance(TakeoverWaitMs);
+    EXPECT_EQ(printService.jobs.size(), before + 2);
     EXPECT_EQ(otherLines(),
               QStringList{"Bar laptop — boards 9–16 — gone, not heard for 75 s; its boards go to the catch-all"});
     EXPECT_TRUE(stations().others()->data(stations().others()->index(0), OtherStationsModel::GoneRole).toBool());
@@ -264,58 +268,15 @@ TEST_F(Stations, AStationSilentFor75SecondsIsGoneAndItsBoardsComeToTheCatchAll)
     EXPECT_FALSE(printsHere("Board 12"));
     EXPECT_EQ(otherLines(), QStringList{"Bar laptop — boards 9–16 — ready, seen 0 s ago"});
 
-    // A clean quit hands them over at once.
+    // A clean quit hands them over at once (the cards left to it before,
+    // which it never said it took, are printed here first).
+    timers.advance(CardTakenWaitMs);
     announce("a-bar", "Bar laptop", "9-16", "leaving");
-    EXPECT_TRUE(printsHere("Board 12"));
+    const size_t afterLeaving = printService.jobs.size();
+    printsHere("Board 12");
+    timers.advance(TakeoverWaitMs);
+    EXPECT_EQ(printService.jobs.size(), afterLeaving + 1);
 }
-
-// A card left to another station is its to print only if it was on the
-// channel when the card came: its next word says so, a rejoin or a silence
-// says it may have missed it, and that is said in red here.
-struct MissedCase
-{
-    const char* what;
-    const char* next; // its next announcement; none: silence
-    bool red;
-};
-void PrintTo(const MissedCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-class StationsMissed : public Stations, public ::testing::WithParamInterface<MissedCase>
-{ };
-
-TEST_P(StationsMissed, CardsLeftToAStationThatMayHaveMissedThemAreSaidInRed)
-{
-    const MissedCase& c = GetParam();
-    startJoined();
-    announce("a-bar", "Bar laptop", "9-16", "joined");
-    drainNotices();
-    ASSERT_FALSE(printsHere("Board 12"));
-    ASSERT_FALSE(printsHere("Board 13"));
-    if (c.next)
-        announce("a-bar", "Bar laptop", "9-16", c.next);
-    else
-        timers.advance(StationGoneAfterMs);
-    const QStringList red = drainNotices().filter(QStringLiteral("red"));
-    if (c.red) {
-        ASSERT_EQ(red.size(), 1) << red.join('\n').toStdString();
-        EXPECT_TRUE(red[0].contains("2 cards left to Bar laptop may not have printed")) << red[0].toStdString();
-        EXPECT_TRUE(red[0].contains("\"Print here\" in the history")) << red[0].toStdString();
-    } else {
-        EXPECT_TRUE(red.isEmpty()) << red.join('\n').toStdString();
-    }
-    // Said once: a later word about the same station raises nothing more.
-    announce("a-bar", "Bar laptop", "9-16", "joined");
-    EXPECT_TRUE(drainNotices().filter(QStringLiteral("red")).isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(NextWord, StationsMissed,
-                         ::testing::Values(MissedCase{"its next periodic word: it stayed on the channel", "periodic",
-                                                      false},
-                                           MissedCase{"a clean quit after the cards", "leaving", false},
-                                           MissedCase{"it joined again: off the channel for a while", "joined", true},
-                                           MissedCase{"it went silent for 75 s", nullptr, true}));
 
 TEST_F(Stations, ACardLeftToAnotherStationIsFiledAsForItAndPrintsHereOnRequest)
 {
