@@ -94,7 +94,7 @@ TEST_F(StationSleep, HoldsTheLockWhileSignedInHearsTheSleepAndLetsGoAtQuit)
     station.stop(10000);
     const QStringList lines = station.output().split('\n');
     const qsizetype off = lines.indexOf(QStringLiteral("Keeping this computer awake: no (switched off)"));
-    const qsizetype ended = lines.indexOf(QRegularExpression(QStringLiteral("^Ended cleanly")));
+    const qsizetype ended = lines.indexOf(QRegularExpression(QStringLiteral("^Ended cleanly; .*$")));
     EXPECT_GE(off, 0) << station.output().toStdString();
     EXPECT_LT(off, ended) << station.output().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return logind.inhibitors().isEmpty(); }, 5000));

@@ -54,10 +54,10 @@ TEST_F(LogindSleep, HoldsTheLockWhileAskedAndClosesItWhenNot)
     DiagnosticCapture log;
     EXPECT_EQ(sleep->keepAwakeState(), Off);
     sleep->keepAwake(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sleep->keepAwakeState() == Held; }, 5000)) << sleep->keepAwakeState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sleep->keepAwakeState() == Held; }, 5000)) << sleep->keepAwakeState().toStdString();
     EXPECT_EQ(logind.inhibitCalls(), QStringList{TheLock});
     EXPECT_EQ(logind.inhibitors(), QStringList{TheLock});
-    EXPECT_TRUE(log.contains(Held)) << log.lines.join('\n');
+    EXPECT_TRUE(log.contains(Held)) << log.lines.join('\n').toStdString();
 
     // Asked again while held: still the one lock.
     sleep->keepAwake(true);
@@ -66,17 +66,17 @@ TEST_F(LogindSleep, HoldsTheLockWhileAskedAndClosesItWhenNot)
 
     sleep->keepAwake(false);
     EXPECT_EQ(sleep->keepAwakeState(), Off);
-    EXPECT_TRUE(inhibitorsBecome({})) << logind.inhibitors().join('\n');
-    EXPECT_TRUE(log.contains(Off)) << log.lines.join('\n');
+    EXPECT_TRUE(inhibitorsBecome({})) << logind.inhibitors().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(Off)) << log.lines.join('\n').toStdString();
 
     // On again takes a new lock; the object's end (the station quitting)
     // gives it back.
     sleep->keepAwake(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sleep->keepAwakeState() == Held; }, 5000)) << sleep->keepAwakeState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sleep->keepAwakeState() == Held; }, 5000)) << sleep->keepAwakeState().toStdString();
     EXPECT_EQ(logind.inhibitCalls().size(), 2);
     EXPECT_EQ(logind.inhibitors(), QStringList{TheLock});
     sleep.reset();
-    EXPECT_TRUE(inhibitorsBecome({})) << logind.inhibitors().join('\n');
+    EXPECT_TRUE(inhibitorsBecome({})) << logind.inhibitors().join('\n').toStdString();
 }
 
 // The switch moves again before logind's answer is in: the last word wins,
@@ -101,7 +101,7 @@ TEST_F(LogindSleep, TheLastWordBeforeTheAnswerDecides)
         // station's copy is closed).
         ASSERT_TRUE(QTest::qWaitFor([&] { return logind.inhibitCalls().size() == callsBefore + 1; }, 5000));
         EXPECT_TRUE(inhibitorsBecome(c.held ? QStringList{TheLock} : QStringList{}))
-            << logind.inhibitors().join('\n');
+            << logind.inhibitors().join('\n').toStdString();
         QTest::qWait(100);
         EXPECT_EQ(sleep->keepAwakeState(), c.held ? Held : Off);
         EXPECT_EQ(logind.inhibitCalls().size(), callsBefore + 1);
@@ -115,9 +115,9 @@ TEST_F(LogindSleep, PrepareForSleepSaysAboutToSleepThenResumed)
     QStringList heard;
     QObject::connect(sleep.get(), &SystemSleep::aboutToSleep, [&] { heard << "about to sleep"; });
     QObject::connect(sleep.get(), &SystemSleep::resumed, [&] { heard << "resumed"; });
-    ASSERT_TRUE(logind.announceSleep(true)) << logind.error();
-    ASSERT_TRUE(logind.announceSleep(false)) << logind.error();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 5000)) << heard.join(", ");
+    ASSERT_TRUE(logind.announceSleep(true)) << logind.error().toStdString();
+    ASSERT_TRUE(logind.announceSleep(false)) << logind.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 5000)) << heard.join(", ").toStdString();
     EXPECT_EQ(heard, (QStringList{"about to sleep", "resumed"}));
 }
 
@@ -146,7 +146,7 @@ TEST(LogindSleepUnavailable, SaysWhyTheComputerIsNotKeptAwake)
             if (c.setup == Setup::LogindRefuses)
                 ASSERT_TRUE(logind.refuseInhibit(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                                  QStringLiteral("Not while the lid is taped shut")))
-                    << logind.error();
+                    << logind.error().toStdString();
             bus = logind.connect(QStringLiteral("station"));
         }
         DiagnosticCapture log;
@@ -154,8 +154,8 @@ TEST(LogindSleepUnavailable, SaysWhyTheComputerIsNotKeptAwake)
             LogindSystemSleep sleep(bus);
             sleep.keepAwake(true);
             ASSERT_TRUE(QTest::qWaitFor([&] { return sleep.keepAwakeState().startsWith(c.startsWith); }, 5000))
-                << sleep.keepAwakeState();
-            EXPECT_TRUE(log.contains(sleep.keepAwakeState())) << log.lines.join('\n');
+                << sleep.keepAwakeState().toStdString();
+            EXPECT_TRUE(log.contains(sleep.keepAwakeState())) << log.lines.join('\n').toStdString();
             EXPECT_TRUE(logind.inhibitors().isEmpty());
             sleep.keepAwake(false);
             EXPECT_EQ(sleep.keepAwakeState(), Off);

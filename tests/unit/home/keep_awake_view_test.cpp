@@ -49,17 +49,17 @@ TEST_F(KeepAwakeView, TheSwitchHoldsTheLockWhileSignedInAndKeepsTheChoice)
     // Nothing stored: on, and the sign-in took the lock.
     ASSERT_TRUE(shown("keepAwake"));
     EXPECT_TRUE(switchShowsOn());
-    ASSERT_TRUE(locksBecome({TheLock})) << logind.inhibitors().join('\n');
+    ASSERT_TRUE(locksBecome({TheLock})) << logind.inhibitors().join('\n').toStdString();
     DiagnosticsState* diagnostics = pageState->diagnostics();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return diagnostics->keepAwake() == "Keeping this computer awake: yes (logind inhibitor held)"; }, 5000))
-        << diagnostics->keepAwake();
+        << diagnostics->keepAwake().toStdString();
     EXPECT_TRUE(diagnostics->report().contains("\nKeeping this computer awake: yes (logind inhibitor held)\n"))
-        << diagnostics->report();
+        << diagnostics->report().toStdString();
 
     click("keepAwake");
     EXPECT_FALSE(switchShowsOn());
-    EXPECT_TRUE(locksBecome({})) << logind.inhibitors().join('\n');
+    EXPECT_TRUE(locksBecome({})) << logind.inhibitors().join('\n').toStdString();
     EXPECT_EQ(diagnostics->keepAwake(), "Keeping this computer awake: no (switched off)");
     prefs->flush();
     {
@@ -70,18 +70,18 @@ TEST_F(KeepAwakeView, TheSwitchHoldsTheLockWhileSignedInAndKeepsTheChoice)
 
     click("keepAwake");
     EXPECT_TRUE(switchShowsOn());
-    EXPECT_TRUE(locksBecome({TheLock})) << logind.inhibitors().join('\n');
+    EXPECT_TRUE(locksBecome({TheLock})) << logind.inhibitors().join('\n').toStdString();
     EXPECT_EQ(logind.inhibitCalls().size(), 2);
 
     // Signed out, the computer may sleep; the switch moving meanwhile takes
     // nothing.
     pageState->signOut();
-    EXPECT_TRUE(locksBecome({})) << logind.inhibitors().join('\n');
+    EXPECT_TRUE(locksBecome({})) << logind.inhibitors().join('\n').toStdString();
     KeepAwakeSwitch& keepAwake = deskSession().keepAwake();
     keepAwake.setOn(false);
     keepAwake.setOn(true);
     QTest::qWait(200);
-    EXPECT_TRUE(logind.inhibitors().isEmpty()) << logind.inhibitors().join('\n');
+    EXPECT_TRUE(logind.inhibitors().isEmpty()) << logind.inhibitors().join('\n').toStdString();
     EXPECT_EQ(logind.inhibitCalls().size(), 2);
 }
 
