@@ -7,8 +7,9 @@ import QtQuick.Layouts
 import Brindlecot.Station
 
 // "Diagnostics": what someone helping over the phone asks first (version,
-// settings file, addresses, printer, log file, the connection's latest
-// changes), and "Copy report" to paste all of it into a message.
+// settings file, addresses, printer, log file, whether the computer is kept
+// awake, the connection's latest changes), and "Copy report" to paste all of
+// it into a message.
 M3Dialog {
     id: dialog
 
@@ -92,6 +93,11 @@ M3Dialog {
                 label: qsTr("Log file")
                 value: dialog.diagnostics.logFile
                 valueName: "diagnosticsLogFile"
+            }
+            Fact {
+                label: qsTr("Sleep")
+                value: dialog.diagnostics.keepAwake
+                valueName: "diagnosticsKeepAwake"
             }
 
             Label {

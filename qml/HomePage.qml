@@ -150,7 +150,6 @@ Page {
 
             StartupCard {
                 objectName: "startupCard"
-                visible: page.home.offersStartAtLogin
                 home: page.home
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium

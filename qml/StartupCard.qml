@@ -8,7 +8,8 @@ import Brindlecot.Station
 
 // The home screen's "Running all day" card: the switch that has the user's
 // desktop session start the station at log-in, since a station that is not
-// running prints nothing.
+// running prints nothing, and the one that keeps the computer from sleeping
+// by itself while signed in, since a sleeping one prints nothing either.
 M3Card {
     id: card
 
@@ -21,6 +22,7 @@ M3Card {
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingMedium
+            visible: card.home.offersStartAtLogin
 
             Label {
                 Layout.fillWidth: true
@@ -43,8 +45,35 @@ M3Card {
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
+            visible: card.home.offersStartAtLogin
             color: Theme.grey
             text: qsTr("Opens the station by itself when you log in to this computer.")
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingMedium
+
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: qsTr("Keep this computer awake while signed in")
+                font: Theme.titleMedium
+            }
+            M3Switch {
+                objectName: "keepAwake"
+                checked: card.home.keepsAwake
+                onToggled: {
+                    card.home.keepsAwake = checked;
+                    checked = Qt.binding(() => card.home.keepsAwake);
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: Theme.grey
+            text: qsTr("Stops it going to sleep by itself, which would miss every card sent meanwhile.")
         }
     }
 }

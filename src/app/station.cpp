@@ -14,6 +14,7 @@
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/logind_system_sleep.h"
 #include "platform/network_watch.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
@@ -26,6 +27,7 @@
 #include "signin/user.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QQmlEngine>
 
 Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
@@ -77,6 +79,13 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     desk.history = m_history.get();
     m_network = std::make_unique<NetworkWatch>();
     desk.network = m_network.get();
+    // Without a system bus this says so in its state line, and nothing else.
+    m_sleep = std::make_unique<LogindSystemSleep>(QDBusConnection::systemBus());
+    connect(m_sleep.get(), &SystemSleep::aboutToSleep, this,
+            [] { qCInfo(lcPower).noquote() << QStringLiteral("System going to sleep"); });
+    connect(m_sleep.get(), &SystemSleep::resumed, this,
+            [] { qCInfo(lcPower).noquote() << QStringLiteral("System woke up"); });
+    desk.sleep = m_sleep.get();
     desk.retryJitter = RealtimeOptions::defaultJitter();
     desk.rosterFile = rosterFileIn(paths.runtimeFolder);
     Timers* timers = m_timers.get();

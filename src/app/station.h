@@ -27,6 +27,7 @@ class SecretStore;
 class SignInToken;
 class SignInStateFactory;
 class StartupReview;
+class SystemSleep;
 class Theme;
 
 // Services a test brings of its own; whatever is left empty is created as in
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<StartupReview> m_startupReview;
     std::unique_ptr<NetworkChannelAuthHttp> m_authHttp;
     std::unique_ptr<NetworkWatch> m_network;
+    // Before the session, which lets go of its lock as it ends.
+    std::unique_ptr<SystemSleep> m_sleep;
     std::unique_ptr<SignInStateFactory> m_signIn;
     std::unique_ptr<DeskSession> m_session;
     std::unique_ptr<HomeStateFactory> m_home;

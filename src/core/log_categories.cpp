@@ -21,6 +21,7 @@ Q_LOGGING_CATEGORY(lcPrinting, "station.printing", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcHistory, "station.history", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPreview, "station.preview", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAutostart, "station.autostart", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPower, "station.power", QtInfoMsg)
 
 const char* diagnosticPrefixOf(const char* categoryName)
 {

@@ -27,6 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrinting) // station.printing
 Q_DECLARE_LOGGING_CATEGORY(lcHistory) // station.history: "History: "
 Q_DECLARE_LOGGING_CATEGORY(lcPreview) // station.preview: "Preview: "
 Q_DECLARE_LOGGING_CATEGORY(lcAutostart) // station.autostart: "Autostart: "
+Q_DECLARE_LOGGING_CATEGORY(lcPower) // station.power: keeping the computer awake, its sleeps
 
 // The console prefix of a category's lines ("" for none); nullptr for a
 // category that is not the station's own.

@@ -24,6 +24,7 @@ class Settings;
 class SignInToken;
 class StallWatch;
 class StationDirectory;
+class SystemSleep;
 class Timers;
 
 // What a signed-in session is built on; `Station` wires these once.
@@ -41,6 +42,9 @@ struct DeskServices
     PrintHistory* history = nullptr;
     // Says when the network comes back; none: retries go by time alone.
     NetworkWatch* network = nullptr;
+    // Keeps the computer awake while signed in, and says when it sleeps and
+    // wakes; none: the system's sleep is left alone.
+    SystemSleep* sleep = nullptr;
     // Spreads the connection's retry delay (RealtimeOptions::jitter's rule);
     // none: no spread.
     std::function<double()> retryJitter;

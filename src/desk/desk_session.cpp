@@ -11,9 +11,14 @@
 DeskSession::DeskSession(DeskServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_keepAwake(new KeepAwakeSwitch(*m_services.preferences, m_services.sleep, this))
 { }
 
-DeskSession::~DeskSession() = default;
+// The run ends without a sign-out: the computer may sleep again.
+DeskSession::~DeskSession()
+{
+    m_keepAwake->setSignedIn(false);
+}
 
 CardDesk& DeskSession::open(const User& user)
 {
@@ -25,6 +30,7 @@ CardDesk& DeskSession::open(const User& user)
         m_desk->end();
     m_desk.reset();
     m_desk = std::make_unique<CardDesk>(user.id, user.name, m_services);
+    m_keepAwake->setSignedIn(true);
     return *m_desk;
 }
 
@@ -32,6 +38,7 @@ void DeskSession::close()
 {
     if (m_desk)
         m_desk->end();
+    m_keepAwake->setSignedIn(false);
 }
 
 void DeskSession::signOut()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desk/card_desk.h"
+#include "desk/keep_awake_switch.h"
 
 #include <QObject>
 
@@ -14,7 +15,8 @@ struct User;
 // Holds the signed-in session's desk for the whole run: opened when a
 // sign-in is accepted, ended at sign-out or quit. An ended desk is kept
 // (screens still showing it read its last state) until the next sign-in
-// replaces it or the run ends.
+// replaces it or the run ends. While a desk is open, and the switch says so,
+// the computer is kept awake.
 class DeskSession : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     const DeskServices& services() const { return m_services; }
     // The current desk, ended or not; null before the first sign-in.
     CardDesk* desk() const { return m_desk.get(); }
+    // "Keep this computer awake while signed in", for the run.
+    KeepAwakeSwitch& keepAwake() const { return *m_keepAwake; }
 
     // The desk of `user`'s session: the one open already for that account,
     // else a new one (replacing an ended one, or ending another account's).
@@ -38,4 +42,5 @@ public:
 private:
     DeskServices m_services;
     std::unique_ptr<CardDesk> m_desk;
+    KeepAwakeSwitch* m_keepAwake = nullptr;
 };

@@ -47,6 +47,8 @@ QString diagnosticsReport(const DiagnosticsFacts& facts)
           << QStringLiteral("Chosen printer: ") + orElse(facts.chosenPrinter, QStringLiteral("none"))
           << QStringLiteral("Printer state: ") + orElse(facts.printerState, QStringLiteral("not looked at yet"))
           << QStringLiteral("Log file: ") + orElse(facts.logFile, QStringLiteral("none"));
+    if (!facts.keepAwake.isEmpty())
+        lines << facts.keepAwake;
     QString connection = QStringLiteral("Connection: ") + asSentence(facts.connectionStatus);
     if (!facts.connectionReason.isEmpty() && !facts.connectionStatus.contains(facts.connectionReason))
         connection += QLatin1Char(' ') + asSentence(facts.connectionReason);

@@ -19,6 +19,7 @@ struct DiagnosticsFacts
     QString chosenPrinter; // empty: none chosen
     QString printerState; // "ready", the problem, or empty: not looked at yet
     QString logFile; // empty: this run keeps no log
+    QString keepAwake; // "Keeping this computer awake: …"; empty: not known
     QString connectionStatus;
     QString connectionReason;
     QList<ConnectionChange> connectionChanges; // oldest first

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "desk/connection_supervisor.h"
 #include "desk/card_dispatch.h"
+#include "desk/keep_awake_switch.h"
 #include "realtime/realtime_url.h"
 
 #include <QClipboard>
@@ -67,9 +68,25 @@ QStringList DiagnosticsState::connectionChanges() const
     return lines;
 }
 
+QString DiagnosticsState::keepAwake() const
+{
+    return m_keepAwake ? m_keepAwake->state() : QString();
+}
+
+void DiagnosticsState::followKeepAwake(KeepAwakeSwitch* keepAwake)
+{
+    if (m_keepAwake)
+        disconnect(m_keepAwake, nullptr, this, nullptr);
+    m_keepAwake = keepAwake;
+    if (keepAwake)
+        connect(keepAwake, &KeepAwakeSwitch::stateChanged, this, &DiagnosticsState::changed);
+    Q_EMIT changed();
+}
+
 DiagnosticsFacts DiagnosticsState::facts() const
 {
     DiagnosticsFacts facts = m_facts;
+    facts.keepAwake = keepAwake();
     if (m_printers && m_printers->hasSelectedPrinter()) {
         facts.chosenPrinter = m_printers->selectedPrinterName();
         facts.printerState = m_printers->printerReady() ? QStringLiteral("ready") : m_printers->printerProblem();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class ConnectionSupervisor;
+class KeepAwakeSwitch;
 class NoticeQueue;
 class CardDispatch;
 class Settings;
@@ -33,6 +34,8 @@ class DiagnosticsState : public QObject
     Q_PROPERTY(QString printerState READ printerState NOTIFY changed)
     // Newest first.
     Q_PROPERTY(QStringList connectionChanges READ connectionChanges NOTIFY changed)
+    // "Keeping this computer awake: yes (…)" or why not.
+    Q_PROPERTY(QString keepAwake READ keepAwake NOTIFY changed)
     Q_PROPERTY(QString report READ report NOTIFY changed)
 public:
     // `logFile`: empty when this run keeps no log.
@@ -49,6 +52,9 @@ public:
     void setAccount(const QString& account) { m_facts.account = account; }
     QString printerState() const;
     QStringList connectionChanges() const;
+    QString keepAwake() const;
+    // The switch whose state the view shows; none: the line is left out.
+    void followKeepAwake(KeepAwakeSwitch* keepAwake);
     QString report() const { return diagnosticsReport(facts()); }
 
     DiagnosticsFacts facts() const;
@@ -63,5 +69,6 @@ private:
     DiagnosticsFacts m_facts; // the parts that never change
     QPointer<ConnectionSupervisor> m_connection;
     QPointer<CardDispatch> m_printers;
+    QPointer<KeepAwakeSwitch> m_keepAwake;
     NoticeQueue* m_notices;
 };

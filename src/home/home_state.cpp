@@ -8,6 +8,7 @@
 #include "desk/card_dispatch.h"
 #include "desk/connection_supervisor.h"
 #include "desk/desk_session.h"
+#include "desk/keep_awake_switch.h"
 #include "desk/station_directory.h"
 #include "home/card_picture.h"
 #include "platform/autostart_entry.h"
@@ -27,12 +28,14 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     m_diagnostics =
         new DiagnosticsState(*services.settings, services.logFile, connection, &dispatch, services.notices, this);
     m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(m_desk.userName()).arg(m_desk.userId()));
+    m_diagnostics->followKeepAwake(&session.keepAwake());
     m_history = new HistoryState(services.history, &dispatch, services.notices, this);
     m_interrupted = new InterruptedCardsState(services.startupReview, &dispatch, services.notices, this);
     m_status = new StationStatus(connection, &dispatch, this);
     m_status->followHeldRequests(m_held);
     m_status->followDoubtfulCards(&m_desk.directory(), m_interrupted);
     connect(&m_desk, &CardDesk::ended, this, &HomeState::isLiveChanged);
+    connect(&session.keepAwake(), &KeepAwakeSwitch::onChanged, this, &HomeState::keepsAwakeChanged);
     connect(&dispatch, &CardDispatch::cardSent, m_status, [status = m_status](const Game& game, const QDateTime& at) {
         status->noteCardSent(game.name, game.board, at);
     });
@@ -82,6 +85,16 @@ void HomeState::setStartsAtLogin(bool on)
     }
     // Either way the switch shows what the entry now is.
     Q_EMIT startsAtLoginChanged();
+}
+
+bool HomeState::keepsAwake() const
+{
+    return m_session.keepAwake().isOn();
+}
+
+void HomeState::setKeepsAwake(bool on)
+{
+    m_session.keepAwake().setOn(on);
 }
 
 void HomeState::signOut()

@@ -69,6 +69,9 @@ class HomeState : public QObject
     // "Start when I log in": whether the user's session starts the station.
     Q_PROPERTY(bool offersStartAtLogin READ offersStartAtLogin CONSTANT)
     Q_PROPERTY(bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
+    // "Keep this computer awake while signed in": the run's switch, stored
+    // in the preferences.
+    Q_PROPERTY(bool keepsAwake READ keepsAwake WRITE setKeepsAwake NOTIFY keepsAwakeChanged)
 public:
     // `session` holds an open desk: the screen shows that one.
     HomeState(DeskSession& session, const HomeServices& services, QObject* parent = nullptr);
@@ -94,6 +97,8 @@ public:
     // Writes or removes the autostart entry; a red notice when that fails,
     // and the switch goes back to what the entry is.
     void setStartsAtLogin(bool on);
+    bool keepsAwake() const;
+    void setKeepsAwake(bool on);
     bool isLive() const;
     NoticeQueue* notices() const { return m_services.notices; }
 
@@ -109,6 +114,7 @@ Q_SIGNALS:
     void loggedOut();
     void isLiveChanged();
     void startsAtLoginChanged();
+    void keepsAwakeChanged();
 
 private:
     DeskSession& m_session;

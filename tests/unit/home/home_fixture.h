@@ -96,6 +96,7 @@ struct HomeFixture
         s.notices = &notices;
         s.retryJitter = jitter;
         s.network = networkWatch ? &*networkWatch : nullptr;
+        s.sleep = sleep;
         s.history = history;
         s.rosterFile = rosterFile;
         // The wall clock goes with the virtual one, plus whatever a test
@@ -288,6 +289,8 @@ struct HomeFixture
     std::function<double()> jitter;
     // The system's network reports, played by the test when set.
     std::optional<NetworkWatch> networkWatch;
+    // What keeps the computer awake; none: the system's sleep is left alone.
+    SystemSleep* sleep = nullptr;
     ScriptedAuthHttp http{timers};
     NoticeQueue notices{timers};
     RecordingPrintService printService;

@@ -208,6 +208,7 @@ TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
     printService.reportCondition("ipp://localhost/printers/roll-a", "the printer is paused");
     EXPECT_EQ(shownText("diagnosticsPrinterState"), "the printer is paused");
     EXPECT_EQ(shownText("diagnosticsLogFile"), dir.filePath("state/station.log"));
+    EXPECT_EQ(shownText("diagnosticsKeepAwake"), "Keeping this computer awake: no (this system offers no way to)");
 
     // A change while the view is open shows at the top of its list.
     pusherError(QStringLiteral("Over quota"));
@@ -223,6 +224,7 @@ TEST_F(HomePageView, DiagnosticsShowTheStationAndCopyAReportWithoutTheToken)
     EXPECT_EQ(copied, diagnostics->report());
     for (const char* part :
          {"Brindlecot Printing Tool " STATION_VERSION, "Chosen printer: Roll A", "Printer state: the printer is paused",
+          "Keeping this computer awake: no (this system offers no way to)",
           "Signed in as: Ada (account ", "WebSocket address: ws://127.0.0.1:6001/app/app-key", "Over quota"})
         EXPECT_TRUE(copied.contains(QLatin1String(part))) << part << "\n" << copied.toStdString();
     EXPECT_FALSE(copied.contains("secret-token"));

@@ -91,7 +91,7 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
     const std::vector<const char*> controls = {"refreshPrinters", "showHistory",     "showDiagnostics",
                                                "logout",          "printerDropDown", "showPrinterSelectionDialog",
                                                "reconnectNow",    "printSample",     "previewSample",
-                                               "startAtLogin"};
+                                               "startAtLogin",    "keepAwake"};
     QStringList reached;
     QStringList ringless;
     for (int i = 0; i < 40 && reached.size() < int(controls.size()); ++i) {
