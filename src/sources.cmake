@@ -38,7 +38,7 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
-  cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store network_watch qt_timers
+  cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store kept_secret network_watch qt_timers
   single_instance terminal_input termination_signals user_folders HEADERS print_service secret_store)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
@@ -65,9 +65,9 @@ station_units(STATION_PRINTERS_SOURCES printers board_routes card_routing print_
   printer_list_model HEADERS selected_printer_key)
 
 # desk
-station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_ledger channel_intake
+station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_ledger channel_intake channel_seal
   channel_members connection_supervisor desk_session other_stations_model request_burst_window station_directory
-  station_identity station_roster HEADERS card_request)
+  station_identity station_roster venue_code HEADERS card_request)
 
 # home
 station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state

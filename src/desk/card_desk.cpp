@@ -8,7 +8,9 @@
 #include "desk/card_dispatch.h"
 #include "desk/channel_intake.h"
 #include "desk/station_directory.h"
+#include "desk/venue_code.h"
 #include "platform/network_watch.h"
+#include "signin/sign_in_token.h"
 
 #include <QTime>
 
@@ -18,7 +20,16 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     , m_userName(userName)
     , m_services(services)
     , m_ledger(services.history)
+    , m_seal(services.wallClockMs)
 {
+    // The code is kept where the sign-in is: a keyring that did not answer
+    // for the token is not asked again (it would hold the start up to its
+    // time limit once more).
+    SecretStore* keyring = services.keyring;
+    if (services.token && services.token->isLoaded() && !services.token->inKeyring())
+        keyring = nullptr;
+    m_venueCode = new VenueCode(*services.preferences, keyring, userId, m_seal, services.notices, this);
+    m_venueCode->load();
     m_dispatch = new CardDispatch(*services.printService, *services.preferences, *services.notices, m_ledger, this);
     m_gate = new BurstGate(*m_dispatch, m_ledger, *services.notices, *services.timers,
                            services.settings->printBurstLimit(), this);
@@ -63,7 +74,17 @@ void CardDesk::start()
         return;
     m_started = true;
     m_dispatch->loadPrinters();
-    m_connection->createClient();
+    // An announcement sent or believed before the code is known would be
+    // unsealed: the connection waits for it (the keyring answered the
+    // token already, so this is quick; without one it is known already).
+    if (m_venueCode->isLoaded()) {
+        m_connection->createClient();
+        return;
+    }
+    connect(m_venueCode, &VenueCode::loaded, this, [this] {
+        if (!m_ended)
+            m_connection->createClient();
+    }, Qt::SingleShotConnection);
 }
 
 void CardDesk::end()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desk/card_ledger.h"
+#include "desk/channel_seal.h"
 #include "desk/connection_supervisor.h"
 
 #include <QObject>
@@ -19,10 +20,12 @@ class NoticeQueue;
 class PreferencesStore;
 class PrintHistory;
 class PrintService;
+class SecretStore;
 class Settings;
 class SignInToken;
 class StationDirectory;
 class Timers;
+class VenueCode;
 
 // What a signed-in session is built on; `Station` wires these once.
 struct DeskServices
@@ -31,6 +34,12 @@ struct DeskServices
     PreferencesStore* preferences = nullptr;
     // The bearer token, wherever it is kept.
     SignInToken* token = nullptr;
+    // Where the venue code is kept beside the token; none: the preferences
+    // file alone.
+    SecretStore* keyring = nullptr;
+    // The wall clock the seals are dated by (ms since the epoch); none: the
+    // system's.
+    std::function<qint64()> wallClockMs;
     const Settings* settings = nullptr;
     PrintService* printService = nullptr;
     NoticeQueue* notices = nullptr;
@@ -56,6 +65,10 @@ struct DeskServices
 //   StationDirectory --printHere--> BurstGate::offer         (a burst waits for a person)
 //   BurstGate --> CardDispatch::print --> PrintService       (printer or route, refusal, job)
 //
+// The stations' own events on the channel are sealed and opened by the one
+// `ChannelSeal`, keyed by the `VenueCode`; nothing is sent or heard on the
+// channel before that code has been read.
+//
 // and the ledger files the card's one history entry along the way.
 class CardDesk : public QObject
 {
@@ -71,9 +84,12 @@ public:
     BurstGate& gate() const { return *m_gate; }
     StationDirectory& directory() const { return *m_directory; }
     ConnectionSupervisor& connection() const { return *m_connection; }
+    // Seals what the stations tell each other, and opens what they heard.
+    ChannelSeal& seal() { return m_seal; }
+    VenueCode& venueCode() const { return *m_venueCode; }
 
-    // Lists the printers and opens the connection, neither waiting for the
-    // other; only the first call does anything.
+    // Lists the printers and, once the venue code is read, opens the
+    // connection; only the first call does anything.
     void start();
     // Tells the other stations this one goes, lets nothing more in, files
     // what still waits and closes the connection; only the first call does
@@ -90,6 +106,8 @@ private:
     const QString m_userName;
     DeskServices m_services;
     CardLedger m_ledger;
+    ChannelSeal m_seal;
+    VenueCode* m_venueCode = nullptr;
     CardDispatch* m_dispatch = nullptr;
     BurstGate* m_gate = nullptr;
     StationDirectory* m_directory = nullptr;
