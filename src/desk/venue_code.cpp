@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 VenueCode::VenueCode(PreferencesStore& preferences, SecretStore* keyring, qint64 userId, ChannelSeal& seal,
                      NoticeQueue* notices, QObject* parent)
     : QObject(parent)

@@ -6,6 +6,8 @@
 #include "desk/station_directory.h"
 #include "desk/venue_code.h"
 
+#include <utility>
+
 StationsState::StationsState(StationDirectory& directory, VenueCode& venueCode, QObject* parent)
     : QObject(parent)
     , m_directory(directory)
@@ -13,8 +15,12 @@ StationsState::StationsState(StationDirectory& directory, VenueCode& venueCode, 
 {
     connect(&venueCode, &VenueCode::changed, this, [this] {
         Q_EMIT venueCodeChanged();
-        if (m_showCode)
-            Q_EMIT shownVenueCodeChanged();
+        if (!m_showCode)
+            return;
+        // A code set after a removal is not shown until asked for again.
+        if (!m_venueCode.isSet())
+            m_showCode = false;
+        Q_EMIT shownVenueCodeChanged();
     });
     connect(&directory, &StationDirectory::stationNameChanged, this, &StationsState::stationNameChanged);
     connect(&directory, &StationDirectory::printsEveryCardChanged, this, &StationsState::printsEveryCardChanged);

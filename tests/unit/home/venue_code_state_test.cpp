@@ -146,6 +146,10 @@ TEST_F(VenueCodeCard, RemovingTheCodeGoesBackToUnsealedAnnouncements)
     EXPECT_EQ(theyHear, ChannelSeal::Verdict::Unsealed);
     EXPECT_EQ(weHear, ChannelSeal::Verdict::Accepted);
     EXPECT_EQ(codeInFile(), std::nullopt);
+    // A code set again is not on the screen until asked for.
+    ASSERT_TRUE(card().setVenueCode(Code));
+    EXPECT_EQ(card().shownVenueCode(), QString());
+    card().removeVenueCode();
     DeskSession next(services());
     EXPECT_FALSE(next.open(account()).seal().hasCode());
 }
