@@ -38,9 +38,9 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
-  cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store logind_system_sleep
-  network_watch qt_timers single_instance terminal_input termination_signals user_folders HEADERS print_service
-  secret_store system_sleep)
+  cups_connection cups_job_follower cups_print_service cups_state_text keychain_secret_store kept_secret
+  logind_system_sleep network_watch qt_timers single_instance terminal_input termination_signals user_folders HEADERS
+  print_service secret_store system_sleep)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
 station_units(STATION_SCORECARD_SOURCES scorecard card_fit card_text_limit game pdf_writer scorecard_layout
@@ -67,8 +67,8 @@ station_units(STATION_PRINTERS_SOURCES printers board_routes card_routing print_
 
 # desk
 station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_keys card_ledger channel_intake
-  channel_members connection_supervisor desk_session keep_awake_switch other_stations_model request_burst_window
-  stall_watch station_directory station_identity station_roster HEADERS card_request)
+  channel_members channel_seal connection_supervisor desk_session keep_awake_switch other_stations_model
+  request_burst_window stall_watch station_directory station_identity station_roster venue_code HEADERS card_request)
 
 # home
 station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state

@@ -73,6 +73,7 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     desk.timers = m_timers.get();
     desk.preferences = m_preferences;
     desk.token = m_token.get();
+    desk.keyring = keyring;
     desk.settings = &m_settings;
     desk.printService = m_printService.get();
     desk.notices = m_notices.get();

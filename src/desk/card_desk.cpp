@@ -10,7 +10,10 @@
 #include "desk/channel_intake.h"
 #include "desk/stall_watch.h"
 #include "desk/station_directory.h"
+#include "desk/venue_code.h"
 #include "platform/network_watch.h"
+#include "platform/system_sleep.h"
+#include "signin/sign_in_token.h"
 
 #include <QTime>
 
@@ -20,7 +23,16 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     , m_userName(userName)
     , m_services(services)
     , m_ledger(services.history)
+    , m_seal(services.wallClockMs)
 {
+    // The code is kept where the sign-in is: a keyring that did not answer
+    // for the token is not asked again (it would hold the start up to its
+    // time limit once more).
+    SecretStore* keyring = services.keyring;
+    if (services.token && services.token->isLoaded() && !services.token->inKeyring())
+        keyring = nullptr;
+    m_venueCode = new VenueCode(*services.preferences, keyring, userId, m_seal, services.notices, this);
+    m_venueCode->load();
     m_dispatch = new CardDispatch(*services.printService, *services.preferences, *services.notices, m_ledger, this);
     m_gate = new BurstGate(*m_dispatch, m_ledger, *services.notices, *services.timers,
                            services.settings->printBurstLimit(), this);
@@ -35,6 +47,7 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     directory.rosterFile = services.rosterFile;
     directory.notices = services.notices;
     directory.stall = m_stall;
+    directory.seal = &m_seal;
     m_directory = new StationDirectory(directory, this);
     m_intake = new ChannelIntake(userId, m_ledger, *services.notices, this);
     m_connection = new ConnectionSupervisor(*services.timers, *services.token, *services.settings,
@@ -55,6 +68,12 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     connect(m_gate, &BurstGate::cardHeld, m_directory, &StationDirectory::acknowledge);
 
     connect(m_directory, &StationDirectory::gapFound, this, &CardDesk::gapFound);
+    // The system's own word on sleeping names the gap, and wakes the watch
+    // at once rather than at its next beat.
+    if (SystemSleep* sleep = services.sleep) {
+        connect(sleep, &SystemSleep::aboutToSleep, m_stall, &StallWatch::systemSleeping);
+        connect(sleep, &SystemSleep::resumed, m_stall, &StallWatch::systemResumed);
+    }
     connect(m_connection, &ConnectionSupervisor::statusChanged, this, &CardDesk::noteConnection);
     connect(this, &CardDesk::gapFound, this, [](const QDateTime& from, const QDateTime& to, const QString& reason) {
         qCWarning(lcChannel).noquote() << QStringLiteral("Not receiving %1–%2: %3")
@@ -104,7 +123,17 @@ void CardDesk::start()
     m_downSinceMs = wallNowMs(); // nothing arrives until the channel is joined
     m_dispatch->loadPrinters();
     m_stall->start();
-    m_connection->createClient();
+    // An announcement sent or believed before the code is known would be
+    // unsealed: the connection waits for it (the keyring answered the
+    // token already, so this is quick; without one it is known already).
+    if (m_venueCode->isLoaded()) {
+        m_connection->createClient();
+        return;
+    }
+    connect(m_venueCode, &VenueCode::loaded, this, [this] {
+        if (!m_ended)
+            m_connection->createClient();
+    }, Qt::SingleShotConnection);
 }
 
 void CardDesk::end()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desk/card_ledger.h"
+#include "desk/channel_seal.h"
 #include "desk/connection_supervisor.h"
 
 #include <QDateTime>
@@ -20,12 +21,14 @@ class NoticeQueue;
 class PreferencesStore;
 class PrintHistory;
 class PrintService;
+class SecretStore;
 class Settings;
 class SignInToken;
 class StallWatch;
 class StationDirectory;
 class SystemSleep;
 class Timers;
+class VenueCode;
 
 // What a signed-in session is built on; `Station` wires these once.
 struct DeskServices
@@ -34,6 +37,13 @@ struct DeskServices
     PreferencesStore* preferences = nullptr;
     // The bearer token, wherever it is kept.
     SignInToken* token = nullptr;
+    // Where the venue code is kept beside the token; none: the preferences
+    // file alone.
+    SecretStore* keyring = nullptr;
+    // The wall clock (ms since the epoch) the seals are dated by and a stall
+    // is measured on beside the monotonic one (tests move it with their
+    // timers); none: the system's.
+    std::function<qint64()> wallClockMs;
     const Settings* settings = nullptr;
     PrintService* printService = nullptr;
     NoticeQueue* notices = nullptr;
@@ -51,9 +61,6 @@ struct DeskServices
     // Where the running station leaves the other stations it has heard, for
     // `print-station routes`; empty: nowhere.
     QString rosterFile;
-    // The wall clock in ms since the epoch (tests move it with their
-    // timers); none: the system's.
-    std::function<qint64()> wallClockMs;
 };
 
 // The signed-in session's printing machine, made when a sign-in is accepted
@@ -64,6 +71,10 @@ struct DeskServices
 //   ChannelIntake --cardArrived--> StationDirectory::route   (who prints)
 //   StationDirectory --printHere--> BurstGate::offer         (a burst waits for a person)
 //   BurstGate --> CardDispatch::print --> PrintService       (printer or route, refusal, job)
+//
+// The stations' own events on the channel are sealed and opened by the one
+// `ChannelSeal`, keyed by the `VenueCode`; nothing is sent or heard on the
+// channel before that code has been read.
 //
 // and the ledger files the card's one history entry along the way.
 class CardDesk : public QObject
@@ -81,9 +92,12 @@ public:
     StationDirectory& directory() const { return *m_directory; }
     ConnectionSupervisor& connection() const { return *m_connection; }
     StallWatch& stallWatch() const { return *m_stall; }
+    // Seals what the stations tell each other, and opens what they heard.
+    ChannelSeal& seal() { return m_seal; }
+    VenueCode& venueCode() const { return *m_venueCode; }
 
-    // Lists the printers and opens the connection, neither waiting for the
-    // other; only the first call does anything.
+    // Lists the printers and, once the venue code is read, opens the
+    // connection; only the first call does anything.
     void start();
     // Tells the other stations this one goes, lets nothing more in, files
     // what still waits and closes the connection; only the first call does
@@ -106,6 +120,8 @@ private:
     const QString m_userName;
     DeskServices m_services;
     CardLedger m_ledger;
+    ChannelSeal m_seal;
+    VenueCode* m_venueCode = nullptr;
     CardDispatch* m_dispatch = nullptr;
     BurstGate* m_gate = nullptr;
     StationDirectory* m_directory = nullptr;

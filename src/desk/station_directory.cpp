@@ -10,6 +10,7 @@
 #include "desk/card_dispatch.h"
 #include "desk/card_ledger.h"
 #include "desk/channel_intake.h"
+#include "desk/channel_seal.h"
 #include "desk/stall_watch.h"
 #include "platform/preferences_store.h"
 #include "realtime/realtime_client.h"
@@ -442,7 +443,7 @@ void StationDirectory::sendTaken()
     taken.station = m_id;
     taken.cards = m_outbox.mid(0, MaxCardsPerTaken);
     m_outbox = m_outbox.mid(taken.cards.size());
-    m_client->trigger(*m_channel, CardTakenEventName, taken.toJson());
+    send(CardTakenEventName, taken.toJson());
     m_lastTakenSentMs = m_timers.nowMs();
     if (!m_outbox.isEmpty())
         m_outboxTimer = m_timers.start(CardTakenCoalesceMs, [this] {
@@ -458,6 +459,27 @@ bool StationDirectory::fromThisAccount(const QString& senderId, const char* what
     qCWarning(lcChannel).noquote() << QStringLiteral("%1 ignored: sent by user %2, not by this account")
                                           .arg(QLatin1String(what),
                                                senderId.isEmpty() ? QStringLiteral("(unknown)") : senderId.left(40));
+    return false;
+}
+
+bool StationDirectory::send(const QString& event, Json data)
+{
+    if (!m_client || !m_channel)
+        return false;
+    if (m_services.seal)
+        data = m_services.seal->seal(event, std::move(data));
+    return m_client->trigger(*m_channel, event, data);
+}
+
+bool StationDirectory::sealedForUs(const QString& event, const Json& data)
+{
+    if (!m_services.seal)
+        return true;
+    const ChannelSeal::Verdict verdict = m_services.seal->open(event, data);
+    if (verdict == ChannelSeal::Verdict::Accepted)
+        return true;
+    if (const auto line = m_services.seal->refusalLine(verdict, m_timers.nowMs()))
+        qCWarning(lcChannel).noquote() << (*line);
     return false;
 }
 
@@ -477,6 +499,8 @@ void StationDirectory::onTaken(const Json& data, const QString& senderId)
         qCWarning(lcChannel).noquote() << QStringLiteral("Card taken ignored: ") + problem;
         return;
     }
+    if (!sealedForUs(CardTakenEventName, data))
+        return;
     if (taken->station == m_id)
         return; // this station's own word from a copy of it: its announcements sort that out
     if (const auto heard = m_heard.find(taken->station); heard != m_heard.end())
@@ -597,6 +621,8 @@ void StationDirectory::onAnnouncement(const Json& data, const QString& senderId)
         qCWarning(lcChannel).noquote() << (QStringLiteral("Station status ignored: ") + problem);
         return;
     }
+    if (!sealedForUs(StationStatusEventName, data))
+        return;
     if (heard->id == m_id) {
         onOwnIdHeard(*heard);
         return;
@@ -742,7 +768,7 @@ void StationDirectory::announce(AnnouncementReason reason)
     if (!m_client || !m_channel)
         return;
     const StationAnnouncement own = ownAnnouncement(reason);
-    if (!m_client->trigger(*m_channel, StationStatusEventName, own.toJson()))
+    if (!send(StationStatusEventName, own.toJson()))
         return;
     m_lastSent = own;
     // Kept from the first time the others may have heard it.

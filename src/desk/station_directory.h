@@ -24,6 +24,7 @@
 
 class CardDispatch;
 class CardLedger;
+class ChannelSeal;
 class ChannelSubscription;
 class PreferencesStore;
 class RealtimeClient;
@@ -83,6 +84,9 @@ public:
         NoticeQueue* notices = nullptr;
         // Says when this station itself stood still; may be null.
         StallWatch* stall = nullptr;
+        // Seals what this station tells the others and opens what it hears
+        // (the venue code); null: everything unsealed and believed.
+        ChannelSeal* seal = nullptr;
     };
     // The roster file is written at most this often.
     static constexpr qint64 RosterWriteSpacingMs = 1000;
@@ -173,6 +177,9 @@ private:
     void onAnnouncement(const Json& data, const QString& senderId);
     void onTaken(const Json& data, const QString& senderId);
     bool fromThisAccount(const QString& senderId, const char* what);
+    // Whether what was heard carries this venue's seal (always, without a code).
+    bool sealedForUs(const QString& event, const Json& data);
+    bool send(const QString& event, Json data);
     void onOwnIdHeard(const StationAnnouncement& heard);
     // Whether the loop stood still since the last beat; handles it first.
     void checkStall();

@@ -24,7 +24,7 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     m_printers = new PrinterState(dispatch, *services.notices, this);
     m_connection = new ConnectionState(*connection, this);
     m_held = new HeldRequestsState(m_desk.gate(), this);
-    m_stations = new StationsState(m_desk.directory(), this);
+    m_stations = new StationsState(m_desk.directory(), m_desk.venueCode(), this);
     m_diagnostics =
         new DiagnosticsState(*services.settings, services.logFile, connection, &dispatch, services.notices, this);
     m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(m_desk.userName()).arg(m_desk.userId()));

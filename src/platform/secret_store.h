@@ -18,9 +18,10 @@ struct SecretAnswer
     QString error;
 };
 
-// Where a secret (the bearer token) is kept apart from the preferences file:
-// the desktop's keyring. Every call answers later, on the event loop, never
-// inside the call: a keyring may have to ask the user to unlock it first.
+// Where a secret (the bearer token, the venue code) is kept apart from the
+// preferences file: the desktop's keyring. Every call answers later, on the
+// event loop, never inside the call: a keyring may have to ask the user to
+// unlock it first.
 // `done` runs only while `context` lives.
 class SecretStore
 {
