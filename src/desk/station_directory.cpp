@@ -222,7 +222,8 @@ void StationDirectory::takeHere(const CardRequest& request)
     Q_EMIT printHere(request);
 }
 
-void StationDirectory::leaveCard(CardRequest request, const QString& owner, std::set<QString> excluded)
+void StationDirectory::leaveCard(CardRequest request, const QString& owner, std::set<QString> excluded,
+                                 std::optional<qint64> arrivedMs)
 {
     const QString name = nameOf(owner);
     qCInfo(lcChannel).noquote() << QStringLiteral("Left to station %1: %2 (board \"%3\")")
@@ -232,7 +233,9 @@ void StationDirectory::leaveCard(CardRequest request, const QString& owner, std:
     Pending pending;
     pending.request = std::move(request);
     pending.awaiting = owner;
-    pending.arrivedMs = m_timers.nowMs();
+    // Passed on from station to station, a card keeps the time it came:
+    // a station that joined since then never had it.
+    pending.arrivedMs = arrivedMs.value_or(m_timers.nowMs());
     pending.excluded = std::move(excluded);
     awaitWord(std::move(pending), CardTakenWaitMs);
 }
@@ -260,6 +263,17 @@ void StationDirectory::wordOverdue(const QString& key)
     const qint64 now = m_timers.nowMs();
     const bool gone = heard == m_heard.end() || !isStationLive(heard->second.heardAtMs, now);
     const bool rejoined = !gone && heard->second.joinedAtMs > p.arrivedMs;
+    if (rejoined && !p.printHereIfSilent) {
+        // It may be back from standing still, with the card in its socket:
+        // it decides that only after its own settling, so it has until then
+        // and a little more to say it took it.
+        const qint64 grace = heard->second.joinedAtMs + RejoinGraceMs;
+        if (now < grace) {
+            const QString k = key;
+            p.deadline = m_timers.start(grace - now, [this, k] { wordOverdue(k); });
+            return;
+        }
+    }
     const bool neverTakes = !gone && !heard->second.saysTaken;
     const bool cannotPrint = !gone && !printerReady(heard->second);
     if (p.printHereIfSilent || gone || rejoined || neverTakes || cannotPrint) {
@@ -287,7 +301,7 @@ void StationDirectory::redecide(Pending pending)
         qCInfo(lcChannel).noquote() << QStringLiteral("Printing here: %1").arg(pending.request.game.name);
         takeHere(pending.request);
     } else {
-        leaveCard(std::move(pending.request), owner, std::move(pending.excluded));
+        leaveCard(std::move(pending.request), owner, std::move(pending.excluded), pending.arrivedMs);
     }
     if (wasDoubtful)
         Q_EMIT doubtfulChanged();
@@ -318,9 +332,9 @@ void StationDirectory::reconsider(const QString& stationId)
     const bool live = heard != m_heard.end() && isStationLive(heard->second.heardAtMs, m_timers.nowMs());
     for (const QString& key : keys) {
         if (live) {
-            // Joined again: it says within the usual wait whether it has them.
+            // Joined again: it says whether it has them once it has settled.
             Pending& p = m_pending[key];
-            p.deadline = m_timers.start(CardTakenWaitMs, [this, key] { wordOverdue(key); });
+            p.deadline = m_timers.start(RejoinGraceMs, [this, key] { wordOverdue(key); });
         } else {
             wordOverdue(key);
         }

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 class CardDispatch;
@@ -186,7 +187,8 @@ private:
     void onStall(const Stall& stall);
     void decide(CardRequest request);
     void takeHere(const CardRequest& request);
-    void leaveCard(CardRequest request, const QString& owner, std::set<QString> excluded = {});
+    void leaveCard(CardRequest request, const QString& owner, std::set<QString> excluded = {},
+                   std::optional<qint64> arrivedMs = std::nullopt);
     void awaitWord(Pending pending, qint64 waitMs);
     void wordOverdue(const QString& key);
     void redecide(Pending pending);

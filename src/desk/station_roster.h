@@ -56,6 +56,10 @@ inline constexpr qint64 TakeoverMemoryMs = 120'000;
 // than TakeoverWaitMs, so a station deciding about one of this station's
 // cards while it slept has said so by then.
 inline constexpr qint64 StallSettleMs = 5'000;
+// A station that joins again may be back from standing still with cards
+// in its socket, which it decides StallSettleMs later: its word on them is
+// awaited this long after its join before they are taken back.
+inline constexpr qint64 RejoinGraceMs = StallSettleMs + 1'000;
 // Acknowledgements go out together: at most one frame this often, each
 // naming at most MaxCardsPerTaken cards.
 inline constexpr qint64 CardTakenCoalesceMs = 200;

@@ -181,6 +181,15 @@ const Scenario Scenarios[] = {
          t.announce("a-bar", "9-16", "joined", true, "bar-run-2", 2);
      },
      1, 0},
+    {"passed on from a phantom to a station that restarted after the card came",
+     [](Handover& t) {
+         barTakesCards(t);
+         t.announce("0-phantom", "0-999999999", "periodic", true, "", 0);
+         t.whisper(Card);
+         t.timers.advance(2000);
+         t.announce("a-bar", "9-16", "joined", true, "bar-run-2", 2);
+     },
+     1, 0},
     {"it is on the channel but its printer is out of paper",
      [](Handover& t) {
          barTakesCards(t);

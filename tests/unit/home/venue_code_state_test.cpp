@@ -27,7 +27,8 @@ protected:
     // announcement; and what this one makes of the other's.
     std::pair<ChannelSeal::Verdict, ChannelSeal::Verdict> exchangeWith(const QString& code)
     {
-        ChannelSeal other;
+        // Dated by the same (virtual) wall clock as this station's.
+        ChannelSeal other([this] { return wallClockBaseMs + timers.nowMs() + wallClockAheadMs; });
         other.setCode(code);
         const Json ours = desk().seal().seal(Status, Json{{"id", "m-this"}});
         const Json theirs = other.seal(Status, Json{{"id", "m-bar"}});
