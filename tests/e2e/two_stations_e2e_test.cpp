@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -360,4 +361,58 @@ TEST_F(TwoStations, FrozenKilledImitatedOrCopiedEachCardComesOutOnce)
     QTest::qWait(CardTakenWaitSeconds * 1000 + 3000);
     EXPECT_EQ(printed(E2eStack::Queue), QStringList({"Phantom's", "Bar while down"}));
     EXPECT_EQ(printed(BarQueue), QStringList({"Bar one", "Bar frozen", "After a false leaving", "Bar copied"}));
+}
+
+// One station stopped (SIGSTOP) well past the stall bound with its socket
+// open, while cards are whispered: woken, it prints each once, marked late,
+// and its history names the time it could not receive.
+TEST_F(TwoStations, AFrozenStationPrintsWhatCameMeanwhileOnceLateAndNamesTheGap)
+{
+    PeerProcess stageStation;
+    start(stageStation, stage);
+    ASSERT_EQ(stack.startMember(member), QString());
+    const QDateTime stoppedAt = QDateTime::currentDateTimeUtc();
+    ASSERT_EQ(::kill(pid_t(stageStation.pid()), SIGSTOP), 0);
+    whisper(QStringLiteral("Stage one"), QStringLiteral("Board 3"));
+    whisper(QStringLiteral("Unrouted"), QStringLiteral("Garden"));
+    QTest::qWait(15'000);
+    const QDateTime wokenAt = QDateTime::currentDateTimeUtc();
+    QElapsedTimer sinceWoken;
+    sinceWoken.start();
+    ASSERT_EQ(::kill(pid_t(stageStation.pid()), SIGCONT), 0);
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 2, 30000)) << stageStation.output().toStdString();
+    std::printf("[ figures ] frozen 15 s: both cards out %lld ms after waking\n",
+                static_cast<long long>(sinceWoken.elapsed()));
+    whisper(QStringLiteral("Bar back"), QStringLiteral("Board 4"));
+    ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 3, 20000)) << stageStation.output().toStdString();
+
+    QProcess history;
+    history.setProcessEnvironment(environment(stage.home));
+    history.start(QStringLiteral(STATION_BINARY_DIR "/print-station"), {"history", "--json"});
+    ASSERT_TRUE(history.waitForFinished(30000));
+    const QJsonArray entries = QJsonDocument::fromJson(history.readAllStandardOutput()).array();
+    QStringList late;
+    QStringList onTime;
+    int gaps = 0;
+    for (const QJsonValue v : entries) {
+        const QJsonObject e = v.toObject();
+        if (e.value("kind").toString() == QStringLiteral("gap")) {
+            const QDateTime from = QDateTime::fromString(e.value("from").toString(), Qt::ISODateWithMs);
+            const QDateTime to = QDateTime::fromString(e.value("to").toString(), Qt::ISODateWithMs);
+            if (e.value("reason").toString() != QStringLiteral("loop stalled"))
+                continue;
+            ++gaps;
+            // Covers the frozen time, give or take the one-second beat.
+            EXPECT_LE(from, stoppedAt.addMSecs(1500)) << from.toString(Qt::ISODateWithMs).toStdString();
+            EXPECT_GE(to, wokenAt.addMSecs(-1500)) << to.toString(Qt::ISODateWithMs).toStdString();
+            continue;
+        }
+        EXPECT_EQ(e.value("kind").toString(), QStringLiteral("card"));
+        (e.value("late").toBool() ? late : onTime) << e.value("game").toObject().value("name").toString();
+    }
+    EXPECT_EQ(gaps, 1) << QJsonDocument(entries).toJson().toStdString();
+    late.sort();
+    EXPECT_EQ(late, QStringList({"Stage one", "Unrouted"}));
+    EXPECT_EQ(onTime, QStringList{"Bar back"});
+    EXPECT_EQ(printed(E2eStack::Queue), QStringList({"Stage one", "Unrouted", "Bar back"}));
 }
