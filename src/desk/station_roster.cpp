@@ -37,6 +37,28 @@ std::optional<QString> textMember(const Json& object, const char* key, qsizetype
     return text;
 }
 
+// Why `data` is no message of a station at all; empty when it may be one.
+QString outsideBounds(const Json& data)
+{
+    if (!data.is_object())
+        return QStringLiteral("not a JSON object");
+    if (compactJsonUtf8(data, MaxAnnouncementBytes + 1).size() > MaxAnnouncementBytes)
+        return QStringLiteral("larger than %1 KiB").arg(MaxAnnouncementBytes / 1024);
+    return {};
+}
+
+// A station's id: text that is not empty.
+std::optional<QString> idMember(const Json& object, const char* key, QString* problem)
+{
+    auto id = textMember(object, key, MaxStationIdChars, true, problem);
+    if (id && id->isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" is empty").arg(QLatin1String(key));
+        return std::nullopt;
+    }
+    return id;
+}
+
 } // namespace
 
 QString reasonName(AnnouncementReason reason)
@@ -82,17 +104,13 @@ std::optional<StationAnnouncement> StationAnnouncement::fromJson(const Json& dat
             *problem = why;
         return std::nullopt;
     };
-    if (!data.is_object())
-        return fail(QStringLiteral("not a JSON object"));
-    if (compactJsonUtf8(data, MaxAnnouncementBytes + 1).size() > MaxAnnouncementBytes)
-        return fail(QStringLiteral("larger than %1 KiB").arg(MaxAnnouncementBytes / 1024));
+    if (const QString outside = outsideBounds(data); !outside.isEmpty())
+        return fail(outside);
 
     StationAnnouncement a;
-    const auto id = textMember(data, "id", MaxStationIdChars, true, problem);
+    const auto id = idMember(data, "id", problem);
     if (!id)
         return std::nullopt;
-    if (id->isEmpty())
-        return fail(QStringLiteral("\"id\" is empty"));
     a.id = *id;
     const auto name = textMember(data, "name", MaxStationNameChars, false, problem);
     if (!name)
@@ -176,16 +194,12 @@ std::optional<CardsTaken> CardsTaken::fromJson(const Json& data, QString* proble
             *problem = why;
         return std::nullopt;
     };
-    if (!data.is_object())
-        return fail(QStringLiteral("not a JSON object"));
-    if (compactJsonUtf8(data, MaxAnnouncementBytes + 1).size() > MaxAnnouncementBytes)
-        return fail(QStringLiteral("larger than %1 KiB").arg(MaxAnnouncementBytes / 1024));
+    if (const QString outside = outsideBounds(data); !outside.isEmpty())
+        return fail(outside);
     CardsTaken taken;
-    const auto station = textMember(data, "station", MaxStationIdChars, true, problem);
+    const auto station = idMember(data, "station", problem);
     if (!station)
         return std::nullopt;
-    if (station->isEmpty())
-        return fail(QStringLiteral("\"station\" is empty"));
     taken.station = *station;
     const auto cards = data.find("cards");
     if (cards == data.end() || !cards->is_array())
