@@ -23,6 +23,7 @@ PrintRecord CardLedger::recordOf(const CardRequest& request)
     record.gameName = request.game.name;
     record.senderId = request.origin.senderId;
     record.senderName = request.origin.senderName;
+    record.late = request.origin.late;
     return record;
 }
 
@@ -97,7 +98,8 @@ void CardLedger::send(PrintPipeline& pipeline, const CardRequest& request, const
                       const QString& route, QObject* context, Answered answered, Followed followed) const
 {
     PrintHistory* history = m_history.data();
-    // Recording returns at once; the history writes on a thread of its own.
+    // The entry is on disk before the job exists, and names it: a start
+    // after a kill finds the job by its entry's id.
     PrintHistory::Ticket ticket = 0;
     if (history && request.entry) {
         ticket = request.entry;
@@ -137,5 +139,5 @@ void CardLedger::send(PrintPipeline& pipeline, const CardRequest& request, const
             if (followed)
                 followed(report, PrintPipeline::noticeFor(report, name, gameName, *told));
         };
-    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport), fit);
+    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport), fit, qint64(ticket));
 }

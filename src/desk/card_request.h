@@ -27,6 +27,9 @@ struct PrintOrigin
     // member's name on the channel.
     QString senderId;
     QString senderName;
+    // Sent while the station was not receiving, and delivered after: the
+    // history marks the card late.
+    bool late = false;
 };
 
 // One card on its way from the channel (or a click) to the printer. It
