@@ -74,15 +74,26 @@ void StartupReview::recordFoundJobs(const QList<PrintRecord>& unanswered, const 
         // nothing reuses ids an old one gave its jobs.
         if (!job || record.printerUrl.isEmpty() || queuePath(job->printerUrl) != queuePath(record.printerUrl))
             continue;
-        if (job->incomplete) {
+        const bool ended = job->state == JobState::Canceled || job->state == JobState::Aborted;
+        if (job->incomplete && !ended) {
             // Its document never arrived whole, so it can never print: taken
-            // back, the card is offered like one CUPS never saw.
-            if (job->state != JobState::Canceled && job->state != JobState::Aborted)
-                m_service.cancelJob(record.printerUrl, job->jobId);
+            // back, the card counts as never sent.
+            m_service.cancelJob(record.printerUrl, job->jobId);
             qCInfo(lcHistory).noquote()
-                << QStringLiteral("entry %1: CUPS job %2 never received its whole card; canceled, the card is offered")
+                << QStringLiteral("entry %1: CUPS job %2 never received its whole card; canceled it")
                        .arg(record.id)
                        .arg(job->jobId);
+            continue;
+        }
+        if (ended) {
+            // Canceled or aborted before it printed (taken back by an earlier
+            // start, or by CUPS when its document never came): the card was
+            // not printed, so it stays what it is, offered once.
+            qCInfo(lcHistory).noquote()
+                << QStringLiteral("entry %1: CUPS job %2 ended %3 without printing")
+                       .arg(record.id)
+                       .arg(job->jobId)
+                       .arg(PrintPipeline::stateName(job->state));
             continue;
         }
         m_history.recordFound(m_history.ticketFor(record.id), job->jobId, PrintPipeline::stateName(job->state));

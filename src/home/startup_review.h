@@ -14,9 +14,10 @@ class PrintHistory;
 // What the station finds in its print history when it starts, left by a run
 // that ended without a clean end (killed, a power cut). Each entry that
 // never had CUPS's answer is looked up in CUPS by its job's name ("Card
-// <id>"): one CUPS took is recorded with its job and followed like any sent
-// card; the others never reached CUPS and are offered to be printed again
-// until the user prints or dismisses them. Jobs CUPS took that nobody saw
+// <id>"): one CUPS holds whole and has not canceled or aborted is recorded
+// with its job and followed like any sent card; the others never printed
+// and are offered to be printed again (once: an entry an earlier start
+// marked stays as it is) until the user prints or dismisses them. Jobs CUPS took that nobody saw
 // end are followed again by their job id until they do. One per run; it
 // outlives the home screens, so an offer dismissed on one screen is not made
 // again on the next.

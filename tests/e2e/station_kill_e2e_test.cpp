@@ -161,6 +161,7 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
 
     NodePeer member;
     QSet<QString> received; // as the station said, before each kill
+    QHash<QString, QString> saidAfter; // what the station said after it received each card
     QSet<qint64> offered; // entries a start marked interrupted, as it said
     int offeredSaid = 0;
     for (int trial = 1; trial <= trials; ++trial) {
@@ -183,8 +184,12 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
         }
         ASSERT_EQ(::kill(pid_t(station.pid()), SIGKILL), 0);
         EXPECT_EQ(station.waitForExit(), -1);
-        for (auto it = Received.globalMatch(station.output()); it.hasNext();)
-            received.insert(it.next().captured(1));
+        const QString output = station.output();
+        for (auto it = Received.globalMatch(output); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            received.insert(match.captured(1));
+            saidAfter.insert(match.captured(1), output.mid(match.capturedStart()).left(1500));
+        }
     }
 
     // The last start reviews the last kill; it is ended cleanly after.
@@ -213,7 +218,8 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
         const QList<PrintRecord> entries = entriesOf.value(card);
         if (entries.isEmpty()) {
             ++withoutEntry;
-            ADD_FAILURE() << "received, but no history entry";
+            ADD_FAILURE() << "received, but no history entry; the station said after it:\n"
+                          << saidAfter.value(card).toStdString();
             continue;
         }
         EXPECT_EQ(entries.size(), 1) << "one entry per card";

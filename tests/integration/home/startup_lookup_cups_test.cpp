@@ -201,6 +201,10 @@ TEST_F(StartupLookup, AStartRecordsTheJobsCupsTookAndOffersOnlyTheRest)
     // A job of its name on another queue is not its job.
     const qint64 otherQueue = leftBehind(QStringLiteral("Other queue"), rollB, PrintRecord::Outcome::Pending);
     const qint64 halfSent = leftBehind(QStringLiteral("Half sent"), rollA, PrintRecord::Outcome::Pending);
+    // Taken, then canceled in CUPS before it printed: never printed.
+    const qint64 canceled = leftBehind(QStringLiteral("Canceled"), rollA, PrintRecord::Outcome::Pending);
+    const int canceledJob = sentBeforeTheKill(canceled, rollA);
+    ASSERT_TRUE(cups->runTool(QStringLiteral("cancel"), {QString::number(canceledJob)})) << cups->error().toStdString();
     const int takenJob = sentBeforeTheKill(taken, rollA);
     const int markedJob = sentBeforeTheKill(markedBefore, rollA);
     const int strayJob = sentBeforeTheKill(otherQueue, rollA);
@@ -219,7 +223,7 @@ TEST_F(StartupLookup, AStartRecordsTheJobsCupsTookAndOffersOnlyTheRest)
     QList<qint64> offered;
     for (const PrintRecord& r : review.offered())
         offered << r.id;
-    EXPECT_EQ(offered, (QList<qint64>{neverSent, otherQueue, halfSent}));
+    EXPECT_EQ(offered, (QList<qint64>{neverSent, otherQueue, halfSent, canceled}));
     for (const auto& [id, job] : {std::pair{taken, takenJob}, std::pair{markedBefore, markedJob}}) {
         SCOPED_TRACE(id);
         const std::optional<PrintRecord> r = onDisk(id);
@@ -228,7 +232,7 @@ TEST_F(StartupLookup, AStartRecordsTheJobsCupsTookAndOffersOnlyTheRest)
         EXPECT_EQ(r->outcome, PrintRecord::Outcome::Printed);
         EXPECT_EQ(r->jobState, QStringLiteral("pending"));
     }
-    for (const qint64 id : {neverSent, otherQueue, halfSent}) {
+    for (const qint64 id : {neverSent, otherQueue, halfSent, canceled}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(onDisk(id)->stateWord(), QStringLiteral("Interrupted"));
         EXPECT_EQ(onDisk(id)->cupsJobId, 0);
@@ -251,6 +255,20 @@ TEST_F(StartupLookup, AStartRecordsTheJobsCupsTookAndOffersOnlyTheRest)
         },
         60000))
         << onDisk(taken)->jobState.toStdString();
+
+    // The next start finds the half-sent job canceled: its card stays as
+    // this start left it, offered once, never taken for sent.
+    PrintHistory again(historyFile());
+    StartupReview next(again, *service);
+    QSignalSpy nextReviewed(&next, &StartupReview::reviewed);
+    next.run();
+    ASSERT_TRUE(nextReviewed.wait(20000));
+    EXPECT_TRUE(next.offered().isEmpty());
+    for (const qint64 id : {halfSent, canceled}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(onDisk(id)->stateWord(), QStringLiteral("Interrupted"));
+        EXPECT_EQ(onDisk(id)->cupsJobId, 0);
+    }
 }
 
 // CUPS cannot be asked: the cards are offered, as they were before jobs
