@@ -43,7 +43,13 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     connect(m_intake, &ChannelIntake::channelJoined, m_directory, &StationDirectory::attach);
     connect(m_intake, &ChannelIntake::requestArrived, m_connection,
             [connection = m_connection] { connection->notePrintRequest(QTime::currentTime()); });
-    connect(m_intake, &ChannelIntake::cardArrived, m_directory, &StationDirectory::route);
+    // The card's entry is written before anything else happens to it: a
+    // station killed a moment later finds it at its next start.
+    connect(m_intake, &ChannelIntake::cardArrived, m_directory, [this](const CardRequest& request) {
+        CardRequest filed = request;
+        m_ledger.file(filed);
+        m_directory->route(filed);
+    });
     connect(m_directory, &StationDirectory::printHere, m_gate, &BurstGate::offer);
 
     if (NetworkWatch* network = services.network) {

@@ -46,10 +46,21 @@ void CardLedger::drop(const PrintOrigin& origin, const QString& why) const
     m_history->recordRequest(record);
 }
 
-void CardLedger::hold(CardRequest& request) const
+void CardLedger::file(CardRequest& request) const
 {
     if (!m_history || request.entry)
         return;
+    request.entry = m_history->recordRequest(recordOf(request));
+}
+
+void CardLedger::hold(CardRequest& request) const
+{
+    if (!m_history)
+        return;
+    if (request.entry) {
+        m_history->recordAnswer(request.entry, 0, PrintRecord::Outcome::Held, QString());
+        return;
+    }
     PrintRecord record = recordOf(request);
     record.outcome = PrintRecord::Outcome::Held;
     request.entry = m_history->recordRequest(record);
@@ -61,6 +72,8 @@ void CardLedger::refuse(const CardRequest& request, const QString& text, PrintRe
     if (!m_history)
         return;
     if (request.entry) {
+        if (!route.isEmpty())
+            m_history->recordSent(request.entry, QString(), QString(), route);
         m_history->recordAnswer(request.entry, 0, outcome, text);
         return;
     }
