@@ -15,26 +15,30 @@
 class HistoryWorker : public QObject
 {
 public:
-    HistoryWorker(QString path, QString unavailable)
+    explicit HistoryWorker(QString path)
         : m_database(std::move(path))
-        , m_unavailable(std::move(unavailable))
     { }
 
-    // Null, with why in `unavailable`, when the history cannot be read.
-    const HistoryDatabase* database(QString* unavailable)
+    // Null, with why in `unavailable`, when the history cannot be read:
+    // `writerProblem` is why the writer could not open it (empty: it did).
+    const HistoryDatabase* database(const QString& writerProblem, QString* unavailable)
     {
-        if (!m_tried && m_unavailable.isEmpty()) {
+        if (!writerProblem.isEmpty()) {
+            *unavailable = writerProblem;
+            return nullptr;
+        }
+        if (!m_tried) {
             m_tried = true;
             if (!m_database.open(HistoryDatabase::Role::Reader))
-                m_unavailable = m_database.error();
+                m_problem = m_database.error();
         }
-        *unavailable = m_unavailable;
-        return m_unavailable.isEmpty() ? &m_database : nullptr;
+        *unavailable = m_problem;
+        return m_problem.isEmpty() ? &m_database : nullptr;
     }
 
 private:
     HistoryDatabase m_database;
-    QString m_unavailable;
+    QString m_problem;
     bool m_tried = false;
 };
 
@@ -42,17 +46,7 @@ PrintHistory::PrintHistory(const QString& path, QObject* parent)
     : QObject(parent)
     , m_writer(path)
 {
-    // Opened here, on the thread that records, before the reader's thread
-    // starts: the file is checked, upgraded or moved aside once, by one
-    // connection.
-    if (!m_writer.open()) {
-        m_unavailable = m_writer.error();
-        qCWarning(lcHistory).noquote() << QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
-                                              .arg(m_writer.path(), m_unavailable);
-    } else {
-        m_writer.prune(QDateTime::currentDateTimeUtc());
-    }
-    m_worker = new HistoryWorker(path, m_unavailable);
+    m_worker = new HistoryWorker(path);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.setObjectName(QStringLiteral("print history"));
@@ -79,6 +73,21 @@ void PrintHistory::post(std::function<void(HistoryWorker&)> job)
 
 bool PrintHistory::writable()
 {
+    // Opened on first use, on the thread that records, before any read: the
+    // file is checked, upgraded or moved aside once, by one connection. The
+    // desktop station's start uses it at once (StartupReview), so the first
+    // card does not wait for the check.
+    if (!m_tried) {
+        m_tried = true;
+        if (!m_writer.open()) {
+            m_unavailable = m_writer.error();
+            qCWarning(lcHistory).noquote()
+                << QStringLiteral("%1 could not be opened (%2); print requests are not recorded")
+                       .arg(m_writer.path(), m_unavailable);
+        } else {
+            m_writer.prune(QDateTime::currentDateTimeUtc());
+        }
+    }
     return m_writer.isOpen();
 }
 
@@ -155,14 +164,14 @@ void PrintHistory::recordGap(const QDateTime& from, const QDateTime& to, const Q
     announceChange();
 }
 
-qint64 PrintHistory::lastId() const
+qint64 PrintHistory::lastId()
 {
-    return m_writer.lastId();
+    return writable() ? m_writer.lastId() : 0;
 }
 
-QList<PrintRecord> PrintHistory::unanswered() const
+QList<PrintRecord> PrintHistory::unanswered()
 {
-    return m_writer.unanswered(QDateTime::currentDateTimeUtc());
+    return writable() ? m_writer.unanswered(QDateTime::currentDateTimeUtc()) : QList<PrintRecord>();
 }
 
 void PrintHistory::recordFound(Ticket ticket, int cupsJobId, const QString& jobState)
@@ -201,11 +210,12 @@ void PrintHistory::listWithGaps(int limit, QObject* context,
 {
     // Answers travel through this object, which lives on the caller's
     // thread; the context is checked there, where it can be destroyed.
+    writable();
     QPointer<PrintHistory> self(this);
     QPointer<QObject> ctx(context);
-    post([=](HistoryWorker& w) {
+    post([=, writerProblem = m_unavailable](HistoryWorker& w) {
         QString unavailable;
-        const HistoryDatabase* db = w.database(&unavailable);
+        const HistoryDatabase* db = w.database(writerProblem, &unavailable);
         QList<PrintRecord> records = db ? db->list(limit) : QList<PrintRecord>();
         // A list cut at `limit` shows the gaps of the time it covers.
         const QDateTime since = limit > 0 && records.size() >= limit ? records.back().arrivedAt : QDateTime();
@@ -223,11 +233,12 @@ void PrintHistory::listWithGaps(int limit, QObject* context,
 
 void PrintHistory::find(qint64 id, QObject* context, std::function<void(std::optional<PrintRecord>)> done)
 {
+    writable();
     QPointer<PrintHistory> self(this);
     QPointer<QObject> ctx(context);
-    post([=](HistoryWorker& w) {
+    post([=, writerProblem = m_unavailable](HistoryWorker& w) {
         QString unavailable;
-        const HistoryDatabase* db = w.database(&unavailable);
+        const HistoryDatabase* db = w.database(writerProblem, &unavailable);
         std::optional<PrintRecord> record = db ? db->find(id) : std::nullopt;
         if (self)
             QMetaObject::invokeMethod(

@@ -59,8 +59,8 @@ public:
     // are the ones up to it), the entries CUPS may hold a job for, the job
     // found for one, and then the marking (HistoryDatabase::markAtStart).
     // Nothing (empty, 0, nullopt) when the history cannot be opened.
-    qint64 lastId() const;
-    QList<PrintRecord> unanswered() const;
+    qint64 lastId();
+    QList<PrintRecord> unanswered();
     void recordFound(Ticket ticket, int cupsJobId, const QString& jobState);
     std::optional<HistoryDatabase::StartMarking> markAtStart(qint64 upTo);
 
@@ -87,6 +87,7 @@ private:
     void announceChange();
 
     HistoryDatabase m_writer;
+    bool m_tried = false; // the writer tried to open the file
     QString m_unavailable; // why the writer could not open the file
     int m_insertsSincePrune = 0;
     bool m_changeAnnounced = false;

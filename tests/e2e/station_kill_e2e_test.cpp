@@ -167,8 +167,9 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
     for (int trial = 1; trial <= trials; ++trial) {
         PeerProcess station;
         ASSERT_NO_FATAL_FAILURE(startStation(station));
-        if (trial == 1)
+        if (trial == 1) {
             ASSERT_EQ(stack.startMember(member), QString());
+        }
         ASSERT_NO_FATAL_FAILURE(waitUntilPrinting(station, member, trial));
         if (const auto said = Offered.match(station.output()); said.hasMatch())
             offeredSaid += said.captured(1).toInt();
@@ -232,8 +233,9 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
         neither += !isOffered && jobs == 0;
         EXPECT_EQ(jobs + (isOffered ? 1 : 0), 1)
             << "entry " << r.id << ": " << jobs << " job(s), " << r.outcomeText.toStdString();
-        if (jobs == 1)
+        if (jobs == 1) {
             EXPECT_GT(r.cupsJobId, 0) << "a card CUPS took has its job id in the history";
+        }
     }
     // Each offered card was offered by one start, as the start said.
     EXPECT_EQ(offeredCount, offeredSaid);
