@@ -6,7 +6,8 @@
 // the job, and the job id with the outcome when CUPS answers, on a real
 // SQLite file (WAL, synchronous=NORMAL) in a history already holding the
 // 5,000 entries it keeps. Prints the spread of each and of the two
-// together per card, in milliseconds.
+// together per card, and of what the loop does after them (the change
+// signal, the pruning every hundredth entry), in milliseconds.
 //
 //     build/bench/card_entry_bench [CARDS] [FOLDER]
 //
@@ -62,12 +63,14 @@ int main(int argc, char** argv)
                                  QStringLiteral("Document printed successfully to Roll A!"));
     }
 
+    // Opened and checked on first use, as the station's start does.
     QElapsedTimer opening;
     opening.start();
     PrintHistory history(path);
+    history.lastId();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
 
-    std::vector<double> inserts, answers, perCard;
+    std::vector<double> inserts, answers, perCard, upkeep;
     QElapsedTimer clock;
     for (int i = 0; i < cards; ++i) {
         clock.start();
@@ -84,12 +87,16 @@ int main(int argc, char** argv)
         inserts.push_back(inserted);
         answers.push_back(answered);
         perCard.push_back(inserted + answered);
-        // The screens' change signals are delivered, as on the station's loop.
+        // What waits for the loop (the change signal, the pruning every
+        // hundredth entry) runs after the card's calls, as on the station.
+        clock.start();
         QCoreApplication::processEvents();
+        upkeep.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("history %s, %d cards after 5,000 kept; opening it took %.3f ms\n", qPrintable(path), cards, openMs);
     print("entry insert", Spread::of(inserts));
     print("job id + outcome", Spread::of(answers));
     print("both, per card", Spread::of(perCard));
+    print("loop upkeep after it", Spread::of(upkeep));
     return 0;
 }

@@ -116,10 +116,12 @@ PrintHistory::Ticket PrintHistory::recordRequest(const PrintRecord& record)
         return 0;
     }
     // Keeping the limits on every hundredth entry is enough, and keeps the
-    // delete off the path of every card.
+    // delete off the path of every card; it runs once the card's call is
+    // over (a few milliseconds on a full history).
     if (++m_insertsSincePrune >= 100) {
         m_insertsSincePrune = 0;
-        m_writer.prune(QDateTime::currentDateTimeUtc());
+        QMetaObject::invokeMethod(
+            this, [this] { m_writer.prune(QDateTime::currentDateTimeUtc()); }, Qt::QueuedConnection);
     }
     announceChange();
     return Ticket(id);
