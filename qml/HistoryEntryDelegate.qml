@@ -8,8 +8,9 @@ import Brindlecot.Station
 
 // One entry of the print history (a row of HistoryListModel): the game, its
 // details line, a chip with the state in its tone, and "Reprint" and
-// "Preview", which the list's owner answers. Every text comes from the model
-// ready to show.
+// "Preview", which the list's owner answers; or, for a time the station was
+// not receiving, one line saying when and why. Every text comes from the
+// model ready to show.
 M3Card {
     id: entry
 
@@ -22,6 +23,9 @@ M3Card {
     required property int stateTone
     // "Reprint", or "Print here" for a card another station prints.
     required property string action
+    // A gap in receiving, not a card: only its line shows.
+    required property bool isGap
+    required property string gapText
 
     signal reprintRequested(int entryId)
     signal previewRequested(int entryId)
@@ -33,7 +37,20 @@ M3Card {
         width: parent.width
         spacing: Theme.spacingExtraSmall
 
+        // The reason comes from the station itself, but is drawn as written.
+        Label {
+            objectName: "gapText"
+            visible: entry.isGap
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.orange
+            font: Theme.bodyLargeEmphasized
+            text: entry.gapText
+        }
+
         RowLayout {
+            visible: !entry.isGap
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
             // A game name comes from outside: drawn as written.
@@ -62,7 +79,7 @@ M3Card {
         // Player names come from outside: drawn as written.
         Label {
             objectName: "players"
-            visible: entry.players !== ""
+            visible: !entry.isGap && entry.players !== ""
             Layout.fillWidth: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -71,6 +88,7 @@ M3Card {
         // The printer's name comes from outside: drawn as written.
         Label {
             objectName: "details"
+            visible: !entry.isGap
             Layout.fillWidth: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -78,6 +96,7 @@ M3Card {
             text: entry.details
         }
         RowLayout {
+            visible: !entry.isGap
             spacing: Theme.spacingSmall
             M3Button {
                 objectName: "reprint"

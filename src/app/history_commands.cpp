@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/game_file.h"
 #include "history/history_database.h"
+#include "history/history_timeline.h"
 #include "history/print_history.h"
 #include "platform/preferences_store.h"
 #include "printers/print_pipeline.h"
@@ -54,7 +55,8 @@ QString cell(const QString& text, int width)
 } // namespace
 
 // Lists the print history, newest first: a table, or a JSON array of the
-// entries with --json.
+// entries with --json, with the times the station was not receiving among
+// them.
 int runHistoryCommand(const CommandContext& ctx)
 {
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Write the entries as JSON."));
@@ -81,14 +83,18 @@ int runHistoryCommand(const CommandContext& ctx)
     if (!db)
         return status;
     const QList<PrintRecord> records = db->list(limit);
+    // A list cut at --limit shows the gaps of the time it covers.
+    const QList<HistoryGap> gaps =
+        db->gaps(limit > 0 && records.size() >= limit ? records.back().arrivedAt : QDateTime());
+    const QList<HistoryRow> rows = newestFirst(records, gaps);
     if (parser.isSet(json)) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const PrintRecord& r : records)
-            out.push_back(r.toJson());
+        for (const HistoryRow& row : rows)
+            out.push_back(std::visit([](const auto& item) { return item.toJson(); }, row));
         std::printf("%s\n", out.dump(2).c_str());
         return 0;
     }
-    if (records.isEmpty()) {
+    if (rows.isEmpty()) {
         std::printf("No print requests recorded yet.\n");
         return 0;
     }
@@ -97,13 +103,19 @@ int runHistoryCommand(const CommandContext& ctx)
                            + cell(QStringLiteral("STATE"), 10) + cell(QStringLiteral("SOURCE"), 9)
                            + cell(QStringLiteral("PRINTER"), 24) + cell(QStringLiteral("GAME"), 40)
                            + QStringLiteral("ROUTE")));
-    for (const PrintRecord& r : records)
+    for (const HistoryRow& row : rows) {
+        if (const auto* gap = std::get_if<HistoryGap>(&row)) {
+            std::printf("%s\n", qPrintable(gap->text()));
+            continue;
+        }
+        const PrintRecord& r = std::get<PrintRecord>(row);
         std::printf("%s\n",
                     qPrintable((cell(QString::number(r.id), 7)
                                 + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
                                 + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
                                 + cell(r.printerName, 24) + cell(r.gameName, 40) + r.route)
                                    .trimmed()));
+    }
     return 0;
 }
 

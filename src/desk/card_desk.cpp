@@ -11,6 +11,7 @@
 #include "desk/stall_watch.h"
 #include "desk/station_directory.h"
 #include "desk/venue_code.h"
+#include "history/print_history.h"
 #include "platform/network_watch.h"
 #include "platform/system_sleep.h"
 #include "signin/sign_in_token.h"
@@ -60,7 +61,14 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     connect(m_intake, &ChannelIntake::channelJoined, m_directory, &StationDirectory::attach);
     connect(m_intake, &ChannelIntake::requestArrived, m_connection,
             [connection = m_connection] { connection->notePrintRequest(QTime::currentTime()); });
-    connect(m_intake, &ChannelIntake::cardArrived, m_directory, &StationDirectory::route);
+    // The card's entry is written before anything else happens to it: a
+    // station killed a moment later finds it at its next start.
+    connect(m_intake, &ChannelIntake::cardArrived, m_directory, [this](const CardRequest& request) {
+        CardRequest filed = request;
+        m_directory->stamp(filed);
+        m_ledger.file(filed);
+        m_directory->route(filed);
+    });
     connect(m_directory, &StationDirectory::printHere, m_gate, &BurstGate::offer);
     // The others hear which cards this station has, whether they print now
     // or wait for a person here.
@@ -68,6 +76,8 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     connect(m_gate, &BurstGate::cardHeld, m_directory, &StationDirectory::acknowledge);
 
     connect(m_directory, &StationDirectory::gapFound, this, &CardDesk::gapFound);
+    if (PrintHistory* history = services.history)
+        connect(this, &CardDesk::gapFound, history, &PrintHistory::recordGap);
     // The system's own word on sleeping names the gap, and wakes the watch
     // at once rather than at its next beat.
     if (SystemSleep* sleep = services.sleep) {

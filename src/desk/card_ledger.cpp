@@ -23,6 +23,7 @@ PrintRecord CardLedger::recordOf(const CardRequest& request)
     record.gameName = request.game.name;
     record.senderId = request.origin.senderId;
     record.senderName = request.origin.senderName;
+    record.late = request.origin.late;
     return record;
 }
 
@@ -45,10 +46,21 @@ void CardLedger::drop(const PrintOrigin& origin, const QString& why) const
     m_history->recordRequest(record);
 }
 
-void CardLedger::hold(CardRequest& request) const
+void CardLedger::file(CardRequest& request) const
 {
     if (!m_history || request.entry)
         return;
+    request.entry = m_history->recordRequest(recordOf(request));
+}
+
+void CardLedger::hold(CardRequest& request) const
+{
+    if (!m_history)
+        return;
+    if (request.entry) {
+        m_history->recordAnswer(request.entry, 0, PrintRecord::Outcome::Held, QString());
+        return;
+    }
     PrintRecord record = recordOf(request);
     record.outcome = PrintRecord::Outcome::Held;
     request.entry = m_history->recordRequest(record);
@@ -60,6 +72,8 @@ void CardLedger::refuse(const CardRequest& request, const QString& text, PrintRe
     if (!m_history)
         return;
     if (request.entry) {
+        if (!route.isEmpty())
+            m_history->recordSent(request.entry, QString(), QString(), route);
         m_history->recordAnswer(request.entry, 0, outcome, text);
         return;
     }
@@ -103,7 +117,8 @@ void CardLedger::send(PrintPipeline& pipeline, const CardRequest& request, const
                       const QString& route, QObject* context, Answered answered, Followed followed) const
 {
     PrintHistory* history = m_history.data();
-    // Recording returns at once; the history writes on a thread of its own.
+    // The entry is on disk before the job exists, and names it: a start
+    // after a kill finds the job by its entry's id.
     PrintHistory::Ticket ticket = 0;
     if (history && request.entry) {
         ticket = request.entry;
@@ -143,5 +158,5 @@ void CardLedger::send(PrintPipeline& pipeline, const CardRequest& request, const
             if (followed)
                 followed(report, PrintPipeline::noticeFor(report, name, gameName, *told));
         };
-    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport), fit);
+    pipeline.print(game, printer, context, std::move(onAnswer), std::move(onReport), fit, qint64(ticket));
 }

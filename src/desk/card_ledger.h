@@ -47,9 +47,14 @@ public:
     static constexpr qsizetype MaxDroppedTextChars = 2000;
     void drop(const PrintOrigin& origin, const QString& why) const;
 
+    // The card has arrived: its entry is written now, waiting to be sent,
+    // before anything else happens to it, so that a station killed a moment
+    // later finds it at its next start. A card filed already keeps its entry.
+    void file(CardRequest& request) const;
+
     // The card waits (for a person, or for the other stations' answers):
     // filed as held now, so a station killed meanwhile finds it at its next
-    // start. A card filed already keeps its entry.
+    // start. A card filed already keeps its entry, now held.
     void hold(CardRequest& request) const;
 
     // The card will not be sent: `outcome` with `text`; `route`: the route

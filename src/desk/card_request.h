@@ -27,8 +27,8 @@ struct PrintOrigin
     // member's name on the channel.
     QString senderId;
     QString senderName;
-    // Delivered long after it was sent: it waited in the socket while this
-    // station stood still (asleep, stopped).
+    // Sent while the station was not receiving (it stood still: asleep,
+    // stopped) and delivered after: the history marks the card late.
     bool late = false;
 };
 

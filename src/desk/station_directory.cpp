@@ -161,18 +161,24 @@ QString StationDirectory::ownerOf(const QString& boardText, const std::set<QStri
     return stationForBoard(boardKeyOf(boardText), ownView(), m_printsEveryCard, others, now);
 }
 
+void StationDirectory::stamp(CardRequest& request)
+{
+    if (!request.key.isEmpty())
+        return;
+    checkStall(); // a card taken first on waking still finds the stall
+    const qint64 now = m_timers.nowMs();
+    const QString text = request.origin.received.isEmpty() ? compactJson(request.game.toJson())
+                                                            : request.origin.received;
+    request.key = m_keys.next(text, now);
+    if (now <= m_lateUntilMs)
+        request.origin.late = true;
+}
+
 void StationDirectory::route(const CardRequest& incoming)
 {
     checkStall();
     CardRequest request = incoming;
-    const qint64 now = m_timers.nowMs();
-    if (request.key.isEmpty()) {
-        const QString text = request.origin.received.isEmpty() ? compactJson(request.game.toJson())
-                                                                : request.origin.received;
-        request.key = m_keys.next(text, now);
-    }
-    if (now <= m_lateUntilMs)
-        request.origin.late = true;
+    stamp(request);
     if (m_settleTimer != Timers::None) {
         // Filed now, as held: a station killed before the answers come finds
         // the card at its next start, as it does any card never sent.

@@ -108,6 +108,9 @@ public:
 
     // A client was made: its account channel carries the announcements.
     void attach(RealtimeClient& client, ChannelSubscription& channel);
+    // Gives a request the name every station gives it, and marks it late
+    // when it came with a stall; before it is filed, so its entry says so.
+    void stamp(CardRequest& request);
     // One readable print request: printed here, or left to its station.
     void route(const CardRequest& request);
     // The id of the station that prints a card for `boardText` now.

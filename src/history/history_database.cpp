@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 namespace {
 
 QString isoText(const QDateTime& at)
@@ -55,11 +57,19 @@ const char* const Schema = R"(CREATE TABLE IF NOT EXISTS prints (
     remark TEXT NOT NULL DEFAULT '',
     sender_id TEXT NOT NULL DEFAULT '',
     sender_name TEXT NOT NULL DEFAULT '',
-    route TEXT NOT NULL DEFAULT ''))";
+    route TEXT NOT NULL DEFAULT '',
+    late INTEGER NOT NULL DEFAULT 0))";
+
+const char* const GapsSchema = R"(CREATE TABLE IF NOT EXISTS gaps (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    from_at TEXT NOT NULL,
+    to_at TEXT NOT NULL,
+    reason TEXT NOT NULL DEFAULT ''))";
 
 // What each version added to the one before, in order: version 2 the remark
-// and the sender, version 3 the route that chose the printer. Old entries
-// read as having none of them.
+// and the sender, version 3 the route that chose the printer, version 4
+// whether a card came late, and the gaps. Old entries read as having none
+// of them.
 struct SchemaStep
 {
     int version;
@@ -70,11 +80,13 @@ const SchemaStep SchemaSteps[] = {
     {2, "ALTER TABLE prints ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''"},
     {2, "ALTER TABLE prints ADD COLUMN sender_name TEXT NOT NULL DEFAULT ''"},
     {3, "ALTER TABLE prints ADD COLUMN route TEXT NOT NULL DEFAULT ''"},
+    {4, "ALTER TABLE prints ADD COLUMN late INTEGER NOT NULL DEFAULT 0"},
+    {4, GapsSchema},
 };
 
 const char* const Columns =
     "id, arrived_at, source, game, game_name, printer_name, printer_url, "
-    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name, route";
+    "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, sender_name, route, late";
 
 PrintRecord recordFrom(const QSqlQuery& q)
 {
@@ -95,6 +107,7 @@ PrintRecord recordFrom(const QSqlQuery& q)
     r.senderId = q.value(13).toString();
     r.senderName = q.value(14).toString();
     r.route = q.value(15).toString();
+    r.late = q.value(16).toBool();
     return r;
 }
 
@@ -113,7 +126,7 @@ HistoryDatabase::~HistoryDatabase()
     }
 }
 
-bool HistoryDatabase::open()
+bool HistoryDatabase::open(Role role)
 {
     if (m_open)
         return true;
@@ -121,6 +134,8 @@ bool HistoryDatabase::open()
         m_error = QStringLiteral("Qt's SQLite driver is not installed");
         return false;
     }
+    if (role == Role::Reader)
+        return openForReading();
     if (openFile())
         return true;
     // The file is there but is not a history this program can read: keep
@@ -176,8 +191,35 @@ bool HistoryDatabase::openFile()
     }
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         || !exec(QString::fromLatin1(Schema)) || (version >= 1 && version < SchemaVersion && !upgradeFrom(version))
+        || !exec(QString::fromLatin1(GapsSchema))
         || !exec(QStringLiteral("CREATE INDEX IF NOT EXISTS prints_arrived ON prints(arrived_at)"))
         || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
+        db.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool HistoryDatabase::openForReading()
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+        ? QSqlDatabase::database(m_connection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return false;
+    }
+    int version = -1;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            version = q.value(0).toInt();
+    }
+    if (version != SchemaVersion) {
+        m_error = QStringLiteral("schema version %1 is not one this station knows").arg(version);
         db.close();
         return false;
     }
@@ -258,7 +300,7 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, "
                              "cups_job_id, outcome, outcome_text, job_state, job_state_at, remark, sender_id, "
-                             "sender_name, route) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "sender_name, route, late) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(isoText(r.arrivedAt.isValid() ? r.arrivedAt : QDateTime::currentDateTimeUtc()));
     q.addBindValue(PrintRecord::sourceName(r.source));
     q.addBindValue(text(r.game));
@@ -274,6 +316,7 @@ qint64 HistoryDatabase::insert(const PrintRecord& r)
     q.addBindValue(text(r.senderId));
     q.addBindValue(text(r.senderName));
     q.addBindValue(text(r.route));
+    q.addBindValue(r.late ? 1 : 0);
     if (!q.exec()) {
         m_error = q.lastError().text();
         return 0;
@@ -338,10 +381,85 @@ bool HistoryDatabase::prune(const QDateTime& now)
     return m_open
         && exec(QStringLiteral("DELETE FROM prints WHERE arrived_at < ? OR id <= "
                                "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)"),
+                {isoText(now.addDays(-KeepDays)), KeepEntries})
+        && exec(QStringLiteral("DELETE FROM gaps WHERE to_at < ? OR id <= "
+                               "(SELECT id FROM gaps ORDER BY id DESC LIMIT 1 OFFSET ?)"),
                 {isoText(now.addDays(-KeepDays)), KeepEntries});
 }
 
-std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const QDateTime& now)
+qint64 HistoryDatabase::insertGap(const HistoryGap& gap)
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO gaps (from_at, to_at, reason) VALUES (?, ?, ?)"));
+    q.addBindValue(isoText(gap.from));
+    q.addBindValue(isoText(gap.to));
+    q.addBindValue(text(gap.reason));
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+QList<HistoryGap> HistoryDatabase::gaps(const QDateTime& since) const
+{
+    QList<HistoryGap> found;
+    if (!m_open)
+        return found;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // ISO texts in UTC with milliseconds sort as the times they name.
+    q.prepare(QStringLiteral("SELECT id, from_at, to_at, reason FROM gaps WHERE to_at >= ? ORDER BY from_at DESC, id DESC"));
+    q.addBindValue(since.isValid() ? isoText(since) : QString(QLatin1String("")));
+    if (!q.exec())
+        return found;
+    while (q.next())
+        found << HistoryGap{q.value(0).toLongLong(), fromIso(q.value(1).toString()), fromIso(q.value(2).toString()),
+                            q.value(3).toString()};
+    return found;
+}
+
+qint64 HistoryDatabase::lastId() const
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM prints")) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QList<PrintRecord> HistoryDatabase::unanswered(const QDateTime& now) const
+{
+    QList<PrintRecord> found;
+    if (!m_open)
+        return found;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // Interrupted entries without a job id are asked about again: a start
+    // that could not ask CUPS, or an older station that never named its
+    // jobs after their entries, may have marked a card CUPS had taken.
+    q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE cups_job_id = 0 AND (outcome IN ('pending', 'held') "
+                             "OR (outcome = 'interrupted' AND arrived_at >= ?)) ORDER BY id")
+                  .arg(QLatin1String(Columns)));
+    q.addBindValue(isoText(now.addSecs(-qint64(FollowAgainHours) * 3600)));
+    if (!q.exec())
+        return found;
+    while (q.next())
+        found << recordFrom(q);
+    return found;
+}
+
+bool HistoryDatabase::recordFound(qint64 id, int cupsJobId, const QString& jobState, const QDateTime& at)
+{
+    return m_open
+        && exec(QStringLiteral("UPDATE prints SET cups_job_id = ?, outcome = ?, outcome_text = ?, job_state = ?, "
+                               "job_state_at = ? WHERE id = ?"),
+                {cupsJobId, PrintRecord::outcomeName(PrintRecord::Outcome::Printed), PrintRecord::foundText(),
+                 text(jobState), isoText(at), id});
+}
+
+std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const QDateTime& now, qint64 upTo)
 {
     if (!m_open)
         return std::nullopt;
@@ -361,8 +479,10 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM prints WHERE outcome IN ('pending', 'held') ORDER BY id")
-                        .arg(QLatin1String(Columns))))
+        q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE outcome IN ('pending', 'held') AND id <= ? ORDER BY id")
+                      .arg(QLatin1String(Columns)));
+        q.addBindValue(upTo > 0 ? upTo : std::numeric_limits<qint64>::max());
+        if (!q.exec())
             return fail(q);
         while (q.next()) {
             PrintRecord r = recordFrom(q);
@@ -376,9 +496,11 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
         // A request held for a person whose answer never came is as unsent
         // as one the station was killed before sending.
         q.prepare(
-            QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held')"));
+            QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held') "
+                           "AND id <= ?"));
         q.addBindValue(PrintRecord::outcomeName(PrintRecord::Outcome::Interrupted));
         q.addBindValue(PrintRecord::interruptedText());
+        q.addBindValue(upTo > 0 ? upTo : std::numeric_limits<qint64>::max());
         if (!q.exec())
             return fail(q);
     }

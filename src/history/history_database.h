@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "history/history_gap.h"
 #include "history/print_record.h"
 
 #include <QList>
@@ -18,9 +19,10 @@
 class HistoryDatabase
 {
 public:
-    // 2: each entry's remark and sender; 3: the route that chose its printer.
-    // An older file is upgraded in place, in one transaction.
-    static constexpr int SchemaVersion = 3;
+    // 2: each entry's remark and sender; 3: the route that chose its printer;
+    // 4: whether a card came late, and the gaps in receiving. An older file
+    // is upgraded in place, in one transaction.
+    static constexpr int SchemaVersion = 4;
     static constexpr int KeepDays = 30;
     static constexpr int KeepEntries = 5000;
     // A job CUPS took longer ago than this is not followed again at start:
@@ -44,8 +46,12 @@ public:
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
+    // The one connection that writes checks the file, upgrades it or moves
+    // it aside; a reader beside it (another thread) only reads what the
+    // writer has made, and never moves the file.
+    enum class Role { Writer, Reader };
     // False only when no database could be opened at all (see error()).
-    bool open();
+    bool open(Role role = Role::Writer);
     bool isOpen() const { return m_open; }
     QString error() const { return m_error; }
     QString path() const { return m_path; }
@@ -65,15 +71,30 @@ public:
     // Drops what is older than KeepDays before `now`, then all but the
     // newest KeepEntries.
     bool prune(const QDateTime& now);
-    // Once per start of the station, before it records anything: marks
-    // every entry still waiting for the service's answer (or held for a
-    // person) as Interrupted and
-    // lists it, with the entries to follow again. Entries already
-    // Interrupted by an earlier start are not listed again.
-    std::optional<StartMarking> markAtStart(const QDateTime& now);
+    // Once per start of the station: marks every entry up to `upTo` (0:
+    // all) still waiting for the service's answer (or held for a person) as
+    // Interrupted and lists it, with the entries to follow again. Entries
+    // already Interrupted by an earlier start are not listed again.
+    std::optional<StartMarking> markAtStart(const QDateTime& now, qint64 upTo = 0);
+    // The newest entry's id (0: none), so that a start can tell the last
+    // run's entries from its own.
+    qint64 lastId() const;
+    // The entries with no job id that CUPS may have taken all the same: still
+    // waiting for an answer or held, or interrupted within FollowAgainHours.
+    QList<PrintRecord> unanswered(const QDateTime& now) const;
+    // CUPS holds the entry's job after all (found by its name): the job id,
+    // the outcome Printed, and the job's state.
+    bool recordFound(qint64 id, int cupsJobId, const QString& jobState, const QDateTime& at);
+
+    // A time the station was not receiving; its id, or 0 when it could not
+    // be written.
+    qint64 insertGap(const HistoryGap& gap);
+    // The gaps that ended at or after `since` (all when invalid), latest first.
+    QList<HistoryGap> gaps(const QDateTime& since = {}) const;
 
 private:
     bool openFile();
+    bool openForReading();
     bool moveAside(const QString& why);
     bool upgradeFrom(int version);
     bool exec(const QString& sql);

@@ -19,6 +19,34 @@ QString PrintRecord::interruptedText()
     return QStringLiteral("Not printed: the station stopped before this card was sent");
 }
 
+QString PrintRecord::foundText()
+{
+    return QStringLiteral("Sent: CUPS had taken this card when the station stopped");
+}
+
+QString PrintRecord::jobNameFor(qint64 id)
+{
+    return id > 0 ? QStringLiteral("Card %1").arg(id) : QStringLiteral("Card");
+}
+
+qint64 PrintRecord::entryOfJobName(const QString& jobName)
+{
+    static const QString prefix = QStringLiteral("Card ");
+    if (!jobName.startsWith(prefix))
+        return 0;
+    const QStringView digits = QStringView(jobName).mid(prefix.size());
+    // Only the station's own spelling: "Card 012" or "Card +12" came from
+    // someone else.
+    if (digits.isEmpty() || digits.front() == QLatin1Char('0'))
+        return 0;
+    for (QChar c : digits)
+        if (!c.isDigit() || c.unicode() > 127)
+            return 0;
+    bool ok = false;
+    const qint64 id = digits.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
 QString PrintRecord::stateWord() const
 {
     if (outcome == Outcome::Failed)
@@ -119,6 +147,7 @@ std::optional<PrintRecord::Outcome> PrintRecord::outcomeNamed(const QString& nam
 nlohmann::ordered_json PrintRecord::toJson() const
 {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["kind"] = "card";
     j["id"] = id;
     j["arrived_at"] = isoText(arrivedAt).toStdString();
     j["source"] = sourceName(source).toStdString();
@@ -136,6 +165,7 @@ nlohmann::ordered_json PrintRecord::toJson() const
     j["sender_id"] = senderId.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(senderId.toStdString());
     j["sender_name"] = senderName.toStdString();
     j["route"] = route.toStdString();
+    j["late"] = late;
     // The game as received; a stored text that no longer reads stays text.
     if (const auto parsed = parseJsonText(game))
         j["game"] = *parsed;

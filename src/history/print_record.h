@@ -48,6 +48,9 @@ struct PrintRecord
     // Why the card went to its printer when a board route chose it ("Board
     // 9 → Printer at the bar"); empty when it went to the chosen printer.
     QString route;
+    // Sent while the station was not receiving (asleep, its loop stalled)
+    // and delivered once it was again: printed, but not when it was asked for.
+    bool late = false;
 
     // The one word the history shows for the entry, and the tone of its
     // chip (as a word: "green", "orange", "red", "blue", "grey").
@@ -57,11 +60,20 @@ struct PrintRecord
 
     // The words an interrupted entry keeps as its answer.
     static QString interruptedText();
+    // The words an entry keeps whose job a start found in CUPS.
+    static QString foundText();
 
     static QString sourceName(Source source);
     static std::optional<Source> sourceNamed(const QString& name);
     static QString outcomeName(Outcome outcome);
     static std::optional<Outcome> outcomeNamed(const QString& name);
+
+    // The name of the CUPS job that prints entry `id` ("Card 1234"), so that
+    // a start after a kill can find which of its cards CUPS took; "Card"
+    // for a card with no entry (no history).
+    static QString jobNameFor(qint64 id);
+    // The entry a job name stands for; 0 for a name no entry gave.
+    static qint64 entryOfJobName(const QString& jobName);
 
     // As `print-station history --json` writes it.
     nlohmann::ordered_json toJson() const;

@@ -3,6 +3,7 @@
 
 #include "home/history_list_model.h"
 
+#include "history/history_timeline.h"
 #include "scorecard/game.h"
 
 #include <QSet>
@@ -37,14 +38,25 @@ HistoryListModel::Row HistoryListModel::rowFor(PrintRecord record)
     return row;
 }
 
-void HistoryListModel::reset(QList<PrintRecord> records)
+HistoryListModel::Row HistoryListModel::rowFor(const HistoryGap& gap)
+{
+    Row row;
+    row.gap = gap;
+    return row;
+}
+
+void HistoryListModel::reset(QList<PrintRecord> records, const QList<HistoryGap>& gaps)
 {
     const int before = count();
     beginResetModel();
     m_rows.clear();
-    m_rows.reserve(records.size());
-    for (PrintRecord& r : records)
-        m_rows.push_back(rowFor(std::move(r)));
+    m_rows.reserve(records.size() + gaps.size());
+    for (HistoryRow& row : newestFirst(std::move(records), gaps)) {
+        if (auto* record = std::get_if<PrintRecord>(&row))
+            m_rows.push_back(rowFor(std::move(*record)));
+        else
+            m_rows.push_back(rowFor(std::get<HistoryGap>(row)));
+    }
     refilter();
     endResetModel();
     setWaiting(0);
@@ -59,6 +71,8 @@ void HistoryListModel::updateInPlace(const QList<PrintRecord>& records)
         byId.insert(r.id, &r);
     QSet<qint64> shownIds;
     for (Row& row : m_rows) {
+        if (row.gap)
+            continue;
         shownIds.insert(row.record.id);
         // An entry pruned meanwhile stays until the list may move.
         if (const PrintRecord* now = byId.value(row.record.id))
@@ -98,14 +112,14 @@ void HistoryListModel::refilter()
 {
     m_shown.clear();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_filter.isEmpty() || m_rows.at(i).searchable.contains(m_filter))
+        if (m_filter.isEmpty() || (!m_rows.at(i).gap && m_rows.at(i).searchable.contains(m_filter)))
             m_shown.push_back(i);
 }
 
 const PrintRecord* HistoryListModel::recordWithId(qint64 id) const
 {
     for (const Row& row : m_rows)
-        if (row.record.id == id)
+        if (!row.gap && row.record.id == id)
             return &row.record;
     return nullptr;
 }
@@ -120,7 +134,9 @@ QString HistoryListModel::arrivedText(const QDateTime& at, const QDate& today)
 QString HistoryListModel::detailsText(const PrintRecord& record, const QDate& today)
 {
     // A route names its printer already, and says why the card went there.
-    QString text = arrivedText(record.arrivedAt, today) + Separator
+    // A card that came after a time the station was not receiving says so
+    // beside its time: it was printed, but not when it was asked for.
+    QString text = arrivedText(record.arrivedAt, today) + (record.late ? QStringLiteral(" late") : QString()) + Separator
         + (!record.route.isEmpty()            ? record.route
                : record.printerName.isEmpty() ? QStringLiteral("no printer")
                                               : record.printerName);
@@ -140,8 +156,22 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
     const Row& row = m_rows.at(m_shown.at(index.row()));
+    if (role == IsGapRole)
+        return row.gap.has_value();
+    if (row.gap) {
+        switch (role) {
+        case GapTextRole: return row.gap->text();
+        case LateRole: return false;
+        case EntryIdRole: return 0;
+        // The delegate binds every role: each gets a value of its type.
+        case StateToneRole: return QVariant::fromValue(Tone::Grey);
+        default: return QString();
+        }
+    }
     const PrintRecord& r = row.record;
     switch (role) {
+    case GapTextRole: return QString();
+    case LateRole: return r.late;
     case EntryIdRole: return r.id;
     case GameNameRole: return r.gameName;
     case ArrivedRole: return arrivedText(r.arrivedAt, QDate::currentDate());
@@ -167,5 +197,6 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
             {SourceRole, "source"},       {StateRole, "state"},
             {StateToneRole, "stateTone"}, {OutcomeTextRole, "outcomeText"},
             {DetailsRole, "details"},     {PlayersRole, "players"},
-            {ActionRole, "action"}};
+            {ActionRole, "action"},       {IsGapRole, "isGap"},
+            {GapTextRole, "gapText"},     {LateRole, "late"}};
 }

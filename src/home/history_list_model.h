@@ -3,15 +3,21 @@
 
 #pragma once
 
+#include "history/history_gap.h"
 #include "history/print_record.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 
+#include <optional>
+
 // The history's rows, newest first, as the view shows them: the game's
 // name, who played on which board, a line of details (when the request arrived, the printer, where it
 // came from unless a whisper), and the state's word with its chip's tone.
+// The times the station was not receiving sit among the cards as rows of
+// their own ("Not receiving 14:02:10–14:04:40: computer asleep"), by when
+// they began; a search shows cards only.
 class HistoryListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,11 +36,16 @@ public:
         PlayersRole,
         // "Print here" for a card another station prints, else "Reprint".
         ActionRole,
+        // A row that is a gap in receiving, not a card; its words.
+        IsGapRole,
+        GapTextRole,
+        // The card came after a time the station was not receiving.
+        LateRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
 
-    void reset(QList<PrintRecord> records);
+    void reset(QList<PrintRecord> records, const QList<HistoryGap>& gaps = {});
     // While the pointer is over the list, rows must not move under it: the
     // rows shown change their state in place, and the entries that are new
     // wait (`waitingCount`) until `reset` with them.
@@ -54,7 +65,8 @@ public:
 
     // "14:32" for today, "12 Dec 14:32" before (local time).
     static QString arrivedText(const QDateTime& at, const QDate& today);
-    // "14:32  ·  Roll A  ·  reprint"; "no printer" when none was chosen.
+    // "14:32  ·  Roll A  ·  reprint"; "no printer" when none was chosen;
+    // "14:32 late  ·  Roll A" for a late card.
     static QString detailsText(const PrintRecord& record, const QDate& today);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,8 +83,10 @@ private:
         PrintRecord record;
         QString players; // playersText
         QString searchable; // game, players and board, folded for search
+        std::optional<HistoryGap> gap; // set: the row is this gap, not a card
     };
     static Row rowFor(PrintRecord record);
+    static Row rowFor(const HistoryGap& gap);
     void refilter();
     void setWaiting(int waiting);
 

@@ -56,13 +56,16 @@ void HistoryState::load()
     }
     m_loading = true;
     Q_EMIT isLoadingChanged();
-    m_history->list(ShownEntries, this, [this](QList<PrintRecord> records, QString unavailable) {
+    m_history->listWithGaps(ShownEntries, this,
+                            [this](QList<PrintRecord> records, QList<HistoryGap> gaps, QString unavailable) {
         if (m_holding) {
             m_entries.updateInPlace(records);
             m_waiting = std::move(records);
+            m_waitingGaps = std::move(gaps);
         } else {
-            m_entries.reset(std::move(records));
+            m_entries.reset(std::move(records), gaps);
             m_waiting.reset();
+            m_waitingGaps.clear();
         }
         const QString problem = unavailable.isEmpty()
             ? QString()
@@ -136,7 +139,7 @@ void HistoryState::showWaiting()
         return;
     QList<PrintRecord> records = std::move(*m_waiting);
     m_waiting.reset();
-    m_entries.reset(std::move(records));
+    m_entries.reset(std::move(records), std::exchange(m_waitingGaps, {}));
 }
 
 QString HistoryState::waitingText() const

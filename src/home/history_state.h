@@ -87,5 +87,6 @@ private:
     bool m_stale = false; // changed while a read was under way
     bool m_holding = false;
     std::optional<QList<PrintRecord>> m_waiting; // the latest read, held back
+    QList<HistoryGap> m_waitingGaps; // with its gaps
     QString m_problem;
 };

@@ -4,19 +4,23 @@
 #pragma once
 
 #include "history/print_record.h"
+#include "platform/print_service.h"
 
 #include <QList>
 #include <QObject>
 
 class PrintHistory;
-class PrintService;
 
 // What the station finds in its print history when it starts, left by a run
-// that ended without a clean end (killed, a power cut): the cards that never
-// reached CUPS, offered to be printed again until the user prints or
-// dismisses them, and the jobs CUPS took that nobody saw end, followed again
-// by their job id until they do. One per run; it outlives the home screens,
-// so an offer dismissed on one screen is not made again on the next.
+// that ended without a clean end (killed, a power cut). Each entry that
+// never had CUPS's answer is looked up in CUPS by its job's name ("Card
+// <id>"): one CUPS holds whole and has not canceled or aborted is recorded
+// with its job and followed like any sent card; the others never printed
+// and are offered to be printed again (once: an entry an earlier start
+// marked stays as it is) until the user prints or dismisses them. Jobs CUPS took that nobody saw
+// end are followed again by their job id until they do. One per run; it
+// outlives the home screens, so an offer dismissed on one screen is not made
+// again on the next.
 class StartupReview : public QObject
 {
     Q_OBJECT
@@ -24,7 +28,8 @@ public:
     StartupReview(PrintHistory& history, PrintService& service, QObject* parent = nullptr);
 
     // Once per run, before this run records anything (a later call does
-    // nothing): this run's own requests must not be taken for unfinished ones.
+    // nothing): this run's own requests must not be taken for unfinished
+    // ones. The entries are read at once; the offer follows CUPS's answer.
     void run();
 
     // The interrupted entries offered for printing, in the order they
@@ -42,10 +47,13 @@ Q_SIGNALS:
     void reviewed(int interrupted, int followed);
 
 private:
+    void recordFoundJobs(const QList<PrintRecord>& unanswered, const JobListing& cups);
+    void finish();
     void followAgain(const PrintRecord& record);
 
     PrintHistory& m_history;
     PrintService& m_service;
     QList<PrintRecord> m_offered;
+    qint64 m_lastRunsLastId = 0; // the last run's entries are those up to it
     bool m_ran = false;
 };

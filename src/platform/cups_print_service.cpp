@@ -3,6 +3,8 @@
 
 #include "platform/cups_print_service.h"
 
+#include "core/log_categories.h"
+#include "platform/cups_job_listing.h"
 #include "platform/cups_state_text.h"
 
 #include <QMetaObject>
@@ -378,6 +380,23 @@ void CupsPrintService::listPrinters(QObject* context, ListCallback done)
 {
     const CupsConnection c = connection();
     deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
+}
+
+void CupsPrintService::listJobs(QObject* context, JobListCallback done)
+{
+    const CupsConnection c = connection();
+    deliver<JobListing>(context, std::move(done), [c] { return listCupsJobs(c); });
+}
+
+void CupsPrintService::cancelJob(const QString& printerUrl, int jobId)
+{
+    const CupsConnection c = connection();
+    m_pool.start([c, printerUrl, jobId] {
+        std::string error;
+        if (!cancelCupsJob(c, printerUrl, jobId, error))
+            qCWarning(lcPrinting).noquote()
+                << QStringLiteral("job %1 could not be canceled: %2").arg(jobId).arg(QString::fromStdString(error));
+    });
 }
 
 void CupsPrintService::watchPrinter(const QString& printerUrl, QObject* context)

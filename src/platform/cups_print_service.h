@@ -41,6 +41,8 @@ public:
     void watchPrinter(const QString& printerUrl, QObject* context) override;
     void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context, JobCallback followed) override;
     int interruptWaiting() override;
+    void listJobs(QObject* context, JobListCallback done) override;
+    void cancelJob(const QString& printerUrl, int jobId) override;
 
     // "host:port" or the socket path this service talks to.
     QString server() const;

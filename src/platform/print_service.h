@@ -76,6 +76,26 @@ struct JobReport
     bool final = false; // the job ended, or the service stopped following it
 };
 
+// One job the service still holds, ended or not, as a start sees it when it
+// looks for the jobs an earlier run handed over.
+struct HeldJob
+{
+    int jobId = 0;
+    QString name; // the job's name, as the station gave it
+    JobState state = JobState::Unknown;
+    QString printerUrl; // the queue it is on, as the service names it
+    // Taken, but its document never arrived whole (the sender was killed
+    // while handing it over): it will never print.
+    bool incomplete = false;
+};
+
+// The answer to a look at the jobs: either an error text, or the jobs.
+struct JobListing
+{
+    std::optional<QString> error;
+    std::vector<HeldJob> jobs;
+};
+
 // The operating system's print service. Answers always arrive later, on the
 // event loop of the thread that made the call, and never once `context` has
 // been destroyed. Jobs for one printer reach it in the order of the calls.
@@ -103,6 +123,15 @@ public:
     // service no longer knows ends at once as JobState::Unknown.
     virtual void followJob(const QString& printerUrl, int jobId, qint64 forMs, QObject* context,
                            JobCallback followed) = 0;
+
+    // Every job the service still holds on any printer, ended ones too (as
+    // long as the service keeps them), for a start to find the jobs of the
+    // cards an earlier run sent by their names.
+    using JobListCallback = std::function<void(JobListing)>;
+    virtual void listJobs(QObject* context, JobListCallback done) = 0;
+    // Takes back a job that will never print (its document never arrived
+    // whole), so that the card can be offered again without printing twice.
+    virtual void cancelJob(const QString& printerUrl, int jobId) = 0;
 
     // The station is ending. Jobs still waiting for their turn are never
     // handed over: each one's `done` hears an outcome marked `interrupted`,

@@ -7,18 +7,18 @@
 
 #include <stdexcept>
 
-PrintJobRequest PrintPipeline::jobFor(const PrinterInfo& printer)
+PrintJobRequest PrintPipeline::jobFor(const PrinterInfo& printer, qint64 entry)
 {
     PrintJobRequest job;
     job.printerUrl = printer.url;
-    job.name = QStringLiteral("Document");
+    job.name = PrintRecord::jobNameFor(entry);
     job.format = PageFormat{ScorecardRenderer::PageWidth, ScorecardRenderer::PageHeight, 0, 0, 0, 0};
     return job;
 }
 
 void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject* context,
                           PrintService::PrintCallback done, PrintService::JobCallback followed,
-                          std::shared_ptr<CardFit> fit)
+                          std::shared_ptr<CardFit> fit, qint64 entry)
 {
     // The service's own page format is ignored: the card is always the one
     // 72 mm x 200 mm page.
@@ -28,7 +28,7 @@ void PrintPipeline::print(const Game& game, const PrinterInfo& printer, QObject*
             throw std::runtime_error("The scorecard could not be rendered");
         return pdf;
     };
-    m_service.printPdf(jobFor(printer), std::move(document), context, std::move(done), std::move(followed));
+    m_service.printPdf(jobFor(printer, entry), std::move(document), context, std::move(done), std::move(followed));
 }
 
 Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& printerName)

@@ -24,16 +24,19 @@ public:
         : m_service(service)
     { }
 
-    // The job for `printer`: "Document", one 72 mm x 200 mm page, no margins.
-    static PrintJobRequest jobFor(const PrinterInfo& printer);
+    // The job for `printer`: named after the history entry that records the
+    // card ("Card 1234"; "Card" when none does), one 72 mm x 200 mm page, no
+    // margins.
+    static PrintJobRequest jobFor(const PrinterInfo& printer, qint64 entry = 0);
 
     // Hands the job to the service; `done` gets the service's answer on the
     // event loop (never once `context` is gone), `followed` what became of
     // the job afterwards. The game is copied: each job keeps its own document.
     // `fit`, when given, hears what the card could not show as soon as the
-    // document is made (before the answer).
+    // document is made (before the answer). `entry`: the card's history
+    // entry, which names the job.
     void print(const Game& game, const PrinterInfo& printer, QObject* context, PrintService::PrintCallback done,
-               PrintService::JobCallback followed = {}, std::shared_ptr<CardFit> fit = {});
+               PrintService::JobCallback followed = {}, std::shared_ptr<CardFit> fit = {}, qint64 entry = 0);
 
     // The notice that reports `outcome` of a job sent to the printer named
     // `printerName`: a job that went to a printer that cannot print now is

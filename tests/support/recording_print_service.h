@@ -63,6 +63,18 @@ public:
     {
         follows.push_back({printerUrl, jobId, forMs, context, std::move(followed)});
     }
+    void listJobs(QObject* context, JobListCallback done) override
+    {
+        jobListings.push_back({context, std::move(done)});
+    }
+    void cancelJob(const QString& printerUrl, int jobId) override { canceled.emplace_back(printerUrl, jobId); }
+    void answerJobListing(size_t index, JobListing listing)
+    {
+        JobLook& look = jobListings.at(index);
+        if (look.context)
+            look.done(std::move(listing));
+    }
+
     // As the real service does: every job not answered yet is answered as
     // interrupted (here, at once), and so is every later one.
     int interruptWaiting() override
@@ -122,5 +134,12 @@ public:
     std::vector<Watcher> watchers;
     std::vector<std::pair<QString, QPointer<QObject>>> watchedPrinters;
     std::vector<Follow> follows;
+    struct JobLook
+    {
+        QPointer<QObject> context;
+        JobListCallback done;
+    };
+    std::vector<JobLook> jobListings;
+    std::vector<std::pair<QString, int>> canceled;
     bool interrupted = false;
 };

@@ -638,6 +638,28 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
     EXPECT_TRUE(table.contains(QRegularExpression("\\n2 +\\S+ \\S+ +Printed +reprint +\\S+ +History final")))
         << qPrintable(table);
 
+    // A time the station was not receiving, before the first card: among
+    // the entries by when it began, as JSON and as its one line.
+    EXPECT_EQ(entry["kind"], "card");
+    EXPECT_EQ(entry["late"], false);
+    const QDateTime firstArrived =
+        QDateTime::fromString(QString::fromStdString(entry["arrived_at"].get<std::string>()), Qt::ISODateWithMs);
+    const HistoryGap asleep{0, firstArrived.addSecs(-200), firstArrived.addSecs(-50), QStringLiteral("computer asleep")};
+    {
+        HistoryDatabase db(historyFile);
+        ASSERT_TRUE(db.open());
+        ASSERT_GT(db.insertGap(asleep), 0);
+    }
+    const auto withGap = nlohmann::ordered_json::parse(
+        run(STATION_BINARY_DIR "/print-station", {"history", "--json"}, &status).toStdString(), nullptr, false);
+    ASSERT_TRUE(withGap.is_array() && withGap.size() == 3) << withGap.dump();
+    EXPECT_EQ(withGap[0]["kind"], "card");
+    EXPECT_EQ(withGap[1]["kind"], "card");
+    EXPECT_EQ(withGap[2].dump(), asleep.toJson().dump());
+    const QString plain = run(STATION_BINARY_DIR "/print-station", {"history"}, &status);
+    EXPECT_TRUE(plain.trimmed().endsWith(asleep.text())) << qPrintable(plain);
+    EXPECT_TRUE(asleep.text().startsWith(QStringLiteral("Not receiving ")));
+
     // A reprint that CUPS takes and the printer then fails is no success:
     // the command waits for the job's end, says why, and the entry is red
     // ("Canceled" or "Aborted": the scheduler decides which).

@@ -56,6 +56,9 @@ TEST(CardLedger, TheJobIsFollowedOnlyWhenSomeoneRecordsOrListens)
                   {}, followed);
         ASSERT_EQ(service.jobs.size(), 1u);
         EXPECT_EQ(bool(service.jobs[0].followed), c.history || c.listener);
+        // The job is named after the entry that records it, so that a start
+        // after a kill can find it; with no history there is no entry.
+        EXPECT_EQ(service.jobs[0].request.name, c.history ? QStringLiteral("Card 1") : QStringLiteral("Card"));
     }
 }
 

@@ -52,6 +52,8 @@ void writeOldHistory(const QString& path, int version, const QString& insertRow)
         table += QStringLiteral(", remark TEXT NOT NULL DEFAULT '', sender_id TEXT NOT NULL DEFAULT '', "
                                 "sender_name TEXT NOT NULL DEFAULT ''");
     }
+    if (version >= 3)
+        table += QStringLiteral(", route TEXT NOT NULL DEFAULT ''");
     table += QLatin1Char(')');
     const QString connection = QStringLiteral("old-schema");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -440,4 +442,53 @@ TEST_F(HistoryDatabaseTest, AStartMarksHeldRequestsInterruptedAndLeavesDroppedOn
     EXPECT_EQ(db.find(heldId)->stateWord(), QStringLiteral("Interrupted"));
     EXPECT_EQ(db.find(droppedId)->stateWord(), QStringLiteral("Dropped"));
     EXPECT_EQ(db.find(droppedId)->stateTone(), Tone::Grey);
+}
+
+// A file of version 3 gains in one step whether a card came late, and the
+// gaps: its entries stay (not late), a late card and a gap are kept from
+// then on, and the file reads as the current version.
+TEST_F(HistoryDatabaseTest, AVersionThreeFileGainsLateCardsAndGapsAndKeepsItsEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(writeOldHistory(
+        path(), 3,
+        QStringLiteral("INSERT INTO prints (arrived_at, source, game, game_name, printer_name, printer_url, outcome, "
+                       "cups_job_id, route) VALUES ('2026-01-02T10:00:00.000Z', 'whisper', '{}', 'Old', 'Roll A', "
+                       "'ipp://a', 'printed', 12, 'Board 9 → Roll A')")));
+    {
+        HistoryDatabase db(path());
+        ASSERT_TRUE(db.open()) << db.error().toStdString();
+        EXPECT_TRUE(db.movedAside().isEmpty()) << "an older file is upgraded, not set aside";
+        PrintRecord late = request(QStringLiteral("Late"));
+        late.late = true;
+        ASSERT_GT(db.insert(late), 0) << db.error().toStdString();
+        const QDateTime from = QDateTime::currentDateTimeUtc().addSecs(-150);
+        ASSERT_GT(db.insertGap(HistoryGap{0, from, from.addSecs(150), QStringLiteral("computer asleep")}), 0)
+            << db.error().toStdString();
+    }
+    HistoryDatabase again(path());
+    ASSERT_TRUE(again.open()) << again.error().toStdString();
+    const QList<PrintRecord> records = again.list(0);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1].gameName, QStringLiteral("Old"));
+    EXPECT_EQ(records[1].route, QStringLiteral("Board 9 → Roll A"));
+    EXPECT_EQ(records[1].cupsJobId, 12);
+    EXPECT_FALSE(records[1].late);
+    EXPECT_TRUE(records[0].late);
+    EXPECT_TRUE(records[0].toJson()["late"].get<bool>());
+    EXPECT_FALSE(records[1].toJson()["late"].get<bool>());
+    const QList<HistoryGap> gaps = again.gaps();
+    ASSERT_EQ(gaps.size(), 1);
+    EXPECT_EQ(gaps[0].reason, QStringLiteral("computer asleep"));
+    EXPECT_EQ(gaps[0].from.secsTo(gaps[0].to), 150);
+
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    check.setDatabaseName(path());
+    ASSERT_TRUE(check.open());
+    {
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), HistoryDatabase::SchemaVersion);
+    }
+    check.close();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }

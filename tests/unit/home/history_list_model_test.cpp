@@ -56,6 +56,12 @@ TEST(HistoryListModel, EachRowCarriesItsDetailsStateWordAndTone)
         {entry(S::Whisper, "Roll A", O::Printed, "unknown"), "12 Dec 14:32  \u00b7  Roll A", "Unknown", Tone::Grey},
         {entry(S::Whisper, "Roll A", O::Printed, "aborted"), "12 Dec 14:32  \u00b7  Roll A", "Aborted", Tone::Red},
         {entry(S::Whisper, "Roll A", O::Interrupted), "12 Dec 14:32  \u00b7  Roll A", "Interrupted", Tone::Red},
+        {[] {
+             PrintRecord late = entry(S::Whisper, "Roll A", O::Printed, "completed");
+             late.late = true;
+             return late;
+         }(),
+         "12 Dec 14:32 late  \u00b7  Roll A", "Printed", Tone::Green},
     };
     for (const Row& row : rows) {
         HistoryListModel model;
@@ -67,7 +73,46 @@ TEST(HistoryListModel, EachRowCarriesItsDetailsStateWordAndTone)
         EXPECT_EQ(shown(model, "stateTone").toInt(), int(row.tone));
         EXPECT_EQ(shown(model, "entryId").toLongLong(), 7);
         EXPECT_EQ(shown(model, "gameName").toString(), "Final");
+        EXPECT_FALSE(shown(model, "isGap").toBool());
+        EXPECT_EQ(shown(model, "late").toBool(), row.record.late);
     }
+}
+
+// A time the station was not receiving is a row of its own among the
+// cards, by when it began, with its one line; a search shows cards only,
+// and a card found by its id is never the gap beside it.
+TEST(HistoryListModel, AGapIsARowOfItsOwnAmongTheCards)
+{
+    const QDate day(2024, 12, 12);
+    PrintRecord before = entry(PrintRecord::Source::Whisper, "Roll A", PrintRecord::Outcome::Printed, "completed");
+    before.arrivedAt = QDateTime(day, QTime(14, 1), Qt::LocalTime);
+    PrintRecord after = before;
+    after.id = 8;
+    after.gameName = QStringLiteral("Late final");
+    after.late = true;
+    after.arrivedAt = QDateTime(day, QTime(14, 5), Qt::LocalTime);
+    const HistoryGap gap{1, QDateTime(day, QTime(14, 2, 10), Qt::LocalTime).toUTC(),
+                         QDateTime(day, QTime(14, 4, 40), Qt::LocalTime).toUTC(), QStringLiteral("computer asleep")};
+
+    HistoryListModel model;
+    model.reset({after, before}, {gap});
+    ASSERT_EQ(model.count(), 3);
+    const auto at = [&](int row, const char* roleName) {
+        return model.data(model.index(row), model.roleNames().key(roleName, -1));
+    };
+    EXPECT_EQ(at(0, "gameName").toString(), "Late final");
+    EXPECT_TRUE(at(0, "late").toBool());
+    EXPECT_TRUE(at(1, "isGap").toBool());
+    EXPECT_EQ(at(1, "gapText").toString(), QStringLiteral("Not receiving 14:02:10\u201314:04:40: computer asleep"));
+    EXPECT_EQ(at(1, "gameName").toString(), QString());
+    EXPECT_EQ(at(2, "gameName").toString(), "Final");
+    EXPECT_EQ(at(2, "gapText").toString(), QString());
+    EXPECT_EQ(model.recordWithId(1), nullptr) << "the gap's id is no card's";
+
+    model.setFilter(QStringLiteral("final"));
+    EXPECT_EQ(model.count(), 2);
+    for (int row = 0; row < model.count(); ++row)
+        EXPECT_FALSE(at(row, "isGap").toBool());
 }
 
 // Today's requests show the time alone; older ones the day as well.

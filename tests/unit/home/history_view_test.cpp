@@ -130,3 +130,31 @@ TEST_F(HistoryView, RowsHoldStillUnderThePointer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->entries()->count() == 3; }, 5000));
     EXPECT_EQ(state->waitingText(), "");
 }
+
+// A time the station was not receiving shows as one line between the cards
+// it came between, with no buttons.
+TEST_F(HistoryView, AGapShowsAsOneLineBetweenTheCards)
+{
+    printed(QuarterFinal);
+    const QDateTime from = QDateTime::currentDateTimeUtc();
+    const QDateTime to = from.addSecs(150);
+    history.recordGap(from, to, QStringLiteral("computer asleep"));
+    QTest::qWait(10); // the next card arrives after the gap began
+    const size_t job = printService.jobs.size();
+    sendOnChannel("client-print-game", SemiFinal);
+    ASSERT_EQ(printService.jobs.size(), job + 1);
+    printService.answerJob(job, PrintOutcome{true, std::nullopt, int(job + 1), QString()});
+
+    openHistory(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("historyEntry2") != nullptr; }, 3000));
+    QQuickItem* gap = item("historyEntry1");
+    const QString expected = QStringLiteral("Not receiving %1\u2013%2: computer asleep")
+                                 .arg(from.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
+                                      to.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_EQ(textOf(gap, "gapText"), expected);
+    EXPECT_EQ(textOf(gap, "details"), "(not shown)");
+    EXPECT_FALSE(itemIn(gap, "reprint")->isVisible());
+    EXPECT_EQ(textOf(item("historyEntry0"), "gapText"), "(not shown)");
+    EXPECT_TRUE(itemIn(item("historyEntry0"), "reprint")->isVisible());
+    screenshot(QStringLiteral("history-gap"));
+}

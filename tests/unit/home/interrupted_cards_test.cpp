@@ -68,17 +68,21 @@ protected:
         return db.list(0);
     }
 
-    // This run: the history, the printers on it, the review run at start,
-    // and a home screen's offer once the review has answered.
-    void start()
+    // This run: the history, the printers on it, the review run at start
+    // (CUPS holding `cups`, when it is asked), and a home screen's offer
+    // once the review has answered.
+    void start(const JobListing& cups = {})
     {
         history = std::make_unique<PrintHistory>(historyFile());
         historyLedger = std::make_unique<CardLedger>(history.get());
         printers = std::make_unique<CardDispatch>(service, *prefs, notices, *historyLedger);
         review = std::make_unique<StartupReview>(*history, service);
         QSignalSpy reviewed(review.get(), &StartupReview::reviewed);
+        const size_t asked = service.jobListings.size();
         review->run();
-        ASSERT_TRUE(reviewed.wait(5000));
+        if (service.jobListings.size() > asked)
+            service.answerJobListing(service.jobListings.size() - 1, cups);
+        ASSERT_TRUE(reviewed.count() == 1 || reviewed.wait(5000));
         offer = std::make_unique<InterruptedCardsState>(review.get(), printers.get(), &notices);
     }
 

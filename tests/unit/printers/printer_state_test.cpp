@@ -240,7 +240,7 @@ TEST_F(PrinterStateTest, TheJobIsOneCardPageWhateverFormatTheServiceAsksWith)
     ASSERT_EQ(service.jobs.size(), 1u);
     const PrintJobRequest& job = service.jobs[0].request;
     EXPECT_EQ(job.printerUrl, "ipp://h/printers/a");
-    EXPECT_EQ(job.name, "Document");
+    EXPECT_EQ(job.name, "Card"); // no history: no entry to name it after
     EXPECT_DOUBLE_EQ(job.format.width, 204.0944881889764);
     EXPECT_DOUBLE_EQ(job.format.height, 566.9291338582677);
     EXPECT_EQ(job.format.marginLeft + job.format.marginTop + job.format.marginRight + job.format.marginBottom, 0.0);
