@@ -213,11 +213,20 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
 
     // What CUPS holds, by the entry its name stands for; only jobs that can
     // print count (a job whose document never arrived is canceled).
+    // A job the printer aborted after the station's one hand-over (cups-pdf
+    // on a machine under load) was still sent once; the station follows it
+    // and shows it failed.
     QHash<qint64, int> jobsOf;
-    for (const HeldJob& job : cupsJobs())
-        if (const qint64 entry = PrintRecord::entryOfJobName(job.name);
-            entry && job.state != JobState::Canceled && job.state != JobState::Aborted)
+    QHash<qint64, int> abortedOf;
+    for (const HeldJob& job : cupsJobs()) {
+        const qint64 entry = PrintRecord::entryOfJobName(job.name);
+        if (!entry)
+            continue;
+        if (job.state == JobState::Aborted)
+            ++abortedOf[entry];
+        else if (job.state != JobState::Canceled)
             ++jobsOf[entry];
+    }
 
     QHash<QString, QList<PrintRecord>> entriesOf;
     for (const PrintRecord& r : records())
@@ -240,14 +249,15 @@ TEST_F(StationKill, EveryCardReceivedBeforeAKillIsPrintedOnceOrOfferedOnce)
         }
         EXPECT_EQ(entries.size(), 1) << "one entry per card";
         const PrintRecord& r = entries.first();
-        const int jobs = jobsOf.value(r.id);
+        const int jobs = jobsOf.value(r.id) + (r.cupsJobId != 0 ? abortedOf.value(r.id) : 0);
         const bool isOffered = r.outcome == PrintRecord::Outcome::Interrupted && r.cupsJobId == 0;
         offeredCount += isOffered;
         printedTwice += jobs > 1;
         offeredAndPrinted += isOffered && jobs > 0;
         neither += !isOffered && jobs == 0;
         EXPECT_EQ(jobs + (isOffered ? 1 : 0), 1)
-            << "entry " << r.id << ": " << jobs << " job(s), " << r.outcomeText.toStdString();
+            << "entry " << r.id << ": " << jobs << " job(s) (" << abortedOf.value(r.id) << " aborted), "
+            << r.outcomeText.toStdString();
         if (jobs == 1) {
             EXPECT_GT(r.cupsJobId, 0) << "a card CUPS took has its job id in the history";
         }
