@@ -29,7 +29,7 @@ endfunction()
 
 # core
 station_units(STATION_CORE_TEXT_SOURCES core diagnostics http_body json_text log_categories log_redaction
-  private_files rotating_log utf8_text HEADERS diagnostics_log result)
+  private_files rotating_log terminal_text utf8_text HEADERS diagnostics_log result)
 station_units(STATION_CORE_SETTINGS_SOURCES core settings settings_parser)
 station_units(STATION_CORE_RETRY_SOURCES core retry_schedule)
 station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_CORE_SETTINGS_SOURCES}

@@ -3,6 +3,8 @@
 
 #include "app/command_line.h"
 
+#include "core/terminal_text.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -154,7 +156,8 @@ void useStationNames()
 
 int fail(const char* command, const QString& message, int status)
 {
-    const QByteArray text = message.toLocal8Bit();
+    // A failure may quote outside text (a server's words, a file's line).
+    const QByteArray text = terminalSafe(message).toLocal8Bit();
     if (command)
         std::fprintf(stderr, "print-station %s: %s\n", command, text.constData());
     else

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "app/command_line.h"
+
 #include "app/command_print.h"
 #include "app/commands.h"
 #include "app/game_file.h"
+#include "core/terminal_text.h"
 #include "history/history_database.h"
 #include "history/history_timeline.h"
 #include "history/print_history.h"
@@ -105,12 +107,12 @@ int runHistoryCommand(const CommandContext& ctx)
                            + QStringLiteral("ROUTE")));
     for (const HistoryRow& row : rows) {
         if (const auto* gap = std::get_if<HistoryGap>(&row)) {
-            std::printf("%s\n", qPrintable(gap->text()));
+            std::printf("%s\n", qPrintable(terminalSafe(gap->text())));
             continue;
         }
         const PrintRecord& r = std::get<PrintRecord>(row);
         std::printf("%s\n",
-                    qPrintable((cell(QString::number(r.id), 7)
+                    qPrintable(terminalSafe(cell(QString::number(r.id), 7)
                                 + cell(r.arrivedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), 18)
                                 + cell(r.stateWord(), 10) + cell(PrintRecord::sourceName(r.source), 9)
                                 + cell(r.printerName, 24) + cell(r.gameName, 40) + r.route)
@@ -185,6 +187,6 @@ int runReprintCommand(const CommandContext& ctx)
     if (done.last)
         if (const auto news = PrintPipeline::noticeFor(*done.last, printer.name, game.name, fresh))
             return fail("reprint", news->text);
-    std::printf("%s\n", qPrintable(done.notice.text));
+    std::printf("%s\n", qPrintable(terminalSafe(done.notice.text)));
     return 0;
 }

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "app/command_line.h"
+
 #include "app/command_print.h"
 #include "app/commands.h"
 #include "app/game_file.h"
+#include "core/terminal_text.h"
 
 #include <QCommandLineParser>
 
@@ -64,6 +66,6 @@ int runPrintCommand(const CommandContext& ctx)
         printFromCommand(CardRequest{game, PrintOrigin{source}}, printer, nullptr, 0);
     if (!done.printed())
         return fail("print", done.notice.text);
-    std::printf("%s\n", qPrintable(done.notice.text));
+    std::printf("%s\n", qPrintable(terminalSafe(done.notice.text)));
     return 0;
 }

@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "app/command_line.h"
-#include "core/cleartext_warnings.h"
-#include "platform/terminal_input.h"
+
 #include "app/commands.h"
+#include "core/cleartext_warnings.h"
 #include "core/settings.h"
+#include "core/terminal_text.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/preferences_store.h"
+#include "platform/terminal_input.h"
 #include "signin/api_client.h"
 #include "signin/login_state.h"
 #include "signin/sign_in_token.h"
@@ -92,6 +94,7 @@ int runSignInCommand(const CommandContext& ctx)
         return fail("sign-in", login.errorMessageText());
     if (writeFailed)
         return fail("sign-in", QStringLiteral("signed in, but the sign-in could not be kept: ") + writeProblem);
-    std::printf("Signed in as %s (%s)\n", qPrintable(signedIn->name), qPrintable(signedIn->email));
+    std::printf("Signed in as %s (%s)\n", qPrintable(terminalSafe(signedIn->name)),
+                qPrintable(terminalSafe(signedIn->email)));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/diagnostics_log.h"
 #include "core/log_categories.h"
 #include "core/log_redaction.h"
+#include "core/terminal_text.h"
 #include "core/rotating_log.h"
 
 #include <QDateTime>
@@ -94,8 +95,9 @@ namespace {
 void writeLine(const QString& text)
 {
     // One line each: a value that holds line breaks must not split the line.
-    QString oneLine = text;
-    oneLine.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    // Outside text (a game's name) may hold terminal escapes too: written
+    // visibly, they neither act on the console nor forge a line in the file.
+    QString oneLine = terminalSafe(text);
     // The console is often captured (a terminal's scrollback, a journal), so
     // it gets the same redaction as the file.
     oneLine = redactSecrets(oneLine);
