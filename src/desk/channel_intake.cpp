@@ -8,6 +8,7 @@
 #include "desk/card_ledger.h"
 #include "desk/channel_members.h"
 #include "realtime/realtime_client.h"
+#include "scorecard/card_text_limit.h"
 
 #include <memory>
 
@@ -77,7 +78,12 @@ void ChannelIntake::takeWhisper(const Json& data, const QString& senderId, const
         drop(game.error());
         return;
     }
-    Q_EMIT cardArrived(CardRequest{std::move(*game), std::move(origin)});
+    Game bounded = boundedForCard(*game);
+    // Thousands of requests near the 64 KiB bound would otherwise swell the
+    // history and the memory of every card on its way by that much each.
+    if (origin.received.size() > MaxKeptRequestChars)
+        origin.received = compactJson(bounded.toJson());
+    Q_EMIT cardArrived(CardRequest{std::move(bounded), std::move(origin)});
 }
 
 void ChannelIntake::join(RealtimeClient& client)

@@ -23,6 +23,10 @@ inline constexpr qsizetype MaxNoticeNameChars = 80;
 // hundred bytes. Anything larger is no game, whatever it holds.
 inline constexpr std::size_t MaxRequestDataBytes = 64 * 1024;
 inline constexpr qsizetype MaxDiagnosticDataChars = 2000;
+// A request kept longer than this (in the card's travels and its history
+// entry) is kept as the game the card shows: each text cut where no card
+// could show more, the members no card reads left out.
+inline constexpr qsizetype MaxKeptRequestChars = 8 * 1024;
 
 // `text` cut to `maxChars`, saying how long it was.
 QString shortenedText(const QString& text, qsizetype maxChars);

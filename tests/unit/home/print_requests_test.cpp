@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "home_fixture.h"
+#include "scorecard/card_text_limit.h"
 
 namespace {
 
@@ -171,5 +172,6 @@ TEST_F(PrintRequests, AGameNameNearTheDataBoundIsShortenedInTheNoticeAndTheLineB
     ASSERT_TRUE(notices.isVisible());
     EXPECT_TRUE(notices.text().startsWith("Printing game: xxxx"));
     EXPECT_LT(notices.text().size(), 130);
-    EXPECT_TRUE(notices.text().contains(QString::number(huge.size()))) << "says how long the name was";
+    // The name was cut at the door to what any card can show.
+    EXPECT_TRUE(notices.text().contains(QString::number(MaxCardTextChars))) << notices.text().right(40).toStdString();
 }

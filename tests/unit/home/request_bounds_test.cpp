@@ -5,10 +5,12 @@
 // held for a person, refused or dropped, as the notices and the history tell
 // it. Through the real subscription and client, with the print service and
 // the network played by the test.
+#include "desk/channel_intake.h"
+#include "desk/request_burst_window.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
-#include "desk/request_burst_window.h"
 #include "home_fixture.h"
+#include "scorecard/card_text_limit.h"
 #include "scorecard/scorecard_renderer.h"
 
 namespace {
@@ -161,8 +163,15 @@ TEST(RequestBounds, EachRequestGetsItsDecisionInTheNoticesAndTheHistory)
         if (c.state == QLatin1String("Dropped")) {
             EXPECT_LE(r.game.size(), 2000);
             EXPECT_TRUE(r.game.startsWith(QString::fromStdString(c.data.dump()).left(10))) << r.game.toStdString();
-        } else if (c.sent) {
+        } else if (c.sent && c.data.dump().size() <= std::size_t(MaxKeptRequestChars)) {
             EXPECT_EQ(r.game, QString::fromStdString(c.data.dump()));
+        } else if (c.sent) {
+            // Of a request that large, the game the card shows: every text
+            // cut where no card shows more, still a game a reprint reads.
+            EXPECT_LE(r.game.size(), MaxKeptRequestChars);
+            const Json kept = Json::parse(r.game.toStdString());
+            EXPECT_EQ(kept.value("name", ""), c.data.value("name", ""));
+            EXPECT_EQ(QString::fromStdString(kept.value("player1", "")).size(), MaxCardTextChars);
         }
     }
 }
