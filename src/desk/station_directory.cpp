@@ -851,8 +851,9 @@ void StationDirectory::refresh()
         const bool gone = !isStationLive(heard.heardAtMs, now);
         // Said once, the moment it goes; the rows of the model keep saying it.
         if (gone) {
+            const QString& stationId = id; // a lambda may not name a structured binding (clang)
             const auto before = std::find_if(m_model.rows().begin(), m_model.rows().end(),
-                                             [&](const OtherStationsModel::Row& r) { return r.id == id; });
+                                             [&](const OtherStationsModel::Row& r) { return r.id == stationId; });
             if (before != m_model.rows().end() && !before->gone) {
                 someoneWentNow = true;
                 qCWarning(lcChannel).noquote() << (QStringLiteral("Station %1 not heard for %2 s: its boards go to the catch-all")
