@@ -340,6 +340,7 @@ void StationDirectory::reconsider(const QString& stationId)
         if (live) {
             // Joined again: it says whether it has them once it has settled.
             Pending& p = m_pending[key];
+            m_timers.cancel(p.deadline); // a second join starts the wait afresh
             p.deadline = m_timers.start(RejoinGraceMs, [this, key] { wordOverdue(key); });
         } else {
             wordOverdue(key);
