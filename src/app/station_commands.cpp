@@ -43,6 +43,11 @@ nlohmann::ordered_json stationsListing(PreferencesStore& preferences, const QStr
     out["station"] = std::move(self);
     Json others = Json::array();
     if (const std::optional<Json> roster = readRoster(rosterFile)) {
+        // Gone is what the station that heard them counts as gone.
+        qint64 goneAfterMs = StationGoneAfterMs;
+        const auto limit = roster->find("gone_after_s");
+        if (limit != roster->end() && limit->is_number_integer() && limit->get<qint64>() > 0)
+            goneAfterMs = limit->get<qint64>() * 1000;
         const auto list = roster->find("others");
         if (list != roster->end() && list->is_array()) {
             for (const Json& station : *list) {
@@ -54,12 +59,12 @@ nlohmann::ordered_json stationsListing(PreferencesStore& preferences, const QStr
                     continue;
                 const QDateTime heardAt =
                     QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs);
-                const qint64 agoMs = heardAt.isValid() ? heardAt.msecsTo(now) : StationGoneAfterMs;
+                const qint64 agoMs = heardAt.isValid() ? heardAt.msecsTo(now) : goneAfterMs;
                 Json s = heard->toJson();
                 s.erase("reason");
                 s["last_heard"] = at->get<std::string>();
                 s["seconds_ago"] = agoMs / 1000;
-                s["live"] = isStationLive(0, agoMs);
+                s["live"] = isStationLive(0, agoMs, goneAfterMs);
                 others.push_back(std::move(s));
             }
         }
@@ -81,7 +86,8 @@ QString stationsText(const nlohmann::ordered_json& listing)
     for (const Json& station : others) {
         const auto heard = StationAnnouncement::fromJson(station, nullptr);
         if (heard)
-            text += QStringLiteral("  ") + otherStationLine(*heard, station.at("seconds_ago").get<qint64>() * 1000)
+            text += QStringLiteral("  ") + otherStationLine(*heard, station.at("seconds_ago").get<qint64>() * 1000,
+                                                     station.at("live").get<bool>())
                 + QLatin1Char('\n');
     }
     return text;

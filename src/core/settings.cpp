@@ -117,6 +117,13 @@ int Settings::printBurstLimit() const
     return limit && *limit >= 1 ? *limit : DefaultPrintBurstLimit;
 }
 
+int Settings::stationGoneAfterSeconds() const
+{
+    const std::optional<QString> text = raw(QStringLiteral("STATION_GONE_AFTER_SECONDS"));
+    const std::optional<int> seconds = text ? parseWholeNumber(*text) : std::nullopt;
+    return seconds && *seconds >= 5 ? *seconds : DefaultStationGoneAfterSeconds;
+}
+
 std::optional<int> Settings::parseWholeNumber(const QString& text)
 {
     qsizetype i = 0;

@@ -50,6 +50,9 @@ public:
     // PRINT_BURST_LIMIT: print requests in a minute that print without a
     // person's answer; not a whole number of at least 1: 60.
     int printBurstLimit() const;
+    // STATION_GONE_AFTER_SECONDS: how long another station of the account may
+    // be silent before it counts as gone (whole seconds, at least 5).
+    int stationGoneAfterSeconds() const;
 
     // Optional sign, then decimal digits only, within the range of int.
     static std::optional<int> parseWholeNumber(const QString& text);
@@ -62,6 +65,7 @@ public:
     static const QString DefaultPusherCluster;
     // A big round's draw, 32 boards, fits with room to spare.
     static constexpr int DefaultPrintBurstLimit = 60;
+    static constexpr int DefaultStationGoneAfterSeconds = 75;
 
 private:
     QString valueOr(const QString& key, const QString& fallback) const;

@@ -38,6 +38,7 @@ CardDesk::CardDesk(qint64 userId, const QString& userName, const DeskServices& s
     m_gate = new BurstGate(*m_dispatch, m_ledger, *services.notices, *services.timers,
                            services.settings->printBurstLimit(), this);
     m_stall = new StallWatch(*services.timers, services.wallClockMs, this);
+    setStationGoneAfterMs(qint64(services.settings->stationGoneAfterSeconds()) * 1000);
     StationDirectory::Services directory;
     directory.timers = services.timers;
     directory.preferences = services.preferences;

@@ -48,8 +48,13 @@ QString boardsForScreen(const BoardSet& boards)
 
 QString otherStationLine(const StationAnnouncement& station, qint64 ageMs)
 {
+    return otherStationLine(station, ageMs, isStationLive(0, ageMs));
+}
+
+QString otherStationLine(const StationAnnouncement& station, qint64 ageMs, bool live)
+{
     const QString boards = QStringLiteral("boards ") + boardsForScreen(station.boards);
-    if (!isStationLive(0, ageMs)) {
+    if (!live) {
         QString line = station.name + Dash + boards + Dash + QStringLiteral("gone, not heard for ") + ageText(ageMs);
         if (!station.boards.isEmpty())
             line += QStringLiteral("; its boards go to the catch-all");

@@ -14,6 +14,8 @@
 // StationGoneAfterMs says so and that the catch-all takes its boards. Shared
 // by the window and `print-station routes`.
 QString otherStationLine(const StationAnnouncement& station, qint64 ageMs);
+// As judged by a station whose silence limit may not be this run's.
+QString otherStationLine(const StationAnnouncement& station, qint64 ageMs, bool live);
 // "9–16, 20" as the screen writes boards ("none" when empty).
 QString boardsForScreen(const BoardSet& boards);
 

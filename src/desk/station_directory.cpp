@@ -675,8 +675,8 @@ void StationDirectory::onAnnouncement(const Json& data, const QString& senderId)
         entry.joinedAtMs = now;
     if (reason == AnnouncementReason::Leaving) {
         // Gone now rather than in 75 s: its boards fall to the others at once.
-        entry.heardAtMs = now - StationGoneAfterMs;
-        entry.heardAt = entry.heardAt.addMSecs(-StationGoneAfterMs);
+        entry.heardAtMs = now - stationTiming().goneAfterMs;
+        entry.heardAt = entry.heardAt.addMSecs(-stationTiming().goneAfterMs);
         entry.wentAtMs = now;
         qCInfo(lcChannel).noquote() << (QStringLiteral("Station %1 left").arg(entry.last.name));
     } else if (changed) {
@@ -804,7 +804,7 @@ void StationDirectory::announce(AnnouncementReason reason)
 void StationDirectory::armPeriodic()
 {
     m_timers.cancel(m_periodic);
-    m_periodic = m_timers.start(StationAnnounceEveryMs, [this] {
+    m_periodic = m_timers.start(stationTiming().announceEveryMs, [this] {
         m_periodic = Timers::None;
         announce(AnnouncementReason::Periodic);
     });
@@ -882,7 +882,7 @@ void StationDirectory::refresh()
     qint64 next = StationLinesRefreshMs;
     for (const auto& [id, heard] : m_heard)
         if (isStationLive(heard.heardAtMs, now))
-            next = std::min(next, heard.heardAtMs + StationGoneAfterMs - now);
+            next = std::min(next, heard.heardAtMs + stationTiming().goneAfterMs - now);
     m_timers.cancel(m_tickTimer);
     m_tickTimer = m_timers.start(std::max<qint64>(next, 1), [this] { tick(); });
 }
@@ -919,6 +919,8 @@ void StationDirectory::writeRosterNow()
         list.push_back(std::move(s));
     }
     doc["others"] = std::move(list);
+    // The reader judges "gone" by this run's silence, not by its own default.
+    doc["gone_after_s"] = stationTiming().goneAfterMs / 1000;
     const std::string text = compactJsonUtf8(doc);
     if (text == m_rosterWritten)
         return;

@@ -214,9 +214,29 @@ std::optional<CardsTaken> CardsTaken::fromJson(const Json& data, QString* proble
     return taken;
 }
 
+namespace {
+StationTiming runTiming;
+}
+
+const StationTiming& stationTiming()
+{
+    return runTiming;
+}
+
+void setStationGoneAfterMs(qint64 goneAfterMs)
+{
+    runTiming.goneAfterMs = std::max<qint64>(goneAfterMs, 5'000);
+    runTiming.announceEveryMs = runTiming.goneAfterMs * 2 / 5;
+}
+
 bool isStationLive(qint64 heardAtMs, qint64 nowMs)
 {
-    return nowMs - heardAtMs < StationGoneAfterMs;
+    return isStationLive(heardAtMs, nowMs, runTiming.goneAfterMs);
+}
+
+bool isStationLive(qint64 heardAtMs, qint64 nowMs, qint64 goneAfterMs)
+{
+    return nowMs - heardAtMs < goneAfterMs;
 }
 
 QString stationForBoard(const BoardKey& board, const StationView& self, bool printsEveryCard,

@@ -31,6 +31,19 @@ inline constexpr qint64 StationAnnounceEveryMs = 30'000;
 // Two announcements missed and a half: a station this long silent is gone
 // (crashed, asleep, off the network) and its boards go to the catch-all.
 inline constexpr qint64 StationGoneAfterMs = 75'000;
+
+// The two above as this run uses them. STATION_GONE_AFTER_SECONDS in the
+// settings file moves both (the announcements keep their 2/5 of the
+// silence), so that a test of a silent station need not sit out 75 s; every
+// station of a venue must be given the same value.
+struct StationTiming
+{
+    qint64 announceEveryMs = StationAnnounceEveryMs;
+    qint64 goneAfterMs = StationGoneAfterMs;
+};
+const StationTiming& stationTiming();
+// Set once at start, before any desk exists; a value below 5 s is raised to it.
+void setStationGoneAfterMs(qint64 goneAfterMs);
 // Changes made together (a name typed, several routes set) go out as one.
 inline constexpr qint64 StationChangeCoalesceMs = 300;
 // At most one answer to newcomers a second, so that a storm of joins never
@@ -141,11 +154,13 @@ struct StationView
     qint64 heardAtMs = 0;
 };
 
+// Heard within stationTiming().goneAfterMs.
 bool isStationLive(qint64 heardAtMs, qint64 nowMs);
+bool isStationLive(qint64 heardAtMs, qint64 nowMs, qint64 goneAfterMs);
 
 // The id of the station that prints a card for `board`. This station prints
 // every card when `printsEveryCard`. Otherwise, among the live stations (this
-// one and the others heard within StationGoneAfterMs): the smallest id of
+// one and the others heard within the gone-after time): the smallest id of
 // those whose boards name the card's board, so routes that overlap across
 // stations never print a card twice; when none does, the smallest id of all
 // (the catch-all), so no card is left unprinted.

@@ -78,6 +78,7 @@ void RealtimeClient::connect()
     // connections see its first state.
     auto* socket = new RealtimeSocket(QUrl(url.url), m_timers, m_services.transportFactory, m_options.openingLimitMs,
                                       &m_backoff, this);
+    socket->setRecoveryGiveUpMs(m_options.recoveryGiveUpMs);
     QObject::connect(socket, &RealtimeSocket::stateChanged, this,
                      [this, socket](const RealtimeState& state) { onSocketState(socket, state); });
     QObject::connect(socket, &RealtimeSocket::frameReceived, this,

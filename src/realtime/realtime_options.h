@@ -37,6 +37,10 @@ struct RealtimeOptions
 
     // The opening limit of each socket (RealtimeSocket::DefaultOpeningLimitMs).
     qint64 openingLimitMs = 10000;
+    // How long a socket's own recovery waits for an unreachable server
+    // before the layers above take over (RealtimeSocket::RecoveryGiveUpMs).
+    // Tests that sit out an outage shorten it.
+    qint64 recoveryGiveUpMs = 60000;
 
     // A channel that could not be joined is tried again while the socket
     // stays open: first after this, doubling up to the cap.

@@ -186,10 +186,10 @@ void RealtimeSocket::onFailed(RealtimeError::Kind kind, const QString& message)
     if (m_recovering) {
         // A failed try during recovery is silent.
         const qint64 wait = m_backoff.nextWaitMs(ReconnectBackoff::Cause::OpeningFailed);
-        // Only a server that cannot be reached at all runs out the 60 s.
+        // Only a server that cannot be reached at all runs out the minute.
         // Given up now rather than after one more wait: the layers above
         // take over with a wait of their own, and the two must not add up.
-        if (m_recoveryWaitSumMs + wait >= RecoveryGiveUpMs) {
+        if (m_recoveryWaitSumMs + wait >= m_recoveryGiveUpMs) {
             close(1006, QStringLiteral("connection timeout"));
             return;
         }

@@ -71,6 +71,7 @@ public:
     ~RealtimeSocket() override;
 
     const QUrl& url() const { return m_url; }
+    void setRecoveryGiveUpMs(qint64 ms) { m_recoveryGiveUpMs = ms; }
     // The condition as of now, which may not have been emitted yet.
     const RealtimeState& currentState() const { return m_current; }
     bool isOpen() const { return m_transportOpen && !m_closing; }
@@ -144,6 +145,7 @@ private:
     ReconnectBackoff m_ownBackoff;
     ReconnectBackoff& m_backoff;
     qint64 m_recoveryWaitSumMs = 0;
+    qint64 m_recoveryGiveUpMs = RecoveryGiveUpMs;
     Timers::Id m_recoveryTimer = Timers::None;
     qint64 m_recoveryAtMs = -1;
     Timers::Id m_stableTimer = Timers::None;

@@ -54,6 +54,8 @@ QString E2eStack::writeEnv() const
                   .arg(m_soketiPort)
                   .arg(burstLimit)
                   .toUtf8());
+    if (stationGoneAfterSeconds > 0)
+        env.write(QStringLiteral("STATION_GONE_AFTER_SECONDS=%1\n").arg(stationGoneAfterSeconds).toUtf8());
     return {};
 }
 

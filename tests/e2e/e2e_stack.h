@@ -43,6 +43,9 @@ public:
 
     // PRINT_BURST_LIMIT in the settings file startAll() writes.
     int burstLimit = 60;
+    // STATION_GONE_AFTER_SECONDS there, when above zero: a test of a silent
+    // station waits that long instead of 75 s.
+    int stationGoneAfterSeconds = 0;
 
 private:
     QString writeEnv() const;

@@ -198,9 +198,18 @@ protected:
                             "Bar frozen",  "After a false leaving", "Phantom's",  "Bar while down", "Bar copied"};
 };
 
+// Both stations count a station gone after 20 s of silence instead of 75 s
+// (announcing every 8 s), so that a kill is waited out in seconds.
+class TwoStationsQuickSilence : public TwoStations
+{
+protected:
+    static constexpr int GoneAfterSeconds = 20;
+    TwoStationsQuickSilence() { stack.stationGoneAfterSeconds = GoneAfterSeconds; }
+};
+
 } // namespace
 
-TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
+TEST_F(TwoStationsQuickSilence, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
 {
     PeerProcess stageStation;
     start(stageStation, stage);
@@ -245,16 +254,20 @@ TEST_F(TwoStations, EveryCardComesOutOnceBesideItsBoardThroughAKillAndARestart)
     EXPECT_EQ(barStates.filter("For Stage laptop"),
               QStringList({"Stage one: For Stage laptop", "Unrouted: For Stage laptop"}));
 
-    // Killed: no goodbye. Its boards stay its own until 75 s after its last
-    // announcement, which was at most 30 s before the kill.
+    // Killed: no goodbye. Its boards stay its own until the silence limit
+    // after its last announcement, which was at most 2/5 of it before the kill.
     QElapsedTimer sinceKill;
     sinceKill.start();
     ASSERT_EQ(::kill(pid_t(barStation->pid()), SIGKILL), 0);
     barStation->waitForExit();
     const QRegularExpression gone(
         QStringLiteral("^Station Bar laptop not heard for \\d+ s: its boards go to the catch-all$"));
-    ASSERT_TRUE(stageStation.waitForLine(gone, 80'000).hasMatch()) << stageStation.output().toStdString();
-    EXPECT_LE(sinceKill.elapsed(), 77'000);
+    ASSERT_TRUE(stageStation.waitForLine(gone, (GoneAfterSeconds + 5) * 1000).hasMatch())
+        << stageStation.output().toStdString();
+    EXPECT_LE(sinceKill.elapsed(), (GoneAfterSeconds + 2) * 1000);
+    // Not before the limit less one interval: the two did not stop hearing
+    // each other early.
+    EXPECT_GE(sinceKill.elapsed(), (GoneAfterSeconds * 3 / 5 - 1) * 1000);
     whisper(QStringLiteral("Bar while gone"), QStringLiteral("Board 13"));
     ASSERT_TRUE(stack.cups().waitForOutputs(E2eStack::Queue, 3)) << stageStation.output().toStdString();
 

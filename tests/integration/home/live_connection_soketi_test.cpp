@@ -61,6 +61,8 @@ struct LiveStation : ::testing::Test
     QStringList statuses; // each status the card showed, in order
     QStringList lines;
     Diagnostics::Listener previous;
+    // The socket's own recovery gives up after this (a minute in the station).
+    qint64 socketRecoveryGiveUpMs = RealtimeOptions{}.recoveryGiveUpMs;
 
     void SetUp() override
     {
@@ -101,8 +103,10 @@ struct LiveStation : ::testing::Test
         s.printService = &printService;
         s.notices = &notices;
         s.clientFactory = [this](const RealtimeOptions& o) {
+            RealtimeOptions options = o;
+            options.recoveryGiveUpMs = socketRecoveryGiveUpMs;
             return std::make_unique<RealtimeClient>(
-                o, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &authHttp});
+                options, RealtimeClient::Services{&timers, QWebSocketTransport::factory(), &authHttp});
         };
         desk = std::make_unique<CardDesk>(7, QStringLiteral("Live"), s);
         QObject::connect(&desk->connection(), &ConnectionSupervisor::statusChanged, [this] {
@@ -276,14 +280,17 @@ TEST_F(LiveStation, AHalfOpenRouteTurnsRedWithinSecondsAndHealsWithinSecondsOfIt
 // station keeps trying every few seconds and is back within seconds of the
 // server's return. (The sanitizer build runs this too: the socket that gave
 // up must not be touched again.)
-TEST_F(LiveStation, AfterANinetySecondOutageTheChannelIsJoinedWithinSecondsOfTheServersReturn)
+TEST_F(LiveStation, LongAfterTheSocketGaveUpTheChannelIsJoinedWithinSecondsOfTheServersReturn)
 {
+    // The minute the socket's own recovery waits, shortened: what is tested
+    // is the time after it, when only the supervisor's tries remain.
+    socketRecoveryGiveUpMs = 15000;
     startSoketi(0);
     startStation();
     ASSERT_TRUE(green());
     soketi.kill();
     ASSERT_TRUE(waitUntil([&] { return !desk->connection().isConnected(); }));
-    waitUntil([] { return false; }, 60000);
+    waitUntil([] { return false; }, socketRecoveryGiveUpMs + 5000);
     const int openings = openingsAsked();
     waitUntil([] { return false; }, 30000);
     EXPECT_FALSE(desk->connection().isConnected());

@@ -195,6 +195,22 @@ TEST(PrintBurstLimit, AWholeNumberOfAtLeastOneElseSixty)
     EXPECT_EQ(Settings().printBurstLimit(), 60);
 }
 
+TEST(StationGoneAfter, AWholeNumberOfAtLeastFiveSecondsElseSeventyFive)
+{
+    // clang-format off
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"20", 20}, {"5", 5}, {"4", 75}, {"0", 75}, {"-30", 75}, {"", 75}, {"1.5", 75}, {"600", 600},
+    };
+    // clang-format on
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Settings(Settings::Pairs{{QStringLiteral("STATION_GONE_AFTER_SECONDS"), QString::fromUtf8(text)}})
+                      .stationGoneAfterSeconds(),
+                  want);
+    }
+    EXPECT_EQ(Settings().stationGoneAfterSeconds(), 75);
+}
+
 TEST_F(SettingsFiles, LinesSplitAtLineFeedsOnly)
 {
     const Settings s = Settings::load(write("A=1\r\nB=2\rC=3\nD=4"));
