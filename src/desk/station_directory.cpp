@@ -382,6 +382,25 @@ void StationDirectory::printDoubtfulHere()
     Q_EMIT doubtfulChanged();
 }
 
+bool StationDirectory::printWaitingCardHere(quint64 entry)
+{
+    if (entry == 0)
+        return false;
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                 [entry](const auto& pending) { return pending.second.request.entry == entry; });
+    if (it == m_pending.end())
+        return false;
+    m_timers.cancel(it->second.deadline);
+    const bool wasDoubtful = it->second.doubtful;
+    const CardRequest card = std::move(it->second.request);
+    m_pending.erase(it);
+    qCInfo(lcChannel).noquote() << QStringLiteral("Printing here a card left to another station, as asked");
+    takeHere(card);
+    if (wasDoubtful)
+        Q_EMIT doubtfulChanged();
+    return true;
+}
+
 void StationDirectory::dismissDoubtful()
 {
     int dismissed = 0;

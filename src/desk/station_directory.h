@@ -127,6 +127,11 @@ public:
     QStringList doubtfulGames() const;
     // A person's answer: print them all here, or let them be.
     void printDoubtfulHere();
+    // A person asked for one card left to another station (or in doubt) to
+    // be printed here, from its history entry: it is printed on that entry
+    // and no longer waited for, so the word or the other's going cannot
+    // print it a second time. False when no card of that entry is waiting.
+    bool printWaitingCardHere(quint64 entry);
     void dismissDoubtful();
     // The session ended: no more announcements, timers or roster; cards
     // still waiting for the others' answers go on to be printed here.

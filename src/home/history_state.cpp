@@ -8,6 +8,7 @@
 #include "history/print_history.h"
 #include "home/card_picture.h"
 #include "desk/card_dispatch.h"
+#include "desk/station_directory.h"
 #include "scorecard/game.h"
 #include "scorecard/scorecard_renderer.h"
 
@@ -102,6 +103,10 @@ std::optional<Game> HistoryState::gameOf(qint64 entryId)
 void HistoryState::reprint(qint64 entryId)
 {
     if (!m_printers)
+        return;
+    if (m_stations && entryId > 0 && m_stations->printWaitingCardHere(quint64(entryId)))
+        return;
+    if (m_stations && entryId > 0 && m_stations->printWaitingCardHere(quint64(entryId)))
         return;
     const std::optional<Game> game = gameOf(entryId);
     if (!game)

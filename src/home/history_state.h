@@ -14,6 +14,7 @@
 
 class NoticeQueue;
 class CardDispatch;
+class StationDirectory;
 
 // The history screen: the recorded print requests, newest first, kept
 // current while the screen is open, and "Reprint" (the entry's game, as it
@@ -38,6 +39,9 @@ class HistoryState : public QObject
 public:
     // `history` may be null: the screen is not offered.
     HistoryState(PrintHistory* history, CardDispatch* printers, NoticeQueue* notices, QObject* parent = nullptr);
+    // "Print here" on a card still waiting for another station's word prints
+    // that card itself (on its own entry) rather than a reprint beside it.
+    void followWaitingCards(StationDirectory* stations) { m_stations = stations; }
 
     bool isAvailable() const { return m_history != nullptr; }
     bool isLoading() const { return m_loading; }
@@ -80,6 +84,7 @@ private:
 
     QPointer<PrintHistory> m_history;
     CardDispatch* m_printers;
+    StationDirectory* m_stations = nullptr;
     NoticeQueue* m_notices;
     HistoryListModel m_entries;
     bool m_open = false;

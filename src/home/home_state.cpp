@@ -30,6 +30,7 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     m_diagnostics->setAccount(QStringLiteral("%1 (account %2)").arg(m_desk.userName()).arg(m_desk.userId()));
     m_diagnostics->followKeepAwake(&session.keepAwake());
     m_history = new HistoryState(services.history, &dispatch, services.notices, this);
+    m_history->followWaitingCards(&m_desk.directory());
     m_interrupted = new InterruptedCardsState(services.startupReview, &dispatch, services.notices, this);
     m_status = new StationStatus(connection, &dispatch, this);
     m_status->followHeldRequests(m_held);

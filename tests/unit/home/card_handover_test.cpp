@@ -5,6 +5,10 @@
 #include "desk/card_keys.h"
 #include "desk/stall_watch.h"
 #include "desk/station_directory.h"
+#include "history/history_database.h"
+#include "history/print_history.h"
+#include "home/history_list_model.h"
+#include "home/history_state.h"
 #include "home/station_status.h"
 #include "home_fixture.h"
 #include "printers/card_routing.h"
@@ -18,11 +22,19 @@ namespace {
 // other stations' words are scripted frames; each card's fate is counted by
 // the jobs that reach the printer here and the cards kept as maybe not
 // printed.
-class Handover : public ::testing::Test, public HomeFixture
+// Outlives the desk that writes to it (a base constructed before the fixture).
+struct HistoryFile
+{
+    QTemporaryDir historyDir;
+    PrintHistory file{historyDir.filePath(QStringLiteral("history.sqlite"))};
+};
+
+class Handover : public ::testing::Test, public HistoryFile, public HomeFixture
 {
 public:
     void SetUp() override
     {
+        history = &file;
         signedIn();
         store(BoardRoutesKey, QStringLiteral(R"([{"printer":"ipp://localhost/printers/roll-a","boards":"1-8"}])"));
         store(StationIdKey, QStringLiteral("m-this"));
@@ -220,6 +232,30 @@ const Scenario Scenarios[] = {
 class HandoverScenario : public Handover, public ::testing::WithParamInterface<Scenario>
 { };
 
+// Where a person presses "Print here" for a card that may not have printed.
+struct PrintHerePress
+{
+    const char* where;
+    std::function<void(Handover&, qint64 entry)> press;
+};
+void PrintTo(const PrintHerePress& p, std::ostream* os)
+{
+    *os << p.where;
+}
+class PrintHereFrom : public Handover, public ::testing::WithParamInterface<PrintHerePress>
+{ };
+const PrintHerePress PrintHerePresses[] = {
+    {"the band", [](Handover& t, qint64) { t.home().status()->printDoubtfulHere(); }},
+    {"its history row",
+     [](Handover& t, qint64 entry) {
+         HistoryState& screen = *t.home().history();
+         screen.open();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries()->count() == 2; }));
+         screen.reprint(entry);
+         screen.close();
+     }},
+};
+
 } // namespace
 
 TEST_P(HandoverScenario, EveryCardIsPrintedOnceOrKeptAsMaybeNotPrinted)
@@ -237,7 +273,10 @@ TEST_P(HandoverScenario, EveryCardIsPrintedOnceOrKeptAsMaybeNotPrinted)
 
 INSTANTIATE_TEST_SUITE_P(Channel, HandoverScenario, ::testing::ValuesIn(Scenarios));
 
-TEST_F(Handover, MaybeNotPrintedTurnsTheBandOrangeUntilPrintedHere)
+// Printed once, on the card's own entry, whichever "Print here" is pressed:
+// the history row's used to print a reprint beside it, which the late word
+// or the other's going then doubled.
+TEST_P(PrintHereFrom, MaybeNotPrintedTurnsTheBandOrangeUntilPrintedHereOnce)
 {
     barTakesCards(*this);
     whisper(Card);
@@ -247,16 +286,27 @@ TEST_F(Handover, MaybeNotPrintedTurnsTheBandOrangeUntilPrintedHere)
     EXPECT_EQ(band.text(), QStringLiteral("1 card may not have printed \u2014 Print here"));
     EXPECT_TRUE(band.offersPrintHere());
     EXPECT_EQ(stations().doubtfulGames(), QStringList{"Final"});
+    file.flush();
+    HistoryDatabase db(historyDir.filePath(QStringLiteral("history.sqlite")));
+    ASSERT_TRUE(db.open()) << db.error().toStdString();
+    qint64 entry = 0;
+    for (const PrintRecord& r : db.list(0))
+        if (r.outcome == PrintRecord::Outcome::Unconfirmed)
+            entry = r.id;
+    ASSERT_NE(entry, 0);
 
-    band.printDoubtfulHere();
-    EXPECT_EQ(printedHere(), 1);
+    GetParam().press(*this, entry);
+    ASSERT_EQ(printedHere(), 1);
+    EXPECT_EQ(printService.jobs[0].request.name, QStringLiteral("Card %1").arg(entry));
     EXPECT_EQ(band.tone(), Tone::Green);
     EXPECT_FALSE(band.offersPrintHere());
-    // Its word coming late changes nothing more.
+    // Its word coming late, or its going, changes nothing more.
     takenBy("a-bar", Card);
-    timers.advance(CardTakenWaitMs);
+    announce("a-bar", "9-16", "leaving");
+    timers.advance(CardTakenWaitMs * 2);
     EXPECT_EQ(printedHere(), 1);
 }
+INSTANTIATE_TEST_SUITE_P(Card, PrintHereFrom, ::testing::ValuesIn(PrintHerePresses));
 
 TEST_F(Handover, AStallIsAGapAndWhatCameWithItIsLateAndNoOneIsJudgedByIt)
 {
