@@ -4,11 +4,13 @@
 #pragma once
 
 #include "core/settings.h"
+#include "home/out_of_sight_alerts.h"
 #include "platform/print_service.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
@@ -19,6 +21,9 @@ class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NetworkWatch;
 class NoticeQueue;
+class DbusDesktopNotifier;
+class QQuickWindow;
+class StatusNotifierTray;
 class PrintHistory;
 class PreferencesStore;
 class QQmlEngine;
@@ -81,6 +86,11 @@ public:
     // history and the preferences are written out. Only the first call does anything.
     void endCleanly();
 
+    // The window's sight decides what is told outside it (the tray icon,
+    // the desktop's notifications); the tray brings it back.
+    void watchWindow(QQuickWindow* window);
+    static OutOfSightAlerts::Sight sightOf(QWindow::Visibility visibility, bool active);
+
     // Makes the theme, the notices and the state factories the singletons
     // of `engine`'s QML; call before it loads `MainQml`.
     void exposeTo(QQmlEngine& engine);
@@ -101,6 +111,7 @@ public:
     PrintHistory* history() const { return m_history.get(); }
     // Null when there is no history.
     StartupReview* startupReview() const { return m_startupReview.get(); }
+    OutOfSightAlerts& outOfSight() const { return *m_outOfSight; }
 
 private:
     const Settings m_settings;
@@ -124,5 +135,9 @@ private:
     std::unique_ptr<DeskSession> m_session;
     std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<DbusDesktopNotifier> m_notifier;
+    std::unique_ptr<StatusNotifierTray> m_tray;
+    // Before the tray and the notifier it tells.
+    std::unique_ptr<OutOfSightAlerts> m_outOfSight;
     bool m_ended = false;
 };
