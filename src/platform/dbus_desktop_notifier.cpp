@@ -5,6 +5,7 @@
 
 #include "core/log_categories.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -77,7 +78,9 @@ void DbusDesktopNotifier::send()
         m_sending = false;
         const QDBusPendingReply<uint> reply = *answer;
         if (reply.isError()) {
-            failed(QStringLiteral("the desktop refused it"), reply.error().message());
+            const bool absent = reply.error().type() == QDBusError::ServiceUnknown;
+            failed(absent ? QStringLiteral("the desktop offers no notifications") : QStringLiteral("the desktop refused it"),
+                   reply.error().message());
             m_shownId = 0;
         } else {
             m_shownId = reply.value();

@@ -14,15 +14,15 @@
 
 namespace {
 
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString Path = QStringLiteral("/org/freedesktop/Notifications");
-const QString Mock = QStringLiteral("org.freedesktop.DBus.Mock");
+const QString NotificationService = QStringLiteral("org.freedesktop.Notifications");
+const QString NotificationPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString DbusMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString TrayWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString TrayWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString TestConnection = QStringLiteral("mock-desktop-test");
 
 // A value inside a D-Bus variant that Qt left as a marshalled argument.
-QVariant plain(const QVariant& value)
+QVariant plainValue(const QVariant& value)
 {
     if (!value.canConvert<QDBusArgument>())
         return value;
@@ -83,7 +83,7 @@ QString MockDesktop::startService()
                        QStringLiteral("notification_daemon")},
                       env))
         return QStringLiteral("dbusmock did not start: ") + m_mock.error();
-    return waitForName(Service, m_mock);
+    return waitForName(NotificationService, m_mock);
 }
 
 QString MockDesktop::waitForName(const QString& name, PeerProcess& owner) const
@@ -111,14 +111,14 @@ QString MockDesktop::startTrayWatcher()
         return QStringLiteral("dbusmock did not start: ") + m_tray.error();
     if (const QString error = waitForName(TrayWatcher, m_tray); !error.isEmpty())
         return error;
-    QDBusMessage method = QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, Mock, QStringLiteral("AddMethod"));
+    QDBusMessage method = QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, DbusMock, QStringLiteral("AddMethod"));
     method << TrayWatcher << QStringLiteral("RegisterStatusNotifierItem") << QStringLiteral("s") << QString()
            << QString();
     QDBusMessage reply = testBus().call(method);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return reply.errorMessage();
     QDBusMessage property =
-        QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, Mock, QStringLiteral("AddProperty"));
+        QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, DbusMock, QStringLiteral("AddProperty"));
     property << TrayWatcher << QStringLiteral("IsStatusNotifierHostRegistered")
              << QVariant::fromValue(QDBusVariant(true));
     reply = testBus().call(property);
@@ -148,7 +148,7 @@ QList<std::pair<QString, QVariantList>> MockDesktop::calls(const QString& servic
 {
     QList<std::pair<QString, QVariantList>> calls;
     const QDBusMessage reply =
-        testBus().call(QDBusMessage::createMethodCall(service, path, Mock, QStringLiteral("GetCalls")));
+        testBus().call(QDBusMessage::createMethodCall(service, path, DbusMock, QStringLiteral("GetCalls")));
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_error = reply.errorMessage();
         return calls;
@@ -166,7 +166,7 @@ QList<std::pair<QString, QVariantList>> MockDesktop::calls(const QString& servic
         while (!arg.atEnd()) {
             QDBusVariant value;
             arg >> value;
-            args << plain(value.variant());
+            args << plainValue(value.variant());
         }
         arg.endArray();
         arg.endStructure();
@@ -179,7 +179,7 @@ QList<std::pair<QString, QVariantList>> MockDesktop::calls(const QString& servic
 QList<MockDesktop::Notice> MockDesktop::notices() const
 {
     QList<Notice> notices;
-    for (const auto& [method, args] : calls(Service, Path)) {
+    for (const auto& [method, args] : calls(NotificationService, NotificationPath)) {
         if (method != QLatin1String("Notify") || args.size() != 8)
             continue;
         Notice notice;
@@ -200,7 +200,7 @@ QList<MockDesktop::Notice> MockDesktop::notices() const
 QList<uint> MockDesktop::closed() const
 {
     QList<uint> ids;
-    for (const auto& [method, args] : calls(Service, Path))
+    for (const auto& [method, args] : calls(NotificationService, NotificationPath))
         if (method == QLatin1String("CloseNotification"))
             ids << args.value(0).toUInt();
     return ids;

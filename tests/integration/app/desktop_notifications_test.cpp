@@ -109,7 +109,8 @@ TEST_F(DesktopNotifications, ADesktopWithoutTheServiceIsSaidOnceAndAServiceThatC
     DiagnosticCapture log;
     notifier->show({QStringLiteral("Hall A: NOT RECEIVING"), QStringLiteral("x"), true});
     notifier->show({QStringLiteral("Hall A: NOT PRINTING"), QStringLiteral("x"), true});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.anyStartsWith(QStringLiteral("Desktop notification not shown")); }, 5000));
+    const QString notShown = QStringLiteral("Desktop notification not shown: the desktop offers no notifications");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.anyStartsWith(notShown); }, 5000)) << log.lines.join('\n').toStdString();
     QTest::qWait(200);
     EXPECT_EQ(log.lines.filter(QStringLiteral("Desktop notification not shown")).size(), 1) << log.lines.join('\n').toStdString();
 

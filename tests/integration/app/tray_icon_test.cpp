@@ -130,7 +130,11 @@ TEST_F(TrayIconOnTheBus, AClickBringsTheWindowBackAndHidingLeavesTheTray)
     tray->hide();
     EXPECT_EQ(tray->offeredAs(), "");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !onTheBus(item); }, 5000));
-    // Shown again: offered again.
+    // Shown again: offered again. (The watcher's arrival may have been
+    // heard after the first offer, which offers again: count from here.)
+    const qsizetype before = desktop.trayRegistrations().size();
     tray->show(Tone::Orange, QStringLiteral("Hall A: CARDS HELD"), QStringLiteral("x"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.trayRegistrations().size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.trayRegistrations().size() == before + 1; }, 5000))
+        << desktop.trayRegistrations().join(',').toStdString();
+    EXPECT_TRUE(onTheBus(item));
 }

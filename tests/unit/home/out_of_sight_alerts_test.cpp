@@ -73,7 +73,7 @@ Step held(const StationHeadline& s) { return {s, {}, Settle}; }
 Step look(Sight s) { return {{}, s, 0}; }
 Step idle(qint64 ms) { return {{}, {}, ms}; }
 
-struct Run
+struct Script
 {
     const char* what;
     std::vector<Step> steps;
@@ -105,7 +105,7 @@ protected:
 TEST(OutOfSightAlerts, ANoticeGoesOutOncePerChangeThatHeldAndNotBeforeThePersonsEyes)
 {
     // clang-format off
-    const std::vector<Run> runs = {
+    const std::vector<Script> runs = {
         {"minimised, the connection lost and not back", {look(Sight::Away), held(Ready), held(NotReceiving), idle(60000)},
          {ToldNotReceiving}},
         {"behind the browser the cards are sent from: told too",
@@ -135,7 +135,7 @@ TEST(OutOfSightAlerts, ANoticeGoesOutOncePerChangeThatHeldAndNotBeforeThePersons
          {ToldNotReceiving, QStringLiteral("withdraw")}},
     };
     // clang-format on
-    for (const Run& run : runs) {
+    for (const Script& run : runs) {
         SCOPED_TRACE(run.what);
         ManualTimers clock;
         RecordingNotifier told;
@@ -246,6 +246,7 @@ TEST(OutOfSightAlertsOnTheHomeScreen, AConnectionLostWhileAwayIsToldWithTheStati
     f.store(QStringLiteral("station_name"), QStringLiteral("Hall A"));
     f.createAndStart();
     f.listOnePrinter();
+    f.printService.reportCondition(QStringLiteral("ipp://localhost/printers/roll-a"), QString());
     f.joined();
     ASSERT_EQ(f.screen->status()->tone(), Tone::Green) << f.screen->status()->text().toStdString();
 
