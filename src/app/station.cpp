@@ -118,11 +118,13 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
 
     // Without a session bus (or a notification service on it) nothing is
     // shown, and the log says so once.
-    m_notifier = std::make_unique<DbusDesktopNotifier>(QDBusConnection::sessionBus(), OutOfSightAlerts::AppName,
+    const QDBusConnection desktopBus = overrides.desktopBus.value_or(QDBusConnection::sessionBus());
+    m_notifier = std::make_unique<DbusDesktopNotifier>(desktopBus, OutOfSightAlerts::AppName,
                                                        QStringLiteral("com.brindlecot.PrintStation"));
-    m_tray = std::make_unique<StatusNotifierTray>(QDBusConnection::sessionBus(),
+    m_tray = std::make_unique<StatusNotifierTray>(desktopBus,
                                                   [theme = m_theme.get()](Tone tone) { return theme->tone(tone); });
-    m_outOfSight = std::make_unique<OutOfSightAlerts>(*m_timers, *m_notifier, m_tray.get());
+    m_outOfSight =
+        std::make_unique<OutOfSightAlerts>(*m_timers, *m_notifier, m_tray.get(), overrides.outOfSightSettleMs);
     connect(m_home.get(), &HomeStateFactory::homeStateCreated, m_outOfSight.get(), &OutOfSightAlerts::follow);
 }
 

@@ -7,12 +7,14 @@
 #include "home/out_of_sight_alerts.h"
 #include "platform/print_service.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 class ApiClient;
 class AutostartEntry;
@@ -44,6 +46,11 @@ struct StationOverrides
     SecretStore* keyring = nullptr;
     ApiClient* api = nullptr;
     std::unique_ptr<PrintService> printService;
+    // The desktop's bus for the tray and the notifications; none: the
+    // user's session bus.
+    std::optional<QDBusConnection> desktopBus;
+    // How long a state holds before the desktop is told of it.
+    qint64 outOfSightSettleMs = OutOfSightAlerts::DefaultSettleMs;
 };
 
 // Every service of the desktop station, created and wired once: the settings
