@@ -69,8 +69,8 @@ void DbusDesktopNotifier::send()
     hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(notice.urgent ? Critical : Normal));
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    call << m_appName << m_shownId << m_desktopEntry << notice.summary
-         << notice.body << QStringList() << hints << DefaultExpiry;
+    call << m_appName << m_shownId << m_desktopEntry << notice.summary << notice.body << QStringList() << hints
+         << DefaultExpiry;
     m_sending = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
@@ -79,7 +79,8 @@ void DbusDesktopNotifier::send()
         const QDBusPendingReply<uint> reply = *answer;
         if (reply.isError()) {
             const bool absent = reply.error().type() == QDBusError::ServiceUnknown;
-            failed(absent ? QStringLiteral("the desktop offers no notifications") : QStringLiteral("the desktop refused it"),
+            failed(absent ? QStringLiteral("the desktop offers no notifications")
+                          : QStringLiteral("the desktop refused it"),
                    reply.error().message());
             m_shownId = 0;
         } else {

@@ -111,7 +111,8 @@ QString MockDesktop::startTrayWatcher()
         return QStringLiteral("dbusmock did not start: ") + m_tray.error();
     if (const QString error = waitForName(TrayWatcher, m_tray); !error.isEmpty())
         return error;
-    QDBusMessage method = QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, DbusMock, QStringLiteral("AddMethod"));
+    QDBusMessage method =
+        QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, DbusMock, QStringLiteral("AddMethod"));
     method << TrayWatcher << QStringLiteral("RegisterStatusNotifierItem") << QStringLiteral("s") << QString()
            << QString();
     QDBusMessage reply = testBus().call(method);
@@ -190,7 +191,8 @@ QList<MockDesktop::Notice> MockDesktop::notices() const
         notice.body = args[4].toString();
         const QVariantMap hints = args[6].toMap();
         notice.desktopEntry = hints.value(QStringLiteral("desktop-entry")).toString();
-        notice.urgency = hints.contains(QStringLiteral("urgency")) ? hints.value(QStringLiteral("urgency")).toInt() : -1;
+        notice.urgency =
+            hints.contains(QStringLiteral("urgency")) ? hints.value(QStringLiteral("urgency")).toInt() : -1;
         notice.expireMs = args[7].toInt();
         notices << notice;
     }

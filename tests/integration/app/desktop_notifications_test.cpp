@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -60,7 +59,8 @@ TEST_F(DesktopNotifications, AStateChangeWhileAwayReachesTheServiceWithTheStatio
     alerts.noteSight(OutOfSightAlerts::Sight::Away);
     alerts.noteState(headlineFor(Tone::Green, QStringLiteral("Ready — printing to Roll A")));
     timers.advance(OutOfSightAlerts::DefaultSettleMs);
-    alerts.noteState(headlineFor(Tone::Red, QStringLiteral("Not receiving print requests — Please reconnect shortly.")));
+    alerts.noteState(
+        headlineFor(Tone::Red, QStringLiteral("Not receiving print requests — Please reconnect shortly.")));
     timers.advance(OutOfSightAlerts::DefaultSettleMs);
 
     ASSERT_TRUE(noticesBecome(1)) << mock.error().toStdString();
@@ -110,9 +110,11 @@ TEST_F(DesktopNotifications, ADesktopWithoutTheServiceIsSaidOnceAndAServiceThatC
     notifier->show({QStringLiteral("Hall A: NOT RECEIVING"), QStringLiteral("x"), true});
     notifier->show({QStringLiteral("Hall A: NOT PRINTING"), QStringLiteral("x"), true});
     const QString notShown = QStringLiteral("Desktop notification not shown: the desktop offers no notifications");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.anyStartsWith(notShown); }, 5000)) << log.lines.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.anyStartsWith(notShown); }, 5000))
+        << log.lines.join('\n').toStdString();
     QTest::qWait(200);
-    EXPECT_EQ(log.lines.filter(QStringLiteral("Desktop notification not shown")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.lines.filter(QStringLiteral("Desktop notification not shown")).size(), 1)
+        << log.lines.join('\n').toStdString();
 
     const QString error = mock.startService();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();

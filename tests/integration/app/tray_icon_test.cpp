@@ -18,7 +18,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -27,7 +26,9 @@ const QString Item = QStringLiteral("org.kde.StatusNotifierItem");
 
 QColor colourOf(Tone tone)
 {
-    return tone == Tone::Green ? QColor(0x1b, 0x6d, 0x2f) : tone == Tone::Red ? QColor(0xb3, 0x26, 0x1e) : QColor(0xff, 0x8a, 0x00);
+    return tone == Tone::Green ? QColor(0x1b, 0x6d, 0x2f)
+        : tone == Tone::Red    ? QColor(0xb3, 0x26, 0x1e)
+                               : QColor(0xff, 0x8a, 0x00);
 }
 
 class TrayIconOnTheBus : public ::testing::Test
@@ -49,9 +50,9 @@ protected:
     // The item's property as a tray host reads it.
     QVariant property(const QString& name)
     {
-        QDBusMessage get = QDBusMessage::createMethodCall(tray->offeredAs(), StatusNotifierTray::ItemPath,
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(tray->offeredAs(), StatusNotifierTray::ItemPath,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << Item << name;
         // The item is this process's own: the call lets the loop answer it.
         const QDBusMessage reply = host().call(get, QDBus::BlockWithGui, 5000);
@@ -83,13 +84,15 @@ protected:
 TEST_F(TrayIconOnTheBus, OfferedOnceATrayIsThereWithTheStateAsTooltipInItsColour)
 {
     // No tray on this desktop: nothing is offered, and nothing fails.
-    tray->show(Tone::Red, QStringLiteral("Hall A: NOT RECEIVING"), QStringLiteral("Cards sent now do not reach this station."));
+    tray->show(Tone::Red, QStringLiteral("Hall A: NOT RECEIVING"),
+               QStringLiteral("Cards sent now do not reach this station."));
     EXPECT_EQ(tray->offeredAs(), "");
 
     // A tray comes: the item registers with it by itself.
     const QString error = desktop.startTrayWatcher();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayRegistrations().size() == 1; }, 5000)) << desktop.error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.trayRegistrations().size() == 1; }, 5000))
+        << desktop.error().toStdString();
     const QString item = tray->offeredAs();
     EXPECT_EQ(desktop.trayRegistrations(), QStringList{item});
     ASSERT_TRUE(onTheBus(item));
@@ -121,7 +124,8 @@ TEST_F(TrayIconOnTheBus, AClickBringsTheWindowBackAndHidingLeavesTheTray)
     ASSERT_FALSE(item.isEmpty());
 
     QSignalSpy activated(tray.get(), &StatusNotifierTray::activated);
-    QDBusMessage click = QDBusMessage::createMethodCall(item, StatusNotifierTray::ItemPath, Item, QStringLiteral("Activate"));
+    QDBusMessage click =
+        QDBusMessage::createMethodCall(item, StatusNotifierTray::ItemPath, Item, QStringLiteral("Activate"));
     click << 10 << 10;
     const QDBusMessage reply = host().call(click, QDBus::BlockWithGui, 5000);
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();

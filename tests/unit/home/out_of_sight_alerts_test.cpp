@@ -16,7 +16,6 @@
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -68,10 +67,22 @@ struct Step
     std::optional<Sight> sight;
     qint64 waitMs = 0;
 };
-Step now(const StationHeadline& s) { return {s, {}, 0}; }
-Step held(const StationHeadline& s) { return {s, {}, Settle}; }
-Step look(Sight s) { return {{}, s, 0}; }
-Step idle(qint64 ms) { return {{}, {}, ms}; }
+Step now(const StationHeadline& s)
+{
+    return {s, {}, 0};
+}
+Step held(const StationHeadline& s)
+{
+    return {s, {}, Settle};
+}
+Step look(Sight s)
+{
+    return {{}, s, 0};
+}
+Step idle(qint64 ms)
+{
+    return {{}, {}, ms};
+}
 
 struct Script
 {
