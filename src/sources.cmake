@@ -39,8 +39,8 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
   cups_connection cups_job_follower cups_job_listing cups_print_service cups_state_text keychain_secret_store
-  kept_secret logind_system_sleep network_watch qt_timers single_instance terminal_input termination_signals
-  user_folders HEADERS print_service secret_store system_sleep)
+  dbus_desktop_notifier kept_secret logind_system_sleep network_watch qt_timers single_instance terminal_input
+  termination_signals user_folders HEADERS desktop_notifier print_service secret_store system_sleep)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
 station_units(STATION_SCORECARD_SOURCES scorecard card_fit card_text_limit game pdf_writer scorecard_layout
@@ -73,11 +73,11 @@ station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_
 # home
 station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state
   history_list_model history_state home_state home_state_factory interrupted_cards_state held_requests_state
-  printer_state startup_review station_status stations_state)
+  out_of_sight_alerts printer_state startup_review station_headline station_status stations_state HEADERS tray_icon)
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session
-  game_file qml_singletons station station_commands station_main theme theme_hct theme_scheme HEADERS commands
+  game_file qml_singletons station station_commands station_main status_notifier_tray theme theme_hct theme_scheme HEADERS commands
   qml_types SOURCES desktop_station history_commands print_command printers_command render_command routes_command
   settings_command
   sign_in_command)

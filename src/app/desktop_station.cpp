@@ -150,7 +150,9 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
         return runSelfTest(app, engine);
     if (engine.rootObjects().isEmpty())
         return 1;
-    if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first()))
+    if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
         session.listen(window);
+        station.watchWindow(window);
+    }
     return app.exec();
 }

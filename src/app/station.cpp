@@ -4,15 +4,18 @@
 #include "app/station.h"
 
 #include "app/qml_singletons.h"
+#include "app/status_notifier_tray.h"
 #include "app/theme.h"
 #include "core/log_categories.h"
 #include "core/notice_queue.h"
 #include "desk/desk_session.h"
 #include "history/print_history.h"
 #include "home/home_state_factory.h"
+#include "home/out_of_sight_alerts.h"
 #include "home/startup_review.h"
 #include "platform/autostart_entry.h"
 #include "platform/cups_print_service.h"
+#include "platform/dbus_desktop_notifier.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/logind_system_sleep.h"
 #include "platform/network_watch.h"
@@ -29,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     : QObject(parent)
@@ -111,12 +115,45 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
     home.history = m_history.get();
     home.startupReview = m_startupReview.get();
     m_home = std::make_unique<HomeStateFactory>(*m_session, home);
+
+    // Without a session bus (or a notification service on it) nothing is
+    // shown, and the log says so once.
+    const QDBusConnection desktopBus = overrides.desktopBus.value_or(QDBusConnection::sessionBus());
+    m_notifier = std::make_unique<DbusDesktopNotifier>(desktopBus, OutOfSightAlerts::AppName,
+                                                       QStringLiteral("com.brindlecot.PrintStation"));
+    m_tray = std::make_unique<StatusNotifierTray>(desktopBus,
+                                                  [theme = m_theme.get()](Tone tone) { return theme->tone(tone); });
+    m_outOfSight =
+        std::make_unique<OutOfSightAlerts>(*m_timers, *m_notifier, m_tray.get(), overrides.outOfSightSettleMs);
+    connect(m_home.get(), &HomeStateFactory::homeStateCreated, m_outOfSight.get(), &OutOfSightAlerts::follow);
+}
+
+OutOfSightAlerts::Sight Station::sightOf(QWindow::Visibility visibility, bool active)
+{
+    if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
+        return OutOfSightAlerts::Sight::Away;
+    return active ? OutOfSightAlerts::Sight::Active : OutOfSightAlerts::Sight::Behind;
+}
+
+void Station::watchWindow(QQuickWindow* window)
+{
+    const auto look = [this, window] { m_outOfSight->noteSight(sightOf(window->visibility(), window->isActive())); };
+    connect(window, &QWindow::visibilityChanged, m_outOfSight.get(), look);
+    connect(window, &QWindow::activeChanged, m_outOfSight.get(), look);
+    look();
+    connect(m_tray.get(), &StatusNotifierTray::activated, window, [window] {
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
 }
 
 // Screens, then the session (and the real-time client it owns), go before
 // the services they use.
 Station::~Station()
 {
+    m_outOfSight.reset();
     m_home.reset();
     m_signIn.reset();
     m_session.reset();

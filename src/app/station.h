@@ -4,13 +4,17 @@
 #pragma once
 
 #include "core/settings.h"
+#include "home/out_of_sight_alerts.h"
 #include "platform/print_service.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
+#include <optional>
 
 class ApiClient;
 class AutostartEntry;
@@ -19,6 +23,9 @@ class HomeStateFactory;
 class NetworkChannelAuthHttp;
 class NetworkWatch;
 class NoticeQueue;
+class DbusDesktopNotifier;
+class QQuickWindow;
+class StatusNotifierTray;
 class PrintHistory;
 class PreferencesStore;
 class QQmlEngine;
@@ -39,6 +46,11 @@ struct StationOverrides
     SecretStore* keyring = nullptr;
     ApiClient* api = nullptr;
     std::unique_ptr<PrintService> printService;
+    // The desktop's bus for the tray and the notifications; none: the
+    // user's session bus.
+    std::optional<QDBusConnection> desktopBus;
+    // How long a state holds before the desktop is told of it.
+    qint64 outOfSightSettleMs = OutOfSightAlerts::DefaultSettleMs;
 };
 
 // Every service of the desktop station, created and wired once: the settings
@@ -81,6 +93,11 @@ public:
     // history and the preferences are written out. Only the first call does anything.
     void endCleanly();
 
+    // The window's sight decides what is told outside it (the tray icon,
+    // the desktop's notifications); the tray brings it back.
+    void watchWindow(QQuickWindow* window);
+    static OutOfSightAlerts::Sight sightOf(QWindow::Visibility visibility, bool active);
+
     // Makes the theme, the notices and the state factories the singletons
     // of `engine`'s QML; call before it loads `MainQml`.
     void exposeTo(QQmlEngine& engine);
@@ -101,6 +118,7 @@ public:
     PrintHistory* history() const { return m_history.get(); }
     // Null when there is no history.
     StartupReview* startupReview() const { return m_startupReview.get(); }
+    OutOfSightAlerts& outOfSight() const { return *m_outOfSight; }
 
 private:
     const Settings m_settings;
@@ -124,5 +142,9 @@ private:
     std::unique_ptr<DeskSession> m_session;
     std::unique_ptr<HomeStateFactory> m_home;
     std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<DbusDesktopNotifier> m_notifier;
+    std::unique_ptr<StatusNotifierTray> m_tray;
+    // Before the tray and the notifier it tells.
+    std::unique_ptr<OutOfSightAlerts> m_outOfSight;
     bool m_ended = false;
 };

@@ -20,5 +20,6 @@ HomeState* HomeStateFactory::createHomeState(const User& user, QObject* page)
     auto* screen = new HomeState(m_session, m_services, page);
     // The page owns it, not the JavaScript engine.
     QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
+    Q_EMIT homeStateCreated(screen);
     return screen;
 }

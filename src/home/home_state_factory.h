@@ -25,6 +25,11 @@ public:
 
     const HomeServices& services() const { return m_services; }
 
+Q_SIGNALS:
+    // A home screen's state was made: what is told outside the window
+    // follows the screen on show.
+    void homeStateCreated(HomeState* state);
+
 private:
     DeskSession& m_session;
     HomeServices m_services;

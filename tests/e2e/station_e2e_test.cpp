@@ -18,7 +18,11 @@
 #include "platform/preferences_store.h"
 #include "desk/card_desk.h"
 #include "desk/card_dispatch.h"
+#include "desk/desk_session.h"
+#include "desk/station_directory.h"
 #include "home/home_state.h"
+#include "home/out_of_sight_alerts.h"
+#include "mock_desktop.h"
 #include "signin/sign_in_token.h"
 #include "window_driver.h"
 
@@ -91,6 +95,8 @@ protected:
     {
         const QString error = stack.startAll();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QString busError = desktop.start();
+        ASSERT_TRUE(busError.isEmpty()) << busError.toStdString();
         openStation();
     }
 
@@ -103,6 +109,10 @@ protected:
         // cupsd of its own: name this test's scheduler explicitly.
         Station::Overrides overrides;
         overrides.printService = std::make_unique<CupsPrintService>(stack.cups().address());
+        // The desktop's notifications go to the test's own bus; a state
+        // need hold only a moment before it is told.
+        overrides.desktopBus = desktop.connect(QStringLiteral("station-desktop"));
+        overrides.outOfSightSettleMs = 300;
         station = std::make_unique<Station>(Station::Paths{stack.envFile(), stack.preferencesFile(), {}},
                                             std::move(overrides));
         QObject::connect(&station->notices(), &NoticeQueue::currentChanged, &station->notices(), [this] {
@@ -119,6 +129,7 @@ protected:
     {
         engine.reset(); // the pages and their states go before the services
         station.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("station-desktop"));
     }
 
     QQuickItem* waitForPage(const char* objectName) { return WindowDriver::waitForPage(window, objectName); }
@@ -208,6 +219,8 @@ protected:
     std::unique_ptr<Station> station;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
+    // The desktop's session bus, its notification service mocked.
+    MockDesktop desktop;
     QObject* connection = nullptr;
     QStringList notices;
 };
@@ -285,9 +298,20 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
         20000))
         << notices.join('\n').toStdString();
 
-    // The real-time server dies and comes back on the same port.
+    // The real-time server dies and comes back on the same port, while the
+    // window is minimised: the desktop is told, with the station's name and
+    // never the server's words.
+    station->watchWindow(window);
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->outOfSight().sight() == OutOfSightAlerts::Sight::Away; }, 5000));
     stack.killSoketi();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.notices().isEmpty(); }, 10000)) << desktop.error().toStdString();
+    const QString stationName = station->session().desk()->directory().stationName();
+    EXPECT_EQ(desktop.notices().value(0).summary, stationName + QStringLiteral(": NOT RECEIVING"));
+    EXPECT_EQ(desktop.notices().value(0).body, QStringLiteral("Cards sent now do not reach this station."));
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reconnectNow->isVisible(); }, 5000));
     screenshot(QStringLiteral("home-disconnected"));
     EXPECT_NE(status(), QStringLiteral("Connected"));
@@ -296,6 +320,11 @@ TEST_F(StationE2eTest, SignInThenPrintWhisperedGamesAcrossAServerRestartAndPastB
                                                                      << diagnostics.lines.join('\n').toStdString();
     EXPECT_TRUE(status() == QLatin1String("Connected") || status() == QLatin1String("Reconnected"))
         << status().toStdString();
+    // READY again: the trouble's notice is replaced (window behind another)
+    // or withdrawn (window in front); either way not left standing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.notices().size() == 2 || desktop.closed().size() == 1; }, 10000));
+    if (desktop.notices().size() == 2)
+        EXPECT_EQ(desktop.notices().value(1).summary, stationName + QStringLiteral(": READY"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return linesStartingWith(QStringLiteral("Users: ")) == 2; }, 30000))
         << diagnostics.lines.join('\n').toStdString();
     EXPECT_FALSE(reconnectNow->isVisible());
