@@ -155,11 +155,17 @@ TEST_F(HistoryDatabaseTest, KeepsThirtyDaysOrFiveThousandEntriesWhicheverIsLess)
         QFile::remove(path() + "-shm");
         HistoryDatabase db(path());
         ASSERT_TRUE(db.open());
+        // Printed, and two days old at the most recent: entries that still
+        // wait and today's are never pruned.
+        const auto printed = [](const QString& name, const QDateTime& at) {
+            PrintRecord r = request(name, at);
+            r.outcome = PrintRecord::Outcome::Printed;
+            return r;
+        };
         for (int i = 0; i < c.oldEntries; ++i)
-            ASSERT_GT(db.insert(request(QStringLiteral("old %1").arg(i), now.addDays(-31))), 0);
-        // Two days old: today's entries are never pruned.
+            ASSERT_GT(db.insert(printed(QStringLiteral("old %1").arg(i), now.addDays(-31))), 0);
         for (int i = 0; i < c.recentEntries; ++i)
-            ASSERT_GT(db.insert(request(QStringLiteral("recent %1").arg(i), now.addDays(-2))), 0);
+            ASSERT_GT(db.insert(printed(QStringLiteral("recent %1").arg(i), now.addDays(-2))), 0);
         ASSERT_TRUE(db.prune(now));
         const QList<PrintRecord> left = db.list(0);
         EXPECT_EQ(left.size(), c.kept);
