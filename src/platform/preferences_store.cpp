@@ -34,6 +34,10 @@
 #endif
 
 #include <utility>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 #include <vector>
 
 using json = Json;
@@ -206,12 +210,19 @@ void PreferencesStore::Impl::load()
         qCWarning(lcPreferences).noquote() << QStringLiteral("Preferences folder refused: %1").arg(error);
         return;
     }
-    if (folderFacts(filePath).isLink) {
-        blockedWrites = QStringLiteral("%1 is a symbolic link").arg(filePath);
-        loadProblem = QStringLiteral("the preferences file is a symbolic link (%1)").arg(filePath);
-        qCWarning(lcPreferences).noquote() << QStringLiteral("Preferences file refused: %1 is a symbolic link").arg(filePath);
+#ifndef Q_OS_WIN
+    // A link the user made (to share one file between data folders) is
+    // theirs to make; one of another user's is not followed.
+    if (const FolderFacts link = folderFacts(filePath); link.isLink && link.ownerId != ::geteuid()) {
+        blockedWrites = QStringLiteral("%1 is a link of another user's").arg(filePath);
+        loadProblem = QStringLiteral("the preferences file is a link of another user's (%1)").arg(filePath);
+        qCWarning(lcPreferences).noquote()
+            << QStringLiteral("Preferences file refused: %1 is a link of another user's (uid %2)")
+                   .arg(filePath)
+                   .arg(link.ownerId);
         return;
     }
+#endif
     QFile f(filePath);
     if (!f.exists())
         return;
