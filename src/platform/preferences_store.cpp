@@ -483,9 +483,8 @@ void PreferencesStore::update(const QString& key, Update update)
             Qt::QueuedConnection);
         if (saved)
             return;
-        if (refused)
-            qCInfo(lcPreferences).noquote() << QStringLiteral("The preferences were not changed: ") + error;
-        else
+        // A refusal is the caller's to say, in its own words.
+        if (!refused)
             qCWarning(lcPreferences).noquote()
                 << (d->filePath.isEmpty() ? error : QStringLiteral("The preferences were not changed: ") + error);
         {
