@@ -17,6 +17,8 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -90,20 +92,50 @@ void printRoutesText(const BoardRoutes& routes, const std::optional<std::vector<
     std::printf("Other boards: the chosen printer (%s).\n", qPrintable(chosen));
 }
 
-// Writes the routes and waits until they are in the file: a script that
-// starts the station next must find them there.
-int storeRoutes(PreferencesStore& preferences, const BoardRoutes& routes)
+// The routes a stored value holds; what cannot be read is left out and
+// named in `problem`.
+BoardRoutes routesIn(const std::optional<QString>& stored, QString* problem)
+{
+    if (!stored)
+        return {};
+    const auto read = BoardRoutes::fromJson(*stored, problem);
+    return read ? *read : BoardRoutes();
+}
+
+// Changes the routes as the file holds them when the change is made (other
+// commands may be changing them at the same moment), and waits until the
+// change is in the file: a script that starts the station next must find it
+// there. `edit` answers why it cannot be made, or nothing.
+int changeStoredRoutes(PreferencesStore& preferences, const std::function<QString(BoardRoutes&)>& edit,
+                       BoardRoutes* result)
 {
     QString failure;
     QObject::connect(&preferences, &PreferencesStore::writeFailed,
                      [&failure](const QString&, const QString& reason) { failure = reason; });
-    if (routes.isEmpty())
-        preferences.erase(BoardRoutesKey);
-    else
-        preferences.writeText(BoardRoutesKey, routes.toJson());
+    struct Outcome
+    {
+        BoardRoutes routes;
+        QString problem;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    preferences.update(BoardRoutesKey, [edit, outcome](const std::optional<QString>& current) {
+        outcome->problem.clear();
+        BoardRoutes routes = routesIn(current, &outcome->problem);
+        PreferencesStore::Change change;
+        change.refused = edit(routes);
+        if (change.refused.isEmpty() && !routes.isEmpty())
+            change.value = routes.toJson();
+        outcome->routes = std::move(routes);
+        return change;
+    });
     preferences.flush();
+    if (!outcome->problem.isEmpty())
+        std::fprintf(stderr, "print-station routes: warning: some stored routes cannot be read: %s\n",
+                     qPrintable(outcome->problem));
     if (!failure.isEmpty())
-        return fail("routes", QStringLiteral("the routes could not be saved: ") + failure);
+        return fail("routes", QStringLiteral("the routes were not changed: ") + failure);
+    if (result)
+        *result = outcome->routes;
     return 0;
 }
 
@@ -181,7 +213,7 @@ BoardRoutes storedRoutes(const PreferencesStore& preferences)
     return routes;
 }
 
-int setRoute(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequest& request,
+int setRoute(PreferencesStore& preferences, const RoutesRequest& request,
              const std::optional<std::vector<PrinterInfo>>& printers)
 {
     const QString url = request.args[2];
@@ -193,8 +225,14 @@ int setRoute(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequ
                      "print-station routes: warning: the print service lists no printer %s; cards for boards %s "
                      "will not print until it does\n",
                      qPrintable(url), qPrintable(request.boards->text()));
-    routes.set(url, *request.boards, request.fallback);
-    if (const int status = storeRoutes(preferences, routes))
+    BoardRoutes routes;
+    if (const int status = changeStoredRoutes(
+            preferences,
+            [&url, boards = *request.boards, fallback = request.fallback](BoardRoutes& r) {
+                r.set(url, boards, fallback);
+                return QString();
+            },
+            &routes))
         return status;
     for (const auto& [overlapUrl, taken] : routes.overlaps())
         std::fprintf(stderr, "print-station routes: note: boards %s of %s are taken by an earlier route\n",
@@ -202,15 +240,19 @@ int setRoute(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequ
     return 0;
 }
 
-int clearRoutes(PreferencesStore& preferences, BoardRoutes routes, const RoutesRequest& request)
+int clearRoutes(PreferencesStore& preferences, const RoutesRequest& request)
 {
-    if (request.args.size() == 2) {
-        if (!routes.clear(request.args[1]))
-            return fail("routes", QStringLiteral("there is no route for %1").arg(request.args[1]));
-    } else {
-        routes.clearAll();
-    }
-    return storeRoutes(preferences, routes);
+    const QString url = request.args.value(1);
+    return changeStoredRoutes(
+        preferences,
+        [url](BoardRoutes& r) {
+            if (url.isEmpty())
+                r.clearAll();
+            else if (!r.clear(url))
+                return QStringLiteral("there is no route for %1").arg(url);
+            return QString();
+        },
+        nullptr);
 }
 
 // The routes, this station and the others it heard, as text or JSON.
@@ -258,15 +300,14 @@ int runRoutesCommand(const CommandContext& ctx)
     PreferencesStore preferences(path);
     if (const auto problem = preferences.loadProblem())
         return fail("routes", *problem);
-    const BoardRoutes routes = storedRoutes(preferences);
     if (request.action == QLatin1String("clear"))
-        return clearRoutes(preferences, routes, request);
+        return clearRoutes(preferences, request);
 
     QString listingError;
     const auto printers = listPrintersFromCommand(&listingError);
     if (!printers)
         std::fprintf(stderr, "print-station routes: warning: cannot list printers: %s\n", qPrintable(listingError));
     if (request.action == QLatin1String("set"))
-        return setRoute(preferences, routes, request, printers);
-    return listRoutes(preferences, routes, request.json, printers);
+        return setRoute(preferences, request, printers);
+    return listRoutes(preferences, storedRoutes(preferences), request.json, printers);
 }

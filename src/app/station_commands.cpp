@@ -119,7 +119,11 @@ int runStationNameCommand(const QStringList& args)
         why = reason;
     });
     stationIdOf(preferences); // made now if it never was, so the listing and the station agree
-    preferences.writeText(StationNameKey, *name);
+    preferences.update(StationNameKey, [name = *name](const std::optional<QString>&) {
+        PreferencesStore::Change change;
+        change.value = name;
+        return change;
+    });
     preferences.flush();
     if (failed)
         return CommandLine::fail(nullptr, QStringLiteral("the name could not be kept: ") + why);

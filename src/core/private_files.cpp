@@ -38,19 +38,50 @@ bool makePrivateFolder(const QString& folder, QString* error)
             return false;
         }
     }
+#ifndef Q_OS_WIN
+    // A folder another user made first (in a shared XDG_STATE_HOME, say), or
+    // a link put in its place, would let them read the station's files or
+    // turn its writes onto files of the user's: it is refused, never used.
+    const unsigned uid = ::geteuid();
+    FolderFacts facts = folderFacts(folder);
+    if (facts.exists && facts.isFolder && !facts.isLink && facts.ownerId == uid && (facts.mode & 077) != 0) {
+        // An earlier version, or a command, may have made it with the
+        // umask's mode: others lose their access; the owner's own is left
+        // as it is (a folder made read-only stays so, and its writes fail as
+        // they should).
+        const QByteArray name = QFile::encodeName(folder);
+        if (::chmod(name.constData(), mode_t(facts.mode & 0700)) != 0) {
+            *error = QStringLiteral("Cannot make %1 private: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        facts = folderFacts(folder);
+    }
+    if (!facts.exists || !facts.isFolder || facts.isLink || facts.ownerId != uid || (facts.mode & 077) != 0) {
+        FolderFacts strict = facts;
+        // Only the owner's access is the user's to choose.
+        strict.mode = (facts.mode & 077) == 0 ? 0700 : facts.mode;
+        *error = privateFolderProblem(folder, strict, uid).value_or(QStringLiteral("%1 is not a folder").arg(folder));
+        return false;
+    }
+    // A folder above it that belongs to another user (not the system) could
+    // have this one swapped for theirs at any moment.
+    for (QString above = QFileInfo(folder).absolutePath(); !above.isEmpty();) {
+        struct stat st
+        { };
+        if (::stat(QFile::encodeName(above).constData(), &st) == 0 && st.st_uid != uid && st.st_uid != 0) {
+            *error = QStringLiteral("%1 belongs to another user (uid %2)").arg(above).arg(st.st_uid);
+            return false;
+        }
+        const QString parent = QFileInfo(above).absolutePath();
+        if (parent == above)
+            break;
+        above = parent;
+    }
+#else
     if (!QFileInfo(folder).isDir()) {
         *error = QStringLiteral("%1 is not a folder").arg(folder);
         return false;
     }
-    // An earlier version, or a command, may have made it with the umask's
-    // mode: others lose their access; the owner's own is left as it is (a
-    // folder made read-only stays so, and its writes fail as they should).
-#ifndef Q_OS_WIN
-    struct stat st
-    { };
-    const QByteArray name = QFile::encodeName(folder);
-    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
-        ::chmod(name.constData(), st.st_mode & 0700);
 #endif
     return true;
 }
@@ -79,6 +110,33 @@ bool makePrivateFile(const QString& file, QString* error)
         return false;
     }
     return f.setPermissions(OwnerOnlyFile);
+#endif
+}
+
+int openPrivateFileForAppend(const QString& file, QString* error)
+{
+#ifndef Q_OS_WIN
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(file)
+                                : QStringLiteral("Cannot open %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        *error = S_ISREG(st.st_mode) ? QStringLiteral("%1 belongs to another user (uid %2)").arg(file).arg(st.st_uid)
+                                     : QStringLiteral("%1 is not a plain file").arg(file);
+        ::close(fd);
+        return -1;
+    }
+    ::fchmod(fd, 0600);
+    return fd;
+#else
+    Q_UNUSED(file);
+    *error = QStringLiteral("not available here");
+    return -1;
 #endif
 }
 

@@ -13,9 +13,15 @@
 // folder and file of the station's is made through these two.
 
 // Creates `folder` and any missing parents, each new one 0700, and takes
-// away any access of group and others to `folder` itself (it is the
-// station's own, whoever made it first).
+// away any access of group and others to `folder` itself. A folder that is
+// a link, belongs to another user, cannot be made private, or lies under a
+// folder of another user (other than the system's) is refused: false, with
+// the reason naming the folder.
 bool makePrivateFolder(const QString& folder, QString* error);
+
+// Opens `file` for appending, created 0600 when missing, without following
+// a link and only when it is the user's own; -1 with the reason otherwise.
+int openPrivateFileForAppend(const QString& file, QString* error);
 
 // Creates `file` empty (0600) when it is missing, and makes it 0600.
 bool makePrivateFile(const QString& file, QString* error);

@@ -7,6 +7,10 @@
 
 #include <QDir>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 RotatingLog::RotatingLog(QString folder, Limits limits)
     : m_folder(std::move(folder))
     , m_limits(limits)
@@ -32,11 +36,29 @@ bool RotatingLog::open()
     // addresses: readable by its user only.
     if (!makePrivateFolder(m_folder, &m_error))
         return false;
+    return openFile();
+}
+
+bool RotatingLog::openFile()
+{
     m_file.setFileName(path());
+#ifndef Q_OS_WIN
+    // A link in the log's place would send the station's lines (and what
+    // outsiders put in them) into whatever file it names.
+    const int fd = openPrivateFileForAppend(path(), &m_error);
+    if (fd < 0)
+        return false;
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        m_error = m_file.errorString();
+        ::close(fd);
+        return false;
+    }
+#else
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
         m_error = m_file.errorString();
         return false;
     }
+#endif
     return true;
 }
 
@@ -60,7 +82,5 @@ void RotatingLog::rotate()
     QFile::remove(path(m_limits.files - 1));
     for (int n = m_limits.files - 2; n >= 0; --n)
         QFile::rename(path(n), path(n + 1));
-    m_file.setFileName(path());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
-        m_error = m_file.errorString();
+    openFile();
 }

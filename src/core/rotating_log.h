@@ -43,6 +43,7 @@ public:
 
 private:
     void rotate();
+    bool openFile();
 
     QString m_folder;
     Limits m_limits;

@@ -45,7 +45,17 @@ void BurstGate::hold(CardRequest request)
     if (int(m_held.size()) >= MaxHeld) {
         const QString text =
             QStringLiteral("Print requests refused: %1 are already waiting for an answer").arg(MaxHeld);
-        m_ledger.refuse(request, text, PrintRecord::Outcome::Refused);
+        // A flood past the limit is one entry with its count, not one entry
+        // per request: thousands of them would push out the ones that count.
+        if (++m_refused == 1) {
+            m_refusal = request;
+            m_ledger.refuse(request, text, PrintRecord::Outcome::Refused);
+        } else {
+            m_ledger.foldRefusal(request, m_refusal,
+                                 QStringLiteral("%1 print requests refused: %2 were already waiting for an answer")
+                                     .arg(m_refused)
+                                     .arg(MaxHeld));
+        }
         if (!m_toldFull) {
             m_toldFull = true;
             qCWarning(lcPrinting).noquote() << (text);
@@ -76,6 +86,8 @@ void BurstGate::printAll()
     qCInfo(lcPrinting).noquote() << (QStringLiteral("Printing the %1 held print requests").arg(m_held.size()));
     m_asking = false;
     m_toldFull = false;
+    m_refused = 0;
+    m_unapproved = 0;
     m_window.reset();
     Q_EMIT heldChanged();
     releaseMore();
@@ -100,7 +112,24 @@ void BurstGate::discard()
     m_held.clear();
     m_asking = false;
     m_toldFull = false;
+    m_refused = 0;
+    m_unapproved = 0;
     m_window.reset();
+    Q_EMIT heldChanged();
+}
+
+void BurstGate::holdUnapproved(const QList<CardRequest>& requests)
+{
+    if (requests.isEmpty())
+        return;
+    qCInfo(lcPrinting).noquote()
+        << QStringLiteral("%1 print request(s) held when the station stopped were not approved; asking again")
+               .arg(requests.size());
+    // Ahead of anything held since: they arrived first.
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it)
+        m_held.push_front(*it);
+    m_unapproved += int(requests.size());
+    m_asking = true;
     Q_EMIT heldChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "desk/card_request.h"
 #include "desk/request_burst_window.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,13 @@ public:
     void printAll();
     void discard();
 
+    // Requests the last run held for a person who never answered (found
+    // at start, still Held): they wait behind the same prompt, not
+    // approved, until someone prints or discards them.
+    void holdUnapproved(const QList<CardRequest>& requests);
+    // How many of those still wait; 0 once answered.
+    int unapprovedCount() const { return m_asking ? m_unapproved : 0; }
+
     // The session ended: cards still held are filed as interrupted.
     void end();
 
@@ -66,4 +74,8 @@ private:
     std::deque<CardRequest> m_held;
     bool m_asking = false;
     bool m_toldFull = false;
+    int m_unapproved = 0;
+    // The burst's refusals share the first one's entry; how many it stands for.
+    CardRequest m_refusal;
+    int m_refused = 0;
 };

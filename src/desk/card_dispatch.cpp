@@ -131,6 +131,22 @@ void CardDispatch::setRoutes(const BoardRoutes& routes)
     loadRoutes();
 }
 
+void CardDispatch::changeRoutes(std::function<void(BoardRoutes&)> edit)
+{
+    m_preferences.update(BoardRoutesKey, [edit = std::move(edit)](const std::optional<QString>& current) {
+        BoardRoutes routes;
+        if (current)
+            if (const auto read = BoardRoutes::fromJson(*current, nullptr))
+                routes = *read;
+        edit(routes);
+        PreferencesStore::Change change;
+        if (!routes.isEmpty())
+            change.value = routes.toJson();
+        return change;
+    });
+    loadRoutes();
+}
+
 QString CardDispatch::problemOf(const QString& printerUrl) const
 {
     if (const QString seen = m_problems.value(printerUrl); !seen.isEmpty())

@@ -18,6 +18,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -60,6 +62,11 @@ public:
     QString routesProblem() const { return m_routesProblem; }
     // Stores `routes` and puts them in force at once.
     void setRoutes(const BoardRoutes& routes);
+    // Makes one change to the routes as the preferences file holds them when
+    // it is written, so a route another process set meanwhile is kept; in
+    // force at once. `edit` depends on nothing but its argument (it runs on
+    // memory and again on the file's routes).
+    void changeRoutes(std::function<void(BoardRoutes&)> edit);
     // What is known of one printer: why it cannot print (empty while it
     // can, or while it was never looked at), and its jobs still waiting for
     // the print service's answer.

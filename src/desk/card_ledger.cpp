@@ -84,6 +84,18 @@ void CardLedger::refuse(const CardRequest& request, const QString& text, PrintRe
     m_history->recordRequest(record);
 }
 
+void CardLedger::foldRefusal(const CardRequest& request, const CardRequest& burst, const QString& text) const
+{
+    if (!m_history)
+        return;
+    if (!burst.entry || burst.entry == request.entry) {
+        refuse(request, text, PrintRecord::Outcome::Refused);
+        return;
+    }
+    m_history->remove(request.entry);
+    m_history->recordAnswer(burst.entry, 0, PrintRecord::Outcome::Refused, text);
+}
+
 void CardLedger::leaveTo(CardRequest& request, const QString& station) const
 {
     if (!m_history)

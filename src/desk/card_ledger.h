@@ -62,6 +62,11 @@ public:
     void refuse(const CardRequest& request, const QString& text, PrintRecord::Outcome outcome,
                 const QString& route = {}) const;
 
+    // Another refusal of a burst whose first refused request holds `burst`'s
+    // entry: that entry now says `text` (with the count), and this
+    // request's own entry is taken away, so a flood costs one entry.
+    void foldRefusal(const CardRequest& request, const CardRequest& burst, const QString& text) const;
+
     // Another live station prints it: in this station's history as theirs.
     void leaveTo(CardRequest& request, const QString& station) const;
     // Left to another station that never said it took it: maybe not printed.

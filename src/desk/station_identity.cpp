@@ -14,8 +14,14 @@ QString stationIdOf(PreferencesStore& preferences, bool keep)
     if (const auto id = preferences.readText(StationIdKey); id && !id->trimmed().isEmpty())
         return id->trimmed().left(MaxStationIdChars);
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Two processes making the id at once keep the first that reached the
+    // file; memory takes it when the update lands.
     if (keep)
-        preferences.writeText(StationIdKey, made);
+        preferences.update(StationIdKey, [made](const std::optional<QString>& current) {
+            PreferencesStore::Change change;
+            change.value = current && !current->trimmed().isEmpty() ? *current : made;
+            return change;
+        });
     return made;
 }
 

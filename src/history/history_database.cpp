@@ -58,7 +58,8 @@ const char* const Schema = R"(CREATE TABLE IF NOT EXISTS prints (
     sender_id TEXT NOT NULL DEFAULT '',
     sender_name TEXT NOT NULL DEFAULT '',
     route TEXT NOT NULL DEFAULT '',
-    late INTEGER NOT NULL DEFAULT 0))";
+    late INTEGER NOT NULL DEFAULT 0,
+    offered INTEGER NOT NULL DEFAULT 0))";
 
 const char* const GapsSchema = R"(CREATE TABLE IF NOT EXISTS gaps (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -68,7 +69,8 @@ const char* const GapsSchema = R"(CREATE TABLE IF NOT EXISTS gaps (
 
 // What each version added to the one before, in order: version 2 the remark
 // and the sender, version 3 the route that chose the printer, version 4
-// whether a card came late, and the gaps. Old entries read as having none
+// whether a card came late, and the gaps, version 5 whether a start offered
+// the entry. Old entries read as having none
 // of them.
 struct SchemaStep
 {
@@ -82,6 +84,7 @@ const SchemaStep SchemaSteps[] = {
     {3, "ALTER TABLE prints ADD COLUMN route TEXT NOT NULL DEFAULT ''"},
     {4, "ALTER TABLE prints ADD COLUMN late INTEGER NOT NULL DEFAULT 0"},
     {4, GapsSchema},
+    {5, "ALTER TABLE prints ADD COLUMN offered INTEGER NOT NULL DEFAULT 0"},
 };
 
 const char* const Columns =
@@ -154,6 +157,13 @@ bool HistoryDatabase::openFile()
     // main file's mode.
     if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &m_error) || !makePrivateFile(m_path, &m_error))
         return false;
+    // SQLite follows links; the main file was opened without (above), and
+    // its journal files are looked at before SQLite writes them.
+    for (const char* journal : {"-wal", "-shm"})
+        if (folderFacts(m_path + QLatin1String(journal)).isLink) {
+            m_error = QStringLiteral("%1%2 is a symbolic link").arg(m_path, QLatin1String(journal));
+            return false;
+        }
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -378,13 +388,21 @@ std::optional<PrintRecord> HistoryDatabase::find(qint64 id) const
 
 bool HistoryDatabase::prune(const QDateTime& now)
 {
+    const QDateTime today = QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC();
+    const QString old = isoText(now.addDays(-KeepDays));
     return m_open
-        && exec(QStringLiteral("DELETE FROM prints WHERE arrived_at < ? OR id <= "
-                               "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)"),
-                {isoText(now.addDays(-KeepDays)), KeepEntries})
+        && exec(QStringLiteral("DELETE FROM prints WHERE outcome NOT IN ('pending', 'held') AND arrived_at < ? AND "
+                               "(arrived_at < ? OR (outcome NOT IN ('interrupted', 'unconfirmed') AND id <= "
+                               "(SELECT id FROM prints ORDER BY id DESC LIMIT 1 OFFSET ?)))"),
+                {isoText(today), old, KeepEntries})
         && exec(QStringLiteral("DELETE FROM gaps WHERE to_at < ? OR id <= "
                                "(SELECT id FROM gaps ORDER BY id DESC LIMIT 1 OFFSET ?)"),
-                {isoText(now.addDays(-KeepDays)), KeepEntries});
+                {old, KeepEntries});
+}
+
+bool HistoryDatabase::remove(qint64 id)
+{
+    return m_open && exec(QStringLiteral("DELETE FROM prints WHERE id = ?"), {id});
 }
 
 qint64 HistoryDatabase::insertGap(const HistoryGap& gap)
@@ -479,27 +497,41 @@ std::optional<HistoryDatabase::StartMarking> HistoryDatabase::markAtStart(const 
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE outcome IN ('pending', 'held') AND id <= ? ORDER BY id")
+        q.prepare(QStringLiteral("SELECT %1 FROM prints WHERE id <= ? AND (outcome IN ('pending', 'held') "
+                                 "OR (outcome = 'unconfirmed' AND offered = 0)) ORDER BY id")
                       .arg(QLatin1String(Columns)));
         q.addBindValue(upTo > 0 ? upTo : std::numeric_limits<qint64>::max());
         if (!q.exec())
             return fail(q);
         while (q.next()) {
             PrintRecord r = recordFrom(q);
-            r.outcome = PrintRecord::Outcome::Interrupted;
-            r.outcomeText = PrintRecord::interruptedText();
-            found.interrupted << r;
+            if (r.outcome == PrintRecord::Outcome::Held) {
+                found.notApproved << r;
+            } else if (r.outcome == PrintRecord::Outcome::Unconfirmed) {
+                found.unconfirmed << r;
+            } else {
+                r.outcome = PrintRecord::Outcome::Interrupted;
+                r.outcomeText = PrintRecord::interruptedText();
+                found.interrupted << r;
+            }
         }
     }
     {
         QSqlQuery q(db);
-        // A request held for a person whose answer never came is as unsent
-        // as one the station was killed before sending.
-        q.prepare(
-            QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome IN ('pending', 'held') "
-                           "AND id <= ?"));
+        // A held request still waits for a person's yes: a start that found
+        // it sent nobody's answer, so it stays held.
+        q.prepare(QStringLiteral("UPDATE prints SET outcome = ?, outcome_text = ? WHERE outcome = 'pending' "
+                                 "AND id <= ?"));
         q.addBindValue(PrintRecord::outcomeName(PrintRecord::Outcome::Interrupted));
         q.addBindValue(PrintRecord::interruptedText());
+        q.addBindValue(upTo > 0 ? upTo : std::numeric_limits<qint64>::max());
+        if (!q.exec())
+            return fail(q);
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE prints SET offered = 1 WHERE outcome = 'unconfirmed' AND offered = 0 "
+                                 "AND id <= ?"));
         q.addBindValue(upTo > 0 ? upTo : std::numeric_limits<qint64>::max());
         if (!q.exec())
             return fail(q);

@@ -20,9 +20,10 @@ class HistoryDatabase
 {
 public:
     // 2: each entry's remark and sender; 3: the route that chose its printer;
-    // 4: whether a card came late, and the gaps in receiving. An older file
-    // is upgraded in place, in one transaction.
-    static constexpr int SchemaVersion = 4;
+    // 4: whether a card came late, and the gaps in receiving; 5: whether a
+    // start has offered the entry already. An older file is upgraded in
+    // place, in one transaction.
+    static constexpr int SchemaVersion = 5;
     static constexpr int KeepDays = 30;
     static constexpr int KeepEntries = 5000;
     // A job CUPS took longer ago than this is not followed again at start:
@@ -36,6 +37,13 @@ public:
         // Never reached the print service (the station was killed, the power
         // went): marked Interrupted by this start.
         QList<PrintRecord> interrupted;
+        // Left to another station that never said it took it, from the
+        // last run: offered once, like the interrupted ones; they stay
+        // Unconfirmed.
+        QList<PrintRecord> unconfirmed;
+        // Held for a person who never answered: still Held, and never
+        // printed without someone's yes.
+        QList<PrintRecord> notApproved;
         // Taken by the print service, with no final state recorded, and
         // younger than FollowAgainHours: to be followed again by job id.
         QList<PrintRecord> followAgain;
@@ -69,12 +77,18 @@ public:
     QList<PrintRecord> list(int limit) const;
     std::optional<PrintRecord> find(qint64 id) const;
     // Drops what is older than KeepDays before `now`, then all but the
-    // newest KeepEntries.
+    // newest KeepEntries; never an entry that still waits (pending, held),
+    // nor one of today's (the local day of `now`), and an interrupted or
+    // unconfirmed one only by its age: a flood must not erase what a
+    // person still has to answer or look at.
     bool prune(const QDateTime& now);
+    // Takes entry `id` away (a refused request folded into its burst's entry).
+    bool remove(qint64 id);
     // Once per start of the station: marks every entry up to `upTo` (0:
-    // all) still waiting for the service's answer (or held for a person) as
-    // Interrupted and lists it, with the entries to follow again. Entries
-    // already Interrupted by an earlier start are not listed again.
+    // all) still waiting for the service's answer as Interrupted and lists
+    // it, lists the held ones (still Held) and the unconfirmed ones no start
+    // offered yet, with the entries to follow again. Entries already
+    // Interrupted by an earlier start are not listed again.
     std::optional<StartMarking> markAtStart(const QDateTime& now, qint64 upTo = 0);
     // The newest entry's id (0: none), so that a start can tell the last
     // run's entries from its own.

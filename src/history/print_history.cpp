@@ -140,6 +140,18 @@ void PrintHistory::recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outco
     announceChange();
 }
 
+void PrintHistory::remove(Ticket ticket)
+{
+    if (!ticket || !writable())
+        return;
+    if (!m_writer.remove(qint64(ticket))) {
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("entry %1 could not be removed: %2").arg(ticket).arg(m_writer.error());
+        return;
+    }
+    announceChange();
+}
+
 void PrintHistory::recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl,
                               const QString& route)
 {

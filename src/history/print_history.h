@@ -44,6 +44,9 @@ public:
     Ticket recordRequest(const PrintRecord& record);
     void recordAnswer(Ticket ticket, int cupsJobId, PrintRecord::Outcome outcome, const QString& text,
                       const QString& remark = {});
+    // Takes a just-filed entry away again: a refused request folded into
+    // its burst's one entry.
+    void remove(Ticket ticket);
     // A held request goes to the printer after all.
     void recordSent(Ticket ticket, const QString& printerName, const QString& printerUrl, const QString& route = {});
     void recordJobState(Ticket ticket, const QString& state, const QDateTime& at);

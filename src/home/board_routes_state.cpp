@@ -121,11 +121,9 @@ void BoardRoutesState::setBoards(int row, const QString& text)
     if (row < 0 || row >= count())
         return;
     const QString url = m_rows[size_t(row)].url;
-    BoardRoutes routes = m_printers.routes();
     if (text.trimmed().isEmpty()) {
         m_drafts.remove(url);
-        routes.clear(url);
-        m_printers.setRoutes(routes);
+        m_printers.changeRoutes([url](BoardRoutes& routes) { routes.clear(url); });
         refresh();
         return;
     }
@@ -138,8 +136,7 @@ void BoardRoutesState::setBoards(int row, const QString& text)
         return;
     }
     m_drafts.remove(url);
-    routes.set(url, *boards);
-    m_printers.setRoutes(routes);
+    m_printers.changeRoutes([url, boards = *boards](BoardRoutes& routes) { routes.set(url, boards); });
     refresh();
 }
 
@@ -147,12 +144,15 @@ void BoardRoutesState::setFallback(int row, bool fallback)
 {
     if (row < 0 || row >= count())
         return;
-    BoardRoutes routes = m_printers.routes();
-    const BoardRoute* route = routes.routeOf(m_rows[size_t(row)].url);
-    if (!route)
+    const QString url = m_rows[size_t(row)].url;
+    if (!m_printers.routes().routeOf(url))
         return;
-    routes.set(route->printerUrl, route->boards, fallback);
-    m_printers.setRoutes(routes);
+    m_printers.changeRoutes([url, fallback](BoardRoutes& routes) {
+        if (const BoardRoute* route = routes.routeOf(url)) {
+            const BoardSet boards = route->boards;
+            routes.set(url, boards, fallback);
+        }
+    });
     refresh();
 }
 

@@ -27,6 +27,11 @@ QString HeldRequestsState::prompt() const
     const int n = count();
     if (n == 0)
         return QString();
+    // Held by the last run and never answered: nobody approved them.
+    if (m_gate.unapprovedCount() == n)
+        return n == 1 ? QStringLiteral("1 print request held when the station stopped was not approved. Print it?")
+                      : QStringLiteral("%1 print requests held when the station stopped were not approved. Print them?")
+                            .arg(n);
     if (n == 1)
         return QStringLiteral("1 print request arrived in the last minute and is waiting. Print it?");
     return QStringLiteral("%1 print requests arrived in the last minute and are waiting. Print them?").arg(n);

@@ -11,6 +11,7 @@
 #include "desk/keep_awake_switch.h"
 #include "desk/station_directory.h"
 #include "home/card_picture.h"
+#include "home/startup_review.h"
 #include "platform/autostart_entry.h"
 
 HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject* parent)
@@ -24,6 +25,28 @@ HomeState::HomeState(DeskSession& session, const HomeServices& services, QObject
     m_printers = new PrinterState(dispatch, *services.notices, this);
     m_connection = new ConnectionState(*connection, this);
     m_held = new HeldRequestsState(m_desk.gate(), this);
+    if (StartupReview* review = services.startupReview) {
+        // What the last run held for a person waits behind the same prompt,
+        // whenever the review finds it.
+        const auto askAgain = [this, review] {
+            QList<CardRequest> requests;
+            for (const PrintRecord& record : review->takeNotApproved()) {
+                QString problem;
+                const std::optional<Game> game = Game::fromJsonText(record.game, &problem);
+                if (!game) {
+                    qCWarning(lcPrinting).noquote()
+                        << QStringLiteral("History entry %1 holds no printable game: %2").arg(record.id).arg(problem);
+                    continue;
+                }
+                CardRequest request{*game, PrintOrigin{record.source, record.game, record.senderId, record.senderName}};
+                request.entry = quint64(record.id);
+                requests << request;
+            }
+            m_desk.gate().holdUnapproved(requests);
+        };
+        connect(review, &StartupReview::notApprovedFound, this, askAgain);
+        askAgain();
+    }
     m_stations = new StationsState(m_desk.directory(), m_desk.venueCode(), this);
     m_diagnostics =
         new DiagnosticsState(*services.settings, services.logFile, connection, &dispatch, services.notices, this);

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+
 StartupReview::StartupReview(PrintHistory& history, PrintService& service, QObject* parent)
     : QObject(parent)
     , m_history(history)
@@ -117,11 +119,21 @@ void StartupReview::finish()
     if (!found->followAgain.isEmpty())
         qCInfo(lcHistory).noquote() << (QStringLiteral("following %1 job(s) that CUPS took before the station stopped")
                                             .arg(found->followAgain.size()));
+    if (!found->unconfirmed.isEmpty())
+        qCInfo(lcHistory).noquote() << (QStringLiteral("%1 print request(s) left to another station were never "
+                                                       "confirmed printed; offered again")
+                                            .arg(found->unconfirmed.size()));
     for (const PrintRecord& record : found->followAgain)
         followAgain(record);
-    m_offered = std::move(found->interrupted);
+    // A card another station never confirmed may not have printed either.
+    m_offered = std::move(found->interrupted) + std::move(found->unconfirmed);
+    std::sort(m_offered.begin(), m_offered.end(),
+              [](const PrintRecord& a, const PrintRecord& b) { return a.id < b.id; });
+    m_notApproved = std::move(found->notApproved);
     if (!m_offered.isEmpty())
         Q_EMIT offeredChanged();
+    if (!m_notApproved.isEmpty())
+        Q_EMIT notApprovedFound();
     Q_EMIT reviewed(int(m_offered.size()), int(found->followAgain.size()));
 }
 

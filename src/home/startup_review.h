@@ -9,6 +9,8 @@
 #include <QList>
 #include <QObject>
 
+#include <utility>
+
 class PrintHistory;
 
 // What the station finds in its print history when it starts, left by a run
@@ -41,8 +43,14 @@ public:
     // The entries stay Interrupted in the history; nothing prints.
     void dismissOffer();
 
+    // The requests the last run held for a person who never answered: never
+    // part of the offer above (printing them needs someone's yes), taken
+    // once by the first home screen, which asks again.
+    QList<PrintRecord> takeNotApproved() { return std::exchange(m_notApproved, {}); }
+
 Q_SIGNALS:
     void offeredChanged();
+    void notApprovedFound();
     // The history has answered; `followed` jobs are being followed again.
     void reviewed(int interrupted, int followed);
 
@@ -54,6 +62,7 @@ private:
     PrintHistory& m_history;
     PrintService& m_service;
     QList<PrintRecord> m_offered;
+    QList<PrintRecord> m_notApproved;
     qint64 m_lastRunsLastId = 0; // the last run's entries are those up to it
     bool m_ran = false;
 };

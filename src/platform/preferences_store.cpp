@@ -34,6 +34,10 @@
 #endif
 
 #include <utility>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 #include <vector>
 
 using json = Json;
@@ -95,6 +99,10 @@ struct PreferencesStore::Impl
     // `fallback`, when the file cannot be read), under the lock file that
     // every store of this file takes.
     bool merge(const std::string& member, const std::optional<json>& value, const json& fallback, QString* error) const;
+    // Applies `update` to the member's value in the file as it is now, all
+    // under the lock; the member's new value lands in `result`.
+    bool mergeUpdate(const std::string& member, const Update& update, const json& fallback, std::optional<json>* result,
+                     bool* refused, QString* error) const;
 };
 
 PreferencesStore::PreferencesStore(QString filePath, QObject* parent)
@@ -192,7 +200,29 @@ void PreferencesStore::Impl::load()
     if (filePath.isEmpty())
         return;
     QString error;
-    ensureFolder(QFileInfo(filePath).absolutePath(), &error);
+    const QString folder = QFileInfo(filePath).absolutePath();
+    // A folder that cannot be made fails the writes, each saying why.
+    if (!ensureFolder(folder, &error) && folderFacts(folder).exists) {
+        // Not the user's own folder: what is in it may be someone else's
+        // words, and what goes into it someone else's to read.
+        blockedWrites = error;
+        loadProblem = QStringLiteral("the preferences folder cannot be used (%1)").arg(error);
+        qCWarning(lcPreferences).noquote() << QStringLiteral("Preferences folder refused: %1").arg(error);
+        return;
+    }
+#ifndef Q_OS_WIN
+    // A link the user made (to share one file between data folders) is
+    // theirs to make; one of another user's is not followed.
+    if (const FolderFacts link = folderFacts(filePath); link.isLink && link.ownerId != ::geteuid()) {
+        blockedWrites = QStringLiteral("%1 is a link of another user's").arg(filePath);
+        loadProblem = QStringLiteral("the preferences file is a link of another user's (%1)").arg(filePath);
+        qCWarning(lcPreferences).noquote()
+            << QStringLiteral("Preferences file refused: %1 is a link of another user's (uid %2)")
+                   .arg(filePath)
+                   .arg(link.ownerId);
+        return;
+    }
+#endif
     QFile f(filePath);
     if (!f.exists())
         return;
@@ -324,6 +354,47 @@ bool PreferencesStore::Impl::merge(const std::string& member, const std::optiona
     return save(compactJsonUtf8(current), error);
 }
 
+bool PreferencesStore::Impl::mergeUpdate(const std::string& member, const Update& update, const json& fallback,
+                                         std::optional<json>* result, bool* refused, QString* error) const
+{
+    if (filePath.isEmpty() || !blockedWrites.isEmpty())
+        return save({}, error);
+    if (!ensureFolder(QFileInfo(filePath).absolutePath(), error))
+        return false;
+    const QString real = QFileInfo(filePath).canonicalFilePath();
+    QLockFile lock((real.isEmpty() ? filePath : real) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10 * 1000);
+    // Unlike a plain rewrite, an update made without the lock could undo
+    // another's: it is not made, and the caller hears why.
+    if (!lock.tryLock(10 * 1000)) {
+        *error = lock.error() == QLockFile::LockFailedError
+            ? QStringLiteral("another program held the preferences lock %1 too long").arg(lock.fileName())
+            : QStringLiteral("cannot take the preferences lock %1").arg(lock.fileName());
+        return false;
+    }
+    json current = readCurrent().value_or(fallback);
+    std::optional<QString> before;
+    if (const auto it = current.find(member); it != current.end() && it->is_string())
+        before = QString::fromStdString(it->get<std::string>());
+    const Change change = update(before);
+    if (!change.refused.isEmpty()) {
+        *error = change.refused;
+        *refused = true;
+        return false;
+    }
+    if (change.value)
+        current[member] = change.value->toStdString();
+    else
+        current.erase(member);
+    if (!save(compactJsonUtf8(current), error))
+        return false;
+    if (change.value)
+        *result = json(change.value->toStdString());
+    else
+        result->reset();
+    return true;
+}
+
 std::optional<QString> PreferencesStore::readText(const QString& key) const
 {
     const auto it = d->file.find((KeyPrefix + key).toStdString());
@@ -363,6 +434,59 @@ void PreferencesStore::save(const QString& key)
             return;
         qCWarning(lcPreferences).noquote()
             << (d->filePath.isEmpty() ? error : QStringLiteral("Error saving preferences to disk: ") + error);
+        {
+            QMutexLocker lock(&d->failuresLock);
+            d->failures.emplace_back(key, error);
+        }
+        QMetaObject::invokeMethod(this, &PreferencesStore::reportFailures, Qt::QueuedConnection);
+    });
+}
+
+void PreferencesStore::update(const QString& key, Update update)
+{
+    const std::string member = (KeyPrefix + key).toStdString();
+    // Taken before memory changes: a file that cannot be read falls back on
+    // what memory held before, and the update is applied to that once.
+    json fallback = d->file;
+    const Change now = update(readText(key));
+    if (now.refused.isEmpty()) {
+        if (now.value)
+            d->file[member] = now.value->toStdString();
+        else
+            d->file.erase(member);
+    }
+    ++d->writing[key];
+    d->writer.start([this, key, member, update = std::move(update), fallback = std::move(fallback)] {
+        QString error;
+        std::optional<json> result;
+        bool refused = false;
+        const bool saved = d->mergeUpdate(member, update, fallback, &result, &refused, &error);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, member, saved, refused, result] {
+                // The file's outcome becomes memory's, unless a later change
+                // of the key is still on its way (made on top of this one).
+                if (saved && d->writing.value(key) == 1) {
+                    const auto it = d->file.find(member);
+                    const bool differs = (it == d->file.end()) != !result || (result && *it != *result);
+                    if (result)
+                        d->file[member] = *result;
+                    else
+                        d->file.erase(member);
+                    if (differs)
+                        Q_EMIT changed(key);
+                }
+                // A refused change left the file as it was, and the file is
+                // right: memory takes its value back as for anyone's change.
+                writeLanded(key, saved || refused);
+            },
+            Qt::QueuedConnection);
+        if (saved)
+            return;
+        // A refusal is the caller's to say, in its own words.
+        if (!refused)
+            qCWarning(lcPreferences).noquote()
+                << (d->filePath.isEmpty() ? error : QStringLiteral("The preferences were not changed: ") + error);
         {
             QMutexLocker lock(&d->failuresLock);
             d->failures.emplace_back(key, error);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The per-user persistent map from text keys to text values (auth_token,
@@ -57,6 +58,27 @@ public:
     // never waits for the disk.
     void writeText(const QString& key, const QString& value);
     void erase(const QString& key);
+
+    // What an update makes of one key's value as the file holds it now.
+    struct Change
+    {
+        std::optional<QString> value; // nothing: the key is erased
+        QString refused; // why the change cannot be made; the file stays as it is
+    };
+    // `current` is the key's value in the file as it is on disk, read under
+    // the lock; absent when the key is missing.
+    using Update = std::function<Change(const std::optional<QString>& current)>;
+
+    // Changes one key from its value in the file, not from what this store
+    // read at load: another process's change made in between is kept, which
+    // a writeText of a value worked out from memory would overwrite. The
+    // lock is held from the read to the rewrite, and a lock held elsewhere
+    // makes the update fail rather than write without it. `update` runs on
+    // memory at once (the screen shows the change) and again on the
+    // writer's thread on the file's value, which then becomes memory's; it
+    // must depend on nothing but its argument. A refusal or a failed write
+    // is said through writeFailed.
+    void update(const QString& key, Update update);
 
     // Deletes the damaged files set aside at load ("<file>.corrupt-<time>")
     // that still name `key`: a sign-out must not leave the token behind in

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "core/private_files.h"
+#include "core/rotating_log.h"
 
 #include "test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,70 @@ TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneWhoeverMadeThemFirst)
     ASSERT_TRUE(QFile::link(file.fileName(), dir.filePath("old/link.sqlite")));
     EXPECT_FALSE(makePrivateFile(dir.filePath("old/link.sqlite"), &error)) << "never through a link";
     ::umask(oldMask);
+}
+
+// A shared sticky folder (an XDG_STATE_HOME in /tmp) where another user made
+// the station's folder first, with links to the victim's files in it: the
+// station refuses the folder (naming it), appends to none of the files, and
+// leaves a link in a folder of its own unfollowed too.
+TEST(PrivateFiles, FoldersAnotherUserMadeAndLinksAreRefusedNamingThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder as another user takes root (setpriv); CI runs as root";
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    const QString victim = dir.filePath("victim-bashrc");
+    writeFile(victim, "echo hello\n");
+    ::chmod(QFile::encodeName(victim).constData(), 0644);
+
+    struct Case
+    {
+        const char* what;
+        QString folder; // the station's folder, as nobody left it
+        const char* make; // nobody's shell script, $0 the folder
+        QString said; // in the reason
+    } cases[] = {
+        {"nobody's folder, open to all, a link for the log", shared + "/brindlecot-print-station",
+         "mkdir -m 0777 \"$0\" && ln -s \"$1\" \"$0/station.log\"", "belongs to another user (uid 65534)"},
+        {"nobody's folder, private", shared + "/other/brindlecot-print-station",
+         "mkdir -p -m 0700 \"$0\"", "belongs to another user (uid 65534)"},
+        {"the station's folder under a folder of nobody's", shared + "/theirs/brindlecot-print-station",
+         "mkdir -m 0777 \"$(dirname \"$0\")\"", "theirs belongs to another user (uid 65534)"},
+        {"a link in the folder's place", shared + "/link/brindlecot-print-station",
+         "mkdir -m 0777 \"$(dirname \"$0\")\" && ln -s /tmp \"$0\"", "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess nobody;
+        nobody.setProcessChannelMode(QProcess::MergedChannels);
+        nobody.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "sh", "-c", c.make, c.folder,
+                                 victim});
+        ASSERT_TRUE(nobody.waitForFinished(10000));
+        ASSERT_EQ(nobody.exitCode(), 0) << nobody.readAll().toStdString();
+
+        QString error;
+        EXPECT_FALSE(makePrivateFolder(c.folder, &error));
+        EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+        RotatingLog log(c.folder);
+        EXPECT_FALSE(log.open());
+        log.append("$(touch /tmp/owned)");
+        EXPECT_EQ(readFile(victim), "echo hello\n");
+    }
+
+    // In a folder of the station's own, a link in the log's place is not
+    // followed either.
+    const QString own = dir.filePath("own");
+    QString error;
+    ASSERT_TRUE(makePrivateFolder(own, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(victim, own + "/station.log"));
+    RotatingLog log(own);
+    EXPECT_FALSE(log.open());
+    EXPECT_EQ(log.error(), own + "/station.log is a symbolic link");
+    log.append("$(touch /tmp/owned)");
+    EXPECT_EQ(readFile(victim), "echo hello\n");
 }
 
 TEST(PrivateFiles, AFolderIsPrivateOnlyWhenItIsTheUsersWithMode0700)

@@ -155,10 +155,17 @@ TEST_F(HistoryDatabaseTest, KeepsThirtyDaysOrFiveThousandEntriesWhicheverIsLess)
         QFile::remove(path() + "-shm");
         HistoryDatabase db(path());
         ASSERT_TRUE(db.open());
+        // Printed, and two days old at the most recent: entries that still
+        // wait and today's are never pruned.
+        const auto printed = [](const QString& name, const QDateTime& at) {
+            PrintRecord r = request(name, at);
+            r.outcome = PrintRecord::Outcome::Printed;
+            return r;
+        };
         for (int i = 0; i < c.oldEntries; ++i)
-            ASSERT_GT(db.insert(request(QStringLiteral("old %1").arg(i), now.addDays(-31))), 0);
+            ASSERT_GT(db.insert(printed(QStringLiteral("old %1").arg(i), now.addDays(-31))), 0);
         for (int i = 0; i < c.recentEntries; ++i)
-            ASSERT_GT(db.insert(request(QStringLiteral("recent %1").arg(i), now.addSecs(-60))), 0);
+            ASSERT_GT(db.insert(printed(QStringLiteral("recent %1").arg(i), now.addDays(-2))), 0);
         ASSERT_TRUE(db.prune(now));
         const QList<PrintRecord> left = db.list(0);
         EXPECT_EQ(left.size(), c.kept);
@@ -167,6 +174,50 @@ TEST_F(HistoryDatabaseTest, KeepsThirtyDaysOrFiveThousandEntriesWhicheverIsLess)
             EXPECT_TRUE(left.last().gameName.startsWith("recent"));
         }
     }
+}
+
+// A flood must not erase what still waits for a person or what the day
+// needs: past both limits, the prune takes only finished entries from
+// before today, and interrupted or unconfirmed ones only once they are old.
+TEST_F(HistoryDatabaseTest, ThePruneKeepsWhatWaitsAndTodaysEntries)
+{
+    using Outcome = PrintRecord::Outcome;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime today = QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC();
+    struct Row
+    {
+        const char* what;
+        Outcome outcome;
+        QDateTime at;
+        bool kept;
+    } rows[] = {
+        {"held two days ago", Outcome::Held, now.addDays(-2), true},
+        {"held 40 days ago", Outcome::Held, now.addDays(-40), true},
+        {"pending two days ago", Outcome::Pending, now.addDays(-2), true},
+        {"interrupted two days ago", Outcome::Interrupted, now.addDays(-2), true},
+        {"unconfirmed two days ago", Outcome::Unconfirmed, now.addDays(-2), true},
+        {"interrupted 40 days ago", Outcome::Interrupted, now.addDays(-40), false},
+        {"printed two days ago", Outcome::Printed, now.addDays(-2), false},
+        {"refused two days ago", Outcome::Refused, now.addDays(-2), false},
+        {"printed today", Outcome::Printed, today.addSecs(1), true},
+    };
+    HistoryDatabase db(path());
+    ASSERT_TRUE(db.open());
+    std::vector<std::pair<qint64, const Row*>> ids;
+    for (const Row& row : rows) {
+        PrintRecord r = request(QString::fromLatin1(row.what), row.at);
+        r.outcome = row.outcome;
+        ids.emplace_back(db.insert(r), &row);
+    }
+    // The newest 5,000 entries: a flood, each of them past both limits' reach.
+    for (int i = 0; i < HistoryDatabase::KeepEntries; ++i) {
+        PrintRecord r = request(QStringLiteral("flood %1").arg(i), now.addSecs(-60));
+        r.outcome = Outcome::Refused;
+        ASSERT_GT(db.insert(r), 0);
+    }
+    ASSERT_TRUE(db.prune(now));
+    for (const auto& [id, row] : ids)
+        EXPECT_EQ(db.find(id).has_value(), row->kept) << row->what;
 }
 
 // A file that is not this history is kept for whoever wants it, with a
@@ -423,25 +474,45 @@ TEST_F(HistoryDatabaseTest, AVersionTwoFileGainsTheRouteAndKeepsItsEntries)
               QStringLiteral("Board 9 → Printer at the bar"));
 }
 
-// A request held for a person that never got an answer is as unsent as one
-// the station was killed before sending; a dropped one stays dropped.
-TEST_F(HistoryDatabaseTest, AStartMarksHeldRequestsInterruptedAndLeavesDroppedOnesAlone)
+// Held requests nobody answered stay held and come back as not approved,
+// at every start until someone answers; a card left to another station that
+// never confirmed it is offered once, with the interrupted ones.
+TEST_F(HistoryDatabaseTest, AStartKeepsHeldRequestsHeldAndOffersUnconfirmedOnesOnce)
 {
     HistoryDatabase db(path());
     ASSERT_TRUE(db.open()) << db.error().toStdString();
-    PrintRecord held = request(QStringLiteral("Held"));
-    held.outcome = PrintRecord::Outcome::Held;
-    PrintRecord dropped = request(QStringLiteral(""));
-    dropped.outcome = PrintRecord::Outcome::Dropped;
-    const qint64 heldId = db.insert(held);
-    const qint64 droppedId = db.insert(dropped);
+    const auto insert = [&](const QString& name, PrintRecord::Outcome outcome) {
+        PrintRecord r = request(name);
+        r.outcome = outcome;
+        return db.insert(r);
+    };
+    const qint64 pendingId = insert(QStringLiteral("Pending"), PrintRecord::Outcome::Pending);
+    const qint64 heldId = insert(QStringLiteral("Held"), PrintRecord::Outcome::Held);
+    const qint64 unconfirmedId = insert(QStringLiteral("Unconfirmed"), PrintRecord::Outcome::Unconfirmed);
+    const qint64 droppedId = insert(QStringLiteral(""), PrintRecord::Outcome::Dropped);
+    const auto ids = [](const QList<PrintRecord>& records) {
+        QList<qint64> list;
+        for (const PrintRecord& r : records)
+            list << r.id;
+        return list;
+    };
     const auto marked = db.markAtStart(QDateTime::currentDateTimeUtc());
     ASSERT_TRUE(marked);
-    ASSERT_EQ(marked->interrupted.size(), 1);
-    EXPECT_EQ(marked->interrupted[0].id, heldId);
-    EXPECT_EQ(db.find(heldId)->stateWord(), QStringLiteral("Interrupted"));
+    EXPECT_EQ(ids(marked->interrupted), QList<qint64>{pendingId});
+    EXPECT_EQ(ids(marked->notApproved), QList<qint64>{heldId});
+    EXPECT_EQ(ids(marked->unconfirmed), QList<qint64>{unconfirmedId});
+    EXPECT_EQ(db.find(heldId)->outcome, PrintRecord::Outcome::Held);
+    EXPECT_EQ(db.find(unconfirmedId)->outcome, PrintRecord::Outcome::Unconfirmed);
     EXPECT_EQ(db.find(droppedId)->stateWord(), QStringLiteral("Dropped"));
     EXPECT_EQ(db.find(droppedId)->stateTone(), Tone::Grey);
+
+    HistoryDatabase next(path());
+    ASSERT_TRUE(next.open());
+    const auto again = next.markAtStart(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->interrupted.isEmpty());
+    EXPECT_TRUE(again->unconfirmed.isEmpty());
+    EXPECT_EQ(ids(again->notApproved), QList<qint64>{heldId});
 }
 
 // A file of version 3 gains in one step whether a card came late, and the

@@ -180,6 +180,35 @@ TEST_F(StartupReviewTest, PrintThemNowPrintsEachGameAgainInArrivalOrderOnTheChos
     EXPECT_EQ(service.jobs.size(), 2u);
 }
 
+// What the last run held for a person is nobody's yes: "Print them now"
+// never sends it, it is handed over (once) to be asked about again, and a
+// card another station never confirmed is offered with the interrupted ones.
+TEST_F(StartupReviewTest, HeldRequestsAreNotPartOfTheOfferAndUnconfirmedOnesAre)
+{
+    const qint64 interrupted = leftBehind(QStringLiteral("Interrupted"), PrintRecord::Outcome::Pending, 0, {}, 9);
+    const qint64 held = leftBehind(QStringLiteral("Held"), PrintRecord::Outcome::Held, 0, {}, 8);
+    const qint64 unconfirmed = leftBehind(QStringLiteral("Unconfirmed"), PrintRecord::Outcome::Unconfirmed, 0, {}, 7);
+    start();
+    EXPECT_EQ(offer->count(), 2);
+    EXPECT_EQ(offer->message(), "2 cards were not printed when the station stopped");
+    const QList<PrintRecord> notApproved = review->takeNotApproved();
+    ASSERT_EQ(notApproved.size(), 1);
+    EXPECT_EQ(notApproved[0].id, held);
+    EXPECT_TRUE(review->takeNotApproved().isEmpty());
+    EXPECT_EQ(entry(held)->outcome, PrintRecord::Outcome::Held);
+
+    chooseRollA();
+    offer->printThem();
+    EXPECT_EQ(service.jobs.size(), 2u);
+    QStringList reprinted;
+    for (const PrintRecord& r : all()) // newest first
+        if (r.source == PrintRecord::Source::Reprint)
+            reprinted.prepend(r.gameName);
+    EXPECT_EQ(reprinted, (QStringList{"Interrupted", "Unconfirmed"}));
+    EXPECT_EQ(entry(interrupted)->stateWord(), "Interrupted");
+    EXPECT_EQ(entry(unconfirmed)->outcome, PrintRecord::Outcome::Unconfirmed);
+}
+
 // An offered entry whose game cannot be read back (a damaged history) does
 // not hold up the others, and it does not vanish without a word either.
 TEST_F(StartupReviewTest, AnOfferedEntryThatHoldsNoGameIsSaidInRedAndTheOthersPrint)

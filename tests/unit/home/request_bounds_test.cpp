@@ -5,6 +5,7 @@
 // held for a person, refused or dropped, as the notices and the history tell
 // it. Through the real subscription and client, with the print service and
 // the network played by the test.
+#include "desk/burst_gate.h"
 #include "desk/channel_intake.h"
 #include "desk/request_burst_window.h"
 #include "history/history_database.h"
@@ -265,4 +266,31 @@ TEST(RequestBounds, RequestsStillHeldWhenTheSessionEndsAreRecordedAsInterrupted)
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].stateWord(), QStringLiteral("Interrupted"));
     EXPECT_EQ(records[0].gameName, QStringLiteral("Waiting"));
+}
+
+// A flood past the hold limit costs the history one entry with its count,
+// however long it goes on; the requests held before it keep theirs.
+TEST(RequestBounds, RefusalsPastTheHoldLimitAreOneEntryPerBurstWithItsCount)
+{
+    ChannelStation station(1);
+    station.whisper(game("Printed"));
+    for (int i = 0; i < BurstGate::MaxHeld; ++i)
+        station.whisper(game("Held"));
+    for (int i = 0; i < 7; ++i)
+        station.whisper(game("Refused"));
+    ASSERT_EQ(station.home().heldRequests()->count(), BurstGate::MaxHeld);
+    QList<PrintRecord> records = station.records();
+    ASSERT_EQ(records.size(), 1 + BurstGate::MaxHeld + 1);
+    EXPECT_EQ(records.first().stateWord(), QStringLiteral("Refused"));
+    EXPECT_EQ(records.first().outcomeText,
+              QStringLiteral("7 print requests refused: 1000 were already waiting for an answer"));
+    EXPECT_EQ(records[1].stateWord(), QStringLiteral("Held"));
+
+    // The person's answer ends the burst: the next flood has an entry of its own.
+    station.home().heldRequests()->discard();
+    for (int i = 0; i < BurstGate::MaxHeld + 2; ++i)
+        station.whisper(game("Again"));
+    records = station.records();
+    EXPECT_EQ(records.first().outcomeText, QStringLiteral("Print requests refused: 1000 are already waiting for an answer"));
+    EXPECT_EQ(records.size(), 1 + BurstGate::MaxHeld + 1 + 1 + BurstGate::MaxHeld + 1);
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +210,97 @@ TEST(PreferencesWriters, ProcessesWritingAtOnceLoseNoChange)
         EXPECT_EQ(after.readText(QStringLiteral("key%1").arg(n)), QStringLiteral("29")) << n;
 }
 
+// An update works on the key's value in the file, not on what this store
+// read when it opened: a change another process made meanwhile survives it,
+// memory takes the file's outcome, and a refusal leaves file and memory as
+// the file has them and says why.
+TEST_F(PreferencesStoreTest, AnUpdateChangesTheFilesValueAndARefusalSaysWhy)
+{
+    const QString key = QStringLiteral("list");
+    const auto append = [](const QString& item) {
+        return [item](const std::optional<QString>& current) {
+            PreferencesStore::Change change;
+            change.value = current ? *current + QLatin1Char(',') + item : item;
+            return change;
+        };
+    };
+    PreferencesStore station(path());
+    PreferencesStore shell(path());
+    EXPECT_TRUE(rewritten(shell, key, [&] { shell.update(key, append(QStringLiteral("a"))); }));
+    // `station` has not heard of "a" yet when it updates.
+    EXPECT_TRUE(rewritten(station, key, [&] { station.update(key, append(QStringLiteral("b"))); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return station.readText(key) == QStringLiteral("a,b"); }, 5000))
+        << station.readText(key).value_or("<none>").toStdString();
+    EXPECT_EQ(readFile(path()), QByteArray(R"({"station.list":"a,b"})"));
+
+    QSignalSpy failed(&station, &PreferencesStore::writeFailed);
+    station.update(key, [](const std::optional<QString>& current) {
+        PreferencesStore::Change change;
+        change.refused = QStringLiteral("no c in ") + current.value_or(QString());
+        return change;
+    });
+    station.flush();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(1).toString(), QStringLiteral("no c in a,b"));
+    EXPECT_EQ(readFile(path()), QByteArray(R"({"station.list":"a,b"})"));
+
+    // An erase by update, and the store that did not make it follows.
+    EXPECT_TRUE(rewritten(shell, key, [&] { shell.update(key, [](const auto&) { return PreferencesStore::Change(); }); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !station.readText(key); }, 5000));
+    EXPECT_EQ(readFile(path()), QByteArray("{}"));
+}
+
+TEST(PreferencesUpdaters, RunOneUpdater)
+{
+    // Only run as a child of the test below.
+    const QString path = qEnvironmentVariable("STATION_TEST_PREFERENCES_UPDATER");
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by PreferencesUpdaters.ProcessesUpdatingOneKeyAtOnceLoseNoChange";
+    const QString item = qEnvironmentVariable("STATION_TEST_PREFERENCES_ITEM");
+    PreferencesStore store(path);
+    QSignalSpy failed(&store, &PreferencesStore::writeFailed);
+    store.update(QStringLiteral("list"), [item](const std::optional<QString>& current) {
+        PreferencesStore::Change change;
+        change.value = current ? *current + QLatin1Char(' ') + item : item;
+        return change;
+    });
+    store.flush();
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+// Read-change-write of one key from processes started together: with the
+// lock around the whole of it, every process's item is in the file.
+TEST(PreferencesUpdaters, ProcessesUpdatingOneKeyAtOnceLoseNoChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    constexpr int Processes = 12;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int n = 0; n < Processes; ++n) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STATION_TEST_PREFERENCES_UPDATER"), path);
+        env.insert(QStringLiteral("STATION_TEST_PREFERENCES_ITEM"), QStringLiteral("item%1").arg(n));
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=PreferencesUpdaters.RunOneUpdater")});
+        children.push_back(std::move(child));
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
+    const PreferencesStore after(path);
+    QStringList items = after.readText(QStringLiteral("list")).value_or(QString()).split(QLatin1Char(' '));
+    items.sort();
+    QStringList expected;
+    for (int n = 0; n < Processes; ++n)
+        expected << QStringLiteral("item%1").arg(n);
+    expected.sort();
+    EXPECT_EQ(items, expected);
+}
+
 // Rewrites are not awaited one by one: the file must still end as the last
 // change left memory, also when the store ends before they have landed.
 TEST_F(PreferencesStoreTest, QueuedRewritesLandInTheOrderAsked)
@@ -355,10 +447,12 @@ TEST(UnreadablePreferences, AreKeptAndNeverOverwritten)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     } else {
         // Root reads every file: the check runs as nobody, on a file that
-        // belongs to root (0600) in a folder nobody may enter but not change.
+        // belongs to root (0600) in nobody's own folder (a folder of
+        // another user's would be refused before the file is looked at).
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        ASSERT_TRUE(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_TRUE(nobody);
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("STATION_TEST_UNREADABLE_PREFERENCES"), path);
