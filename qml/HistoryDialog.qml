@@ -72,6 +72,7 @@ M3Dialog {
         Label {
             objectName: "historyEmpty"
             visible: !dialog.history.isLoading && dialog.history.entries.count === 0 && dialog.history.problem === ""
+                     && dialog.history.filter === ""
             Layout.fillWidth: true
             Layout.margins: Theme.spacingExtraLarge
             wrapMode: Text.Wrap
@@ -91,6 +92,23 @@ M3Dialog {
             label: qsTr("Search by game, player or board")
             text: dialog.history.filter
             onTextChanged: dialog.history.filter = text
+        }
+        // A search kept from an earlier look says so, and a search that
+        // finds nothing says that, below the field: the field stays put.
+        Label {
+            objectName: "historyFiltered"
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.contentMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
+            visible: dialog.history.filter !== ""
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.onSurfaceVariant
+            text: dialog.history.entries.count === 0 && !dialog.history.isLoading
+                  ? qsTr("Filtered: no print request matches \u201c%1\u201d.").arg(dialog.history.filter)
+                  : qsTr("Filtered: only print requests matching \u201c%1\u201d are shown.").arg(dialog.history.filter)
         }
 
         Item {

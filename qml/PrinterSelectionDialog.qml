@@ -32,7 +32,11 @@ M3Dialog {
         close();
     }
 
-    onAboutToShow: answered = false
+    // The arrows start from the printer in use.
+    onAboutToShow: {
+        answered = false;
+        printers.currentIndex = Math.max(0, selectionDialog.printerState.selectedIndex);
+    }
     onClosed: answer(-1)
 
     Connections {
@@ -43,6 +47,7 @@ M3Dialog {
     }
 
     contentItem: PrinterList {
+        id: printers
         objectName: "printerList"
         model: selectionDialog.printerState.printerList
         onPicked: index => selectionDialog.answer(index)
