@@ -89,6 +89,8 @@ Popup {
                 objectName: "hallLastCard"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: hall.status.lastCard

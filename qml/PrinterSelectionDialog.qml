@@ -35,7 +35,9 @@ M3Dialog {
     // The arrows start from the printer in use.
     onAboutToShow: {
         answered = false;
-        printers.currentIndex = Math.max(0, selectionDialog.printerState.selectedIndex);
+        const printers = selectionDialog.contentItem as PrinterList;
+        if (printers)
+            printers.currentIndex = Math.max(0, selectionDialog.printerState.selectedIndex);
     }
     onClosed: answer(-1)
 
@@ -47,7 +49,6 @@ M3Dialog {
     }
 
     contentItem: PrinterList {
-        id: printers
         objectName: "printerList"
         model: selectionDialog.printerState.printerList
         onPicked: index => selectionDialog.answer(index)

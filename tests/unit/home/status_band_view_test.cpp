@@ -343,7 +343,7 @@ TEST_F(StatusBandView, ShowsEachStateAtLaptopSizeAndInTheHallView)
     // The window went full screen: the screen's size, whatever the test's
     // screen is, and half as large again as the band's word at least.
     EXPECT_GE(capitals, bandCapitals * 3 / 2);
-    std::cout << "Hall view at 1366x768: capitals " << capitals << " px\n";
+    std::cout << "Hall view (" << window->width() << "x" << window->height() << "): capitals " << capitals << " px\n";
     QTest::keyClick(window, Qt::Key_F11);
     ASSERT_TRUE(popupClosed("hallView"));
     click("hallViewButton");
