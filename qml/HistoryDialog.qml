@@ -39,6 +39,7 @@ M3Dialog {
         id: preview
         objectName: "historyPreview"
         parent: Overlay.overlay
+        onReprintRequested: entryId => dialog.askToReprint(entryId)
     }
 
     ColumnLayout {
@@ -127,10 +128,12 @@ M3Dialog {
                 ScrollBar.vertical: ScrollBar {
                 }
                 delegate: HistoryEntryDelegate {
+                    id: row
                     width: Math.min(ListView.view.width, Theme.contentMaximumWidth) - 2 * Theme.spacingMedium
                     x: (ListView.view.width - width) / 2
                     onReprintRequested: entryId => dialog.askToReprint(entryId)
-                    onPreviewRequested: entryId => preview.show(dialog.history.previewSource(entryId))
+                    onPreviewRequested: entryId => preview.showGame(dialog.history.previewSource(entryId), row.gameName,
+                                                                    entryId)
                 }
 
                 // A row must not move under the pointer: while it is over the
