@@ -11,15 +11,25 @@ M3Dialog {
     id: dialog
 
     property string source: ""
+    // The game shown, for the title; empty for the sample.
+    property string gameName: ""
+    // The history entry shown, which "Reprint" sends again; -1: none.
+    property int entryId: -1
+    signal reprintRequested(int entryId)
 
     function show(imageSource: string) {
+        showGame(imageSource, "", -1);
+    }
+    function showGame(imageSource: string, name: string, entry: int) {
         if (imageSource === "")
             return;
         source = imageSource;
+        gameName = name;
+        entryId = entry;
         open();
     }
 
-    title: qsTr("Preview")
+    title: dialog.gameName !== "" ? qsTr("Preview: %1").arg(dialog.gameName) : qsTr("Preview")
     maximumWidth: 360
     // The card is long: the dialog takes the window's height.
     height: parent ? parent.height - 2 * Theme.spacingExtraLarge : 600
@@ -53,6 +63,16 @@ M3Dialog {
     }
 
     footer: M3DialogButtons {
+        M3Button {
+            objectName: "reprintFromPreview"
+            visible: dialog.entryId >= 0
+            variant: "text"
+            text: qsTr("Reprint")
+            onClicked: {
+                dialog.close();
+                dialog.reprintRequested(dialog.entryId);
+            }
+        }
         M3Button {
             objectName: "closePreview"
             variant: "text"

@@ -27,6 +27,14 @@ M3Card {
             color: Theme.orange
             font: Theme.titleMedium
         }
+        // Game names come from outside: drawn as written.
+        Label {
+            objectName: "heldGames"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.held.games
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingSmall

@@ -39,6 +39,7 @@ M3Dialog {
         id: preview
         objectName: "historyPreview"
         parent: Overlay.overlay
+        onReprintRequested: entryId => dialog.askToReprint(entryId)
     }
 
     ColumnLayout {
@@ -72,6 +73,7 @@ M3Dialog {
         Label {
             objectName: "historyEmpty"
             visible: !dialog.history.isLoading && dialog.history.entries.count === 0 && dialog.history.problem === ""
+                     && dialog.history.filter === ""
             Layout.fillWidth: true
             Layout.margins: Theme.spacingExtraLarge
             wrapMode: Text.Wrap
@@ -92,6 +94,23 @@ M3Dialog {
             text: dialog.history.filter
             onTextChanged: dialog.history.filter = text
         }
+        // A search kept from an earlier look says so, and a search that
+        // finds nothing says that, below the field: the field stays put.
+        Label {
+            objectName: "historyFiltered"
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.contentMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
+            visible: dialog.history.filter !== ""
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.onSurfaceVariant
+            text: dialog.history.entries.count === 0 && !dialog.history.isLoading
+                  ? qsTr("Filtered: no print request matches \u201c%1\u201d.").arg(dialog.history.filter)
+                  : qsTr("Filtered: only print requests matching \u201c%1\u201d are shown.").arg(dialog.history.filter)
+        }
 
         Item {
             Layout.fillWidth: true
@@ -109,10 +128,12 @@ M3Dialog {
                 ScrollBar.vertical: ScrollBar {
                 }
                 delegate: HistoryEntryDelegate {
+                    id: row
                     width: Math.min(ListView.view.width, Theme.contentMaximumWidth) - 2 * Theme.spacingMedium
                     x: (ListView.view.width - width) / 2
                     onReprintRequested: entryId => dialog.askToReprint(entryId)
-                    onPreviewRequested: entryId => preview.show(dialog.history.previewSource(entryId))
+                    onPreviewRequested: entryId => preview.showGame(dialog.history.previewSource(entryId), row.gameName,
+                                                                    entryId)
                 }
 
                 // A row must not move under the pointer: while it is over the

@@ -76,6 +76,30 @@ Page {
         anchors.right: parent.right
         anchors.top: parent.top
         status: page.home.status
+        windowWidth: page.Window.width
+        windowHeight: page.Window.height
+        onHallViewRequested: hallView.open()
+    }
+
+    function inBody(target: Item): bool {
+        for (let up = target; up; up = up.parent) {
+            if (up === scroller)
+                return true;
+        }
+        return false;
+    }
+
+    // A station left facing the room: the state and the last card over the
+    // whole screen. F11 goes in and out; Escape or a click comes back.
+    HallView {
+        id: hallView
+        objectName: "hallView"
+        status: page.home.status
+    }
+    Shortcut {
+        sequence: "F11"
+        context: Qt.ApplicationShortcut
+        onActivated: hallView.opened ? hallView.close() : hallView.open()
     }
 
     ScrollView {
@@ -90,6 +114,26 @@ Page {
         implicitWidth: 0
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        // A control the keyboard reaches below or above the visible part is
+        // scrolled into view, with room for its focus ring.
+        function reveal(target: Item) {
+            const flick = scroller.contentItem as Flickable;
+            if (!target || !flick || !page.inBody(target))
+                return;
+            const at = target.mapToItem(flick.contentItem, 0, 0);
+            const room = Theme.spacingLarge;
+            if (at.y - room < flick.contentY)
+                flick.contentY = Math.max(0, at.y - room);
+            else if (at.y + target.height + room > flick.contentY + flick.height)
+                flick.contentY = Math.min(flick.contentHeight - flick.height, at.y + target.height + room - flick.height);
+        }
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() {
+                scroller.reveal(page.Window.activeFocusItem);
+            }
+        }
 
         // On a wide window the cards keep a readable width, centred.
         ColumnLayout {

@@ -27,6 +27,14 @@ M3Card {
             color: Theme.red
             font: Theme.titleMedium
         }
+        // Game names come from outside: drawn as written.
+        Label {
+            objectName: "interruptedGames"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.offer.games
+        }
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingSmall

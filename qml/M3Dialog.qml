@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Brindlecot.Station
 
 // A Material 3 dialog, the one every dialog of the station is made from:
@@ -53,9 +54,16 @@ Dialog {
 
     // The first button of the footer has the keyboard when the dialog opens,
     // so Return answers it and the focus ring shows where Tab starts.
+    // Its ring shows only when the dialog was opened from the keyboard: the
+    // control that opened it had the keyboard's focus.
+    property bool openedByKeyboard: false
+    onAboutToShow: {
+        const opener = dialog.parent ? dialog.parent.Window.activeFocusItem as T.Control : null;
+        dialog.openedByKeyboard = opener !== null && opener.visualFocus;
+    }
     onOpened: {
         const buttons = dialog.footer as M3DialogButtons;
         if (buttons)
-            buttons.focusFirst();
+            buttons.focusFirst(dialog.openedByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason);
     }
 }

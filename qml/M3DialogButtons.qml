@@ -10,12 +10,14 @@ import Brindlecot.Station
 FocusScope {
     default property alias buttons: row.data
 
-    // The first button takes the keyboard, its focus ring showing.
-    function focusFirst() {
+    // The first button takes the keyboard; its focus ring shows only when
+    // `reason` is the keyboard's (a dialog opened by Tab and Return), not
+    // after a click.
+    function focusFirst(reason: int) {
         for (let i = 0; i < row.children.length; ++i) {
             const button = row.children[i];
             if (button.visible && button.enabled && button.activeFocusOnTab) {
-                button.forceActiveFocus(Qt.TabFocusReason);
+                button.forceActiveFocus(reason);
                 return;
             }
         }

@@ -7,12 +7,20 @@ import Brindlecot.Station
 
 // A Material 3 switch: a 52 by 32 px track with a round thumb that grows and
 // moves to the end when on. Qt 6.4's Material style draws the Material 2
-// switch, whose thumb our scheme's colours left invisible.
+// switch, whose thumb our scheme's colours left invisible. Its `text` is not
+// drawn (the card's label says it) but names it to a screen reader.
 Switch {
     id: control
 
     padding: Theme.spacingExtraSmall
     spacing: 0
+    // The style sizes the control by its own, narrower indicator: the track
+    // would hang outside and only its first pixels take a click.
+    implicitWidth: control.leftPadding + control.rightPadding + control.implicitIndicatorWidth
+    implicitHeight: control.topPadding + control.bottomPadding + control.implicitIndicatorHeight
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: control.text
 
     Keys.onReturnPressed: {
         control.toggle();

@@ -156,6 +156,29 @@ M3Card {
             font: Theme.bodyLargeEmphasized
         }
 
+        // A printer nobody chose is said, with the way to choose one.
+        RowLayout {
+            objectName: "choiceNote"
+            visible: card.printerState.choiceNote !== ""
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            Label {
+                objectName: "choiceNoteLine"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: card.printerState.choiceNote
+                color: card.printerState.choiceNoteWarns ? Theme.onSurface : Theme.onSurfaceVariant
+                font.bold: card.printerState.choiceNoteWarns
+            }
+            M3Button {
+                objectName: "choosePrinter"
+                variant: card.printerState.choiceNoteWarns ? "filled" : "tonal"
+                text: qsTr("Choose printer")
+                onClicked: card.printerState.openPrinterDialog()
+            }
+        }
+
         // The printer's own state, read when the screen opens and kept
         // current: trouble shows before a card is sent.
         Label {

@@ -10,7 +10,23 @@ import Brindlecot.Station
 // its URL, marked when it is shown as selected (a PrinterListModel).
 // `picked` tells which entry was clicked.
 ListView {
+    id: list
     signal picked(int index)
+
+    // The keyboard chooses as the mouse does: Tab reaches the list, the
+    // arrows move along it and Return, Enter or Space picks the entry.
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    highlightMoveDuration: 0
+    Keys.onReturnPressed: list.pickCurrent()
+    Keys.onEnterPressed: list.pickCurrent()
+    Keys.onSpacePressed: list.pickCurrent()
+    function pickCurrent() {
+        if (list.currentIndex >= 0)
+            list.picked(list.currentIndex);
+    }
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Printers")
 
     clip: true
     implicitHeight: contentHeight
@@ -25,6 +41,16 @@ ListView {
         required property bool isSelected
         width: ListView.view.width
         highlighted: isSelected
+        // The list has the keyboard, not its entries: the ring marks the
+        // entry the arrows are on.
+        focusPolicy: Qt.NoFocus
+        Accessible.name: entry.name
+        FocusRing {
+            control: entry
+            // Inside the entry: the list clips what lies beyond it.
+            anchors.margins: 0
+            visible: entry.ListView.isCurrentItem && entry.ListView.view.activeFocus
+        }
         onClicked: (entry.ListView.view as PrinterList).picked(entry.index)
         // Names and addresses come from the print service: drawn as written.
         contentItem: ColumnLayout {

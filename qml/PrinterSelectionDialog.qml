@@ -32,7 +32,13 @@ M3Dialog {
         close();
     }
 
-    onAboutToShow: answered = false
+    // The arrows start from the printer in use.
+    onAboutToShow: {
+        answered = false;
+        const printers = selectionDialog.contentItem as PrinterList;
+        if (printers)
+            printers.currentIndex = Math.max(0, selectionDialog.printerState.selectedIndex);
+    }
     onClosed: answer(-1)
 
     Connections {

@@ -33,6 +33,7 @@ M3Card {
             M3Switch {
                 id: startSwitch
                 objectName: "startAtLogin"
+                text: qsTr("Start when I log in")
                 checked: card.home.startsAtLogin
                 // The state decides: a write that fails leaves the switch
                 // where the entry is.
@@ -62,6 +63,7 @@ M3Card {
             }
             M3Switch {
                 objectName: "keepAwake"
+                text: qsTr("Keep this computer awake while signed in")
                 checked: card.home.keepsAwake
                 onToggled: {
                     card.home.keepsAwake = checked;

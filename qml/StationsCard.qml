@@ -52,6 +52,7 @@ M3Card {
             }
             M3Switch {
                 objectName: "printsEveryCard"
+                text: qsTr("Print every card here")
                 checked: card.stations.printsEveryCard
                 onToggled: {
                     card.stations.printsEveryCard = checked;

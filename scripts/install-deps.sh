@@ -21,7 +21,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang
   nodejs npm fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream lintian binutils
-  ccache lld python3-dbusmock
+  ccache lld python3-dbusmock at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -77,7 +77,8 @@ station_units(STATION_HOME_SOURCES home board_routes_state card_picture connecti
 
 # app (main.cpp is the executable's alone)
 station_units(STATION_APP_SOURCES app card_preview_provider command_line command_print desktop_session
-  game_file qml_singletons station station_commands station_main status_notifier_tray theme theme_hct theme_scheme HEADERS commands
+  game_file qml_singletons station station_commands station_main status_notifier_tray theme theme_hct theme_scheme
+  window_placement HEADERS commands
   qml_types SOURCES desktop_station history_commands print_command printers_command render_command routes_command
   settings_command
   sign_in_command)

@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/desktop_session.h"
 #include "app/station.h"
+#include "app/window_placement.h"
 #include "core/cleartext_warnings.h"
 #include "core/log_categories.h"
 #include "platform/termination_signals.h"
@@ -150,7 +151,10 @@ int runDesktopStation(int& argc, char** argv, const CommandContext& ctx)
         return runSelfTest(app, engine);
     if (engine.rootObjects().isEmpty())
         return 1;
+    WindowPlacement placement(station.preferences());
     if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
+        placement.manage(window);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &placement, &WindowPlacement::storeNow);
         session.listen(window);
         station.watchWindow(window);
     }

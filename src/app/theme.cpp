@@ -3,6 +3,8 @@
 
 #include "app/theme.h"
 
+#include <algorithm>
+
 Theme::Theme(const ThemeScheme::Scheme& scheme, QObject* parent)
     : QObject(parent)
 {
@@ -66,6 +68,23 @@ QColor Theme::onToneContainer(Tones::Tone tone) const
     return color(QLatin1String(rolesOf(tone).onContainer));
 }
 
+QColor Theme::bandFill(Tones::Tone tone)
+{
+    switch (tone) {
+    case Tones::Tone::Green: return QColor(0x3f, 0xa7, 0x5a);
+    case Tones::Tone::Red: return QColor(0xa3, 0x16, 0x1a);
+    case Tones::Tone::Orange: return QColor(0xf5, 0xb4, 0x00);
+    case Tones::Tone::Blue: return QColor(0x1f, 0x5f, 0xbf);
+    case Tones::Tone::Grey: return QColor(0x5f, 0x5f, 0x5f);
+    }
+    return QColor(0x5f, 0x5f, 0x5f);
+}
+
+QColor Theme::onBandFill(Tones::Tone tone)
+{
+    return (tone == Tones::Tone::Green || tone == Tones::Tone::Orange) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor Theme::withOpacity(const QColor& colour, qreal opacity)
 {
     QColor c = colour;
@@ -106,6 +125,27 @@ QFont pointFont(int points, QFont::Weight weight = QFont::Normal)
 }
 
 } // namespace
+
+QFont Theme::statusWordFont(qreal windowWidth, qreal windowHeight)
+{
+    // "NOT RECEIVING" with its sign is about 9.5 ems of bold capitals; the
+    // band keeps room beside it for the Hall view's button.
+    const qreal size = std::min(windowHeight * 0.1, windowWidth / 12.5);
+    return pixelFont(std::max(28, int(size)), QFont::Bold);
+}
+
+QFont Theme::hallWordFont(qreal windowWidth, qreal windowHeight)
+{
+    // Sized for READY; a longer word is fitted to the width where it shows.
+    const qreal size = std::min(windowHeight * 0.3, windowWidth / 6.0);
+    return pixelFont(std::max(40, int(size)), QFont::Bold);
+}
+
+QFont Theme::statusDetailFont(qreal windowWidth, qreal windowHeight)
+{
+    const qreal size = std::min(windowHeight * 0.032, windowWidth / 40.0);
+    return pixelFont(std::max(16, int(size)), QFont::Normal);
+}
 
 QFont Theme::headlineLarge()
 {

@@ -164,6 +164,22 @@ public:
     Q_INVOKABLE QColor onTone(Tones::Tone tone) const;
     Q_INVOKABLE QColor toneContainer(Tones::Tone tone) const;
     Q_INVOKABLE QColor onToneContainer(Tones::Tone tone) const;
+    // The status band's solid fills and the text on them. Seen from across
+    // a hall, pale containers of one lightness tell only "green or not";
+    // these differ in lightness as well as hue (green L* 61, red 35, amber
+    // 77: ΔE76 ≥ 70 between any two), so they part even for a colour-blind
+    // eye, and their text meets WCAG AA (black on green 6.9:1, white on red
+    // 7.8:1, black on amber 11.4:1).
+    Q_INVOKABLE static QColor bandFill(Tones::Tone tone);
+    Q_INVOKABLE static QColor onBandFill(Tones::Tone tone);
+    // The band's state word, sized by the window it stands in: about a tenth
+    // of the window's height (capitals ≥ 48 px in the window's first size on
+    // a 1366×768 screen), never wider than its longest word allows, and
+    // growing when the window does. The Hall view's word fills a screen.
+    Q_INVOKABLE static QFont statusWordFont(qreal windowWidth, qreal windowHeight);
+    Q_INVOKABLE static QFont hallWordFont(qreal windowWidth, qreal windowHeight);
+    // The detail beneath the word, a step above body text, also growing.
+    Q_INVOKABLE static QFont statusDetailFont(qreal windowWidth, qreal windowHeight);
 
     // `colour` at `opacity`: a state layer (a ripple) over a control.
     Q_INVOKABLE static QColor withOpacity(const QColor& colour, qreal opacity);

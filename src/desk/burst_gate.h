@@ -38,6 +38,8 @@ public:
 
     // How many wait for the person's answer; 0 while nothing is asked.
     int count() const { return m_asking ? int(m_held.size()) : 0; }
+    // The requests held while a person is asked, in arrival order.
+    const std::deque<CardRequest>& held() const { return m_held; }
     int limitPerMinute() const { return m_window.limit(); }
 
     // One card this station prints: sent now, or held.

@@ -254,8 +254,25 @@ void CardDispatch::applyListing(std::vector<PrinterInfo> printers, const std::op
 {
     m_printers = std::move(printers);
     const int choice = choiceOnLoad(m_printers, storedUrl);
-    if (choice >= 0)
-        m_selected = m_printers[size_t(choice)];
+    if (choice >= 0) {
+        const PrinterInfo& picked = m_printers[size_t(choice)];
+        m_storedUrl = storedUrl.value_or(QString());
+        if (storedUrl && picked.url == *storedUrl) {
+            m_standing = ChoiceStanding::Chosen;
+            m_replacedName.clear();
+        } else if (storedUrl) {
+            m_standing = ChoiceStanding::ChosenNotListed;
+            m_replacedName.clear();
+        } else if (m_selected && m_selected->url != picked.url) {
+            // Nobody chose the one used so far either, but it was the one
+            // the screen named: the change is said until someone chooses.
+            m_standing = ChoiceStanding::FirstListedChanged;
+            m_replacedName = m_selected->name;
+        } else if (m_standing != ChoiceStanding::FirstListedChanged) {
+            m_standing = ChoiceStanding::FirstListed;
+        }
+        m_selected = picked;
+    }
     // An empty list keeps the earlier choice in force, though it is no entry.
     m_selectedIndex = choice;
     Q_EMIT printersChanged();
@@ -280,6 +297,9 @@ void CardDispatch::choosePrinter(int index)
 {
     if (index < 0 || size_t(index) >= m_printers.size())
         return;
+    m_standing = ChoiceStanding::Chosen;
+    m_replacedName.clear();
+    m_storedUrl = m_printers[size_t(index)].url;
     select(index);
     m_preferences.writeText(SelectedPrinterKey, m_printers[size_t(index)].url);
 }

@@ -46,6 +46,21 @@ public:
     bool hasSelectedPrinter() const { return m_selected.has_value(); }
     QString selectedPrinterName() const { return m_selected ? m_selected->name : QString(); }
     bool isPrinting() const { return m_printing; }
+    // Whether the printer in use is the one a person chose. The rule on a
+    // fresh list stands (the stored URL's printer, else the first listed),
+    // but a printer taken by that rule is said: cards would otherwise come
+    // out across the hall while the screen looks as it did.
+    enum class ChoiceStanding {
+        Chosen, // the stored URL's printer, or none listed yet
+        FirstListed, // nothing stored: the first printer listed is used
+        FirstListedChanged, // nothing stored, and a new list put another printer first
+        ChosenNotListed, // the stored URL matches no listed printer: the first is used
+    };
+    ChoiceStanding choiceStanding() const { return m_standing; }
+    // The stored URL while it matches no listed printer; the printer used
+    // before a new list put another first. Empty otherwise.
+    QString unlistedChoice() const { return m_standing == ChoiceStanding::ChosenNotListed ? m_storedUrl : QString(); }
+    QString replacedPrinterName() const { return m_replacedName; }
     // Why the chosen printer cannot print now (paused, out of paper ...), as
     // last seen; empty while it can. It lasts until the printer is seen to be
     // fine again, unlike a notice.
@@ -162,6 +177,9 @@ private:
     std::vector<PrinterInfo> m_printers;
     std::optional<PrinterInfo> m_selected;
     int m_selectedIndex = -1;
+    ChoiceStanding m_standing = ChoiceStanding::Chosen;
+    QString m_storedUrl;
+    QString m_replacedName;
     int m_listingsUnderway = 0;
     quint64 m_listingGeneration = 0;
     bool m_printing = false;

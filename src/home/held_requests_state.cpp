@@ -37,6 +37,30 @@ QString HeldRequestsState::prompt() const
     return QStringLiteral("%1 print requests arrived in the last minute and are waiting. Print them?").arg(n);
 }
 
+QString HeldRequestsState::games() const
+{
+    const int n = count();
+    if (n == 0)
+        return QString();
+    QStringList named;
+    for (const CardRequest& request : m_gate.held()) {
+        if (named.size() == GamesNamed)
+            break;
+        const Game& game = request.game;
+        QString name = game.name.isEmpty() ? QStringLiteral("(no name)") : game.name;
+        if (!game.board.isEmpty())
+            name += QStringLiteral(" (")
+                    + (game.board.startsWith(QStringLiteral("board"), Qt::CaseInsensitive) ? game.board
+                                                                                          : QStringLiteral("Board ") + game.board)
+                    + QLatin1Char(')');
+        named << name;
+    }
+    QString text = named.join(QStringLiteral(", "));
+    if (n > named.size())
+        text += QStringLiteral(" and %1 more").arg(n - named.size());
+    return text;
+}
+
 void HeldRequestsState::printAll()
 {
     m_gate.printAll();

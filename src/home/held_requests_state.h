@@ -17,11 +17,17 @@ class HeldRequestsState : public QObject
     Q_PROPERTY(int count READ count NOTIFY heldChanged)
     // "43 print requests arrived in the last minute and are waiting. Print them?"
     Q_PROPERTY(QString prompt READ prompt NOTIFY heldChanged)
+    // Which games wait, so the answer is given knowing them: "Quarter
+    // Final 2 (Board 3), Semi-final and 41 more".
+    Q_PROPERTY(QString games READ games NOTIFY heldChanged)
 public:
     explicit HeldRequestsState(BurstGate& gate, QObject* parent = nullptr);
 
     int count() const;
     QString prompt() const;
+    QString games() const;
+    // How many games `games` names before "and N more".
+    static constexpr int GamesNamed = 6;
     int limitPerMinute() const;
 
     Q_INVOKABLE void printAll();

@@ -122,10 +122,11 @@ QString HistoryState::previewSource(qint64 entryId)
 
 void HistoryState::setFilter(const QString& text)
 {
-    const QString before = filter();
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
     m_entries.setFilter(text);
-    if (filter() != before)
-        Q_EMIT filterChanged();
+    Q_EMIT filterChanged();
 }
 
 void HistoryState::setHoldingStill(bool holding)

@@ -47,7 +47,8 @@ public:
     bool isLoading() const { return m_loading; }
     QString problem() const { return m_problem; }
     HistoryListModel* entries() { return &m_entries; }
-    QString filter() const { return m_entries.filter(); }
+    // As typed: the match ignores case, the field does not change it.
+    QString filter() const { return m_filterText; }
     void setFilter(const QString& text);
     bool holdingStill() const { return m_holding; }
     void setHoldingStill(bool holding);
@@ -94,4 +95,5 @@ private:
     std::optional<QList<PrintRecord>> m_waiting; // the latest read, held back
     QList<HistoryGap> m_waitingGaps; // with its gaps
     QString m_problem;
+    QString m_filterText;
 };

@@ -33,6 +33,23 @@ QString InterruptedCardsState::message() const
     return QStringLiteral("%1 cards were not printed when the station stopped").arg(n);
 }
 
+QString InterruptedCardsState::games() const
+{
+    if (!m_review)
+        return QString();
+    const QList<PrintRecord>& offered = m_review->offered();
+    QStringList named;
+    for (const PrintRecord& record : offered) {
+        if (named.size() == GamesNamed)
+            break;
+        named << (record.gameName.isEmpty() ? QStringLiteral("(no name)") : record.gameName);
+    }
+    QString text = named.join(QStringLiteral(", "));
+    if (offered.size() > named.size())
+        text += QStringLiteral(" and %1 more").arg(offered.size() - named.size());
+    return text;
+}
+
 void InterruptedCardsState::printThem()
 {
     if (!m_review || m_review->offered().isEmpty() || !m_printers)

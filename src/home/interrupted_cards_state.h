@@ -20,6 +20,8 @@ class InterruptedCardsState : public QObject
     // 0: nothing is offered, the card is not shown.
     Q_PROPERTY(int count READ count NOTIFY offerChanged)
     Q_PROPERTY(QString message READ message NOTIFY offerChanged)
+    // Which games they were, the first few by name: "Game 0, Game 1 and 4 more".
+    Q_PROPERTY(QString games READ games NOTIFY offerChanged)
 public:
     // `review` may be null: nothing is ever offered.
     InterruptedCardsState(StartupReview* review, CardDispatch* printers, NoticeQueue* notices,
@@ -27,6 +29,8 @@ public:
 
     int count() const;
     QString message() const;
+    QString games() const;
+    static constexpr int GamesNamed = 6;
 
     // Prints the offered games, in the order they first arrived, on the
     // printer chosen now, each recorded as a reprint; the interrupted

@@ -36,6 +36,37 @@ void PrinterState::showSelection()
                                                                   : std::nullopt);
 }
 
+QString PrinterState::choiceNote() const
+{
+    using Standing = CardDispatch::ChoiceStanding;
+    if (!m_dispatch.hasSelectedPrinter())
+        return {};
+    const QString name = selectedPrinterName();
+    switch (m_dispatch.choiceStanding()) {
+    case Standing::Chosen: return {};
+    case Standing::FirstListed:
+        return QStringLiteral("%1 was picked as the first printer listed. Choose a printer to keep it at the next "
+                              "start.")
+            .arg(name);
+    case Standing::FirstListedChanged:
+        return QStringLiteral("Printing to %1, no longer to %2: the print service now lists it first. Choose a "
+                              "printer to keep one.")
+            .arg(name, m_dispatch.replacedPrinterName());
+    case Standing::ChosenNotListed:
+        return QStringLiteral("The chosen printer (%1) is not listed: printing to %2 until it is back or you choose "
+                              "another.")
+            .arg(m_dispatch.unlistedChoice(), name);
+    }
+    return {};
+}
+
+bool PrinterState::choiceNoteWarns() const
+{
+    const CardDispatch::ChoiceStanding standing = m_dispatch.choiceStanding();
+    return standing == CardDispatch::ChoiceStanding::FirstListedChanged
+           || standing == CardDispatch::ChoiceStanding::ChosenNotListed;
+}
+
 bool PrinterState::isLoadingPrinters() const
 {
     return m_dispatch.isLoadingPrinters();

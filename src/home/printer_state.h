@@ -27,6 +27,12 @@ class PrinterState : public QObject
     Q_PROPERTY(QString selectedPrinterName READ selectedPrinterName NOTIFY selectedPrinterChanged)
     // Index of the chosen entry in the list, -1 when the choice is not listed.
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedPrinterChanged)
+    // Says when the printer in use is not one a person chose, and how to
+    // keep one; empty once someone has chosen the one in use.
+    Q_PROPERTY(QString choiceNote READ choiceNote NOTIFY selectedPrinterChanged)
+    // Whether the note is a warning (the printer in use changed, or the
+    // chosen one is not listed) rather than the first start's advice.
+    Q_PROPERTY(bool choiceNoteWarns READ choiceNoteWarns NOTIFY selectedPrinterChanged)
     Q_PROPERTY(bool isPrinting READ isPrinting NOTIFY isPrintingChanged)
     // Why the chosen printer cannot print now (paused, out of paper ...);
     // empty while it can.
@@ -45,6 +51,8 @@ public:
     bool hasSelectedPrinter() const;
     QString selectedPrinterName() const;
     int selectedIndex() const;
+    QString choiceNote() const;
+    bool choiceNoteWarns() const;
     bool isPrinting() const;
     QString printerProblem() const;
     bool printerReady() const;

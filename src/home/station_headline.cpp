@@ -62,5 +62,10 @@ StationHeadline headlineFor(Tone tone, const QString& text)
 
 StationHeadline headlineOf(const StationStatus& status)
 {
-    return headlineFor(status.tone(), status.text());
+    StationHeadline headline = headlineFor(status.tone(), status.text());
+    // The band names its state itself: told outside, the word is the one on
+    // the band, so the tray and the window never disagree.
+    if (!status.word().isEmpty())
+        headline.word = status.word();
+    return headline;
 }

@@ -12,44 +12,66 @@
 namespace {
 const QString Dash = QStringLiteral(" \u2014 ");
 const QString PausedProblem = QStringLiteral("the printer is paused");
+const QString NotReceiving = QStringLiteral("NOT RECEIVING");
+const QString NotPrinting = QStringLiteral("NOT PRINTING");
+const QString CannotPrint = QStringLiteral("CANNOT PRINT");
+const QString CheckPrinter = QStringLiteral("CHECK PRINTER");
+// Signs the band's face has (DejaVu Sans, the station's fallback), one
+// shape per kind of state: the colour alone tells nothing to a colour-blind
+// eye.
+const QString Tick = QStringLiteral("\u2714");
+const QString Cross = QStringLiteral("\u2716");
+const QString Warning = QStringLiteral("\u26a0");
+const QString Pause = QStringLiteral("\u2016");
+const QString Question = QStringLiteral("?");
 } // namespace
 
 StationStatus::Line StationStatus::lineFor(const Inputs& in)
 {
     // Nothing can arrive: whatever the printer does, no card will come out.
     if (!in.connected)
-        return {Tone::Red, QStringLiteral("Not receiving print requests") + Dash + in.connectionWhy};
+        return {Tone::Red, NotReceiving, Cross, QStringLiteral("Not receiving print requests") + Dash + in.connectionWhy};
     if (in.printerName.isEmpty())
-        return {Tone::Red,
+        return {Tone::Red, NotReceiving, Cross,
                 QStringLiteral("Not receiving print requests") + Dash
                     + (in.loadingPrinters ? QStringLiteral("looking for printers")
                                           : QStringLiteral("no printer is chosen"))};
     // No scheduler, or no such queue: a card sent now fails, it does not wait.
     if (in.printerProblem.startsWith(QStringLiteral("the print service ")))
-        return {Tone::Red, QStringLiteral("Not printing") + Dash + in.printerProblem};
+        return {Tone::Red, CannotPrint, Cross, QStringLiteral("Not printing") + Dash + in.printerProblem};
     // Some boards' cards fail outright: red, whatever else waits.
     if (!in.routeProblem.isEmpty() && in.routeFails)
-        return {Tone::Red,
+        return {Tone::Red, CannotPrint, Cross,
                 QStringLiteral("Not printing boards ") + in.routeBoards + Dash + in.routePrinter + QStringLiteral(": ")
                     + in.routeProblem};
     // Nothing wrong with the machines, but no card comes out until a person
     // answers: "Ready" would be a lie in green.
     if (in.heldRequests > 0)
-        return {Tone::Orange,
+        return {Tone::Orange, QStringLiteral("CARDS HELD"), Pause,
                 QStringLiteral("Cards held") + Dash
                     + (in.heldRequests == 1
                            ? QStringLiteral("1 print request waits for your answer")
                            : QStringLiteral("%1 print requests wait for your answer").arg(in.heldRequests))};
     if (in.doubtfulCards > 0)
-        return {Tone::Orange,
+        return {Tone::Orange, QStringLiteral("CHECK CARDS"), Question,
                 (in.doubtfulCards == 1 ? QStringLiteral("1 card may not have printed")
                                        : QStringLiteral("%1 cards may not have printed").arg(in.doubtfulCards))
                     + Dash + QStringLiteral("Print here")};
+    // Cards come out, but maybe not where staff expect them.
+    if (in.choice == CardDispatch::ChoiceStanding::ChosenNotListed)
+        return {Tone::Orange, CheckPrinter, Question,
+                QStringLiteral("Printing to %1").arg(in.printerName) + Dash
+                    + QStringLiteral("the chosen printer (%1) is not listed").arg(in.unlistedChoice)};
+    if (in.choice == CardDispatch::ChoiceStanding::FirstListedChanged)
+        return {Tone::Orange, CheckPrinter, Question,
+                QStringLiteral("Printing to %1, no longer to %2").arg(in.printerName, in.replacedPrinter) + Dash
+                    + QStringLiteral("choose a printer to keep one")};
     // CUPS still takes the jobs of a printer that cannot print: they wait.
     if (in.printerProblem == PausedProblem)
-        return {Tone::Orange, QStringLiteral("Printer paused") + Dash + QStringLiteral("cards wait in the queue")};
+        return {Tone::Orange, NotPrinting, Pause,
+                QStringLiteral("Printer paused") + Dash + QStringLiteral("cards wait in the queue")};
     if (!in.printerProblem.isEmpty())
-        return {Tone::Orange,
+        return {Tone::Orange, NotPrinting, Warning,
                 QStringLiteral("Printer not printing: ") + in.printerProblem + Dash
                     + QStringLiteral("cards wait in the queue")};
     // The chosen printer is fine, but some boards' printer is not: those
@@ -57,19 +79,24 @@ StationStatus::Line StationStatus::lineFor(const Inputs& in)
     if (!in.routeProblem.isEmpty()) {
         const QString why = Dash + in.routePrinter + QStringLiteral(": ") + in.routeProblem;
         if (in.routeFallsBack)
-            return {Tone::Orange,
+            return {Tone::Orange, QStringLiteral("BOARDS MOVED"), Warning,
                     QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" print on ") + in.printerName + why};
-        return {Tone::Orange, QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" wait in the queue") + why};
+        return {Tone::Orange, QStringLiteral("BOARDS WAIT"), Pause,
+                QStringLiteral("Boards ") + in.routeBoards + QStringLiteral(" wait in the queue") + why};
     }
-    return {Tone::Green, QStringLiteral("Ready") + Dash + QStringLiteral("printing to ") + in.printerName};
+    return {Tone::Green, QStringLiteral("READY"), Tick,
+            QStringLiteral("Ready") + Dash + QStringLiteral("printing to ") + in.printerName};
 }
 
 QString StationStatus::lastCardText(const QString& gameName, const QString& board, const QDateTime& at)
 {
     static const QString separator = QStringLiteral(" \u00b7 ");
     QString text = QStringLiteral("Last card: ") + gameName;
+    // The web app sends "Board 3" as often as "3": one label either way.
     if (!board.isEmpty())
-        text += separator + QStringLiteral("Board ") + board;
+        text += separator
+                + (board.startsWith(QStringLiteral("board"), Qt::CaseInsensitive) ? board
+                                                                                   : QStringLiteral("Board ") + board);
     return text + separator + at.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
@@ -132,7 +159,13 @@ void StationStatus::update()
         return;
     Inputs in;
     in.connected = m_connection->isConnected();
-    in.connectionWhy = m_connection->reason().isEmpty() ? m_connection->connectionStatus() : m_connection->reason();
+    // A failure's status carries the server's words, which read there as an
+    // instruction to the staff ("Please reconnect shortly."): the band only
+    // points at the card that shows them.
+    const QString status = m_connection->connectionStatus();
+    in.connectionWhy = status.startsWith(QStringLiteral("Error: "))
+                           ? QStringLiteral("the connection failed; the connection card says why")
+                           : status;
     in.loadingPrinters = m_printers->isLoadingPrinters();
     in.printerName = m_printers->selectedPrinterName();
     in.printerProblem = m_printers->printerProblem();
@@ -147,8 +180,11 @@ void StationStatus::update()
         in.routeFallsBack = trouble->fallsBack;
         in.routeFails = trouble->fails;
     }
+    in.choice = m_printers->choiceStanding();
+    in.unlistedChoice = m_printers->unlistedChoice();
+    in.replacedPrinter = m_printers->replacedPrinterName();
     Line line = lineFor(in);
-    if (line.tone == m_line.tone && line.text == m_line.text && !offerChanged)
+    if (line.tone == m_line.tone && line.text == m_line.text && line.word == m_line.word && !offerChanged)
         return;
     m_line = std::move(line);
     Q_EMIT changed();

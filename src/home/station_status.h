@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/tone.h"
+#include "desk/card_dispatch.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,7 +15,6 @@ class ConnectionSupervisor;
 class HeldRequestsState;
 class InterruptedCardsState;
 class StationDirectory;
-class CardDispatch;
 
 // The one line the home screen opens with, readable from across the hall:
 // whether cards sent now will print, and the last card that went out. It
@@ -23,6 +23,10 @@ class StationStatus : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY changed)
+    // The state in one or two words, in capitals, and its sign: what is
+    // read from the door. `text` is the detail beneath it.
+    Q_PROPERTY(QString word READ word NOTIFY changed)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(Tones::Tone tone READ tone NOTIFY changed)
     // "Last card: Quarter Final 2 · Board 3 · 14:32"; empty before the first.
     Q_PROPERTY(QString lastCard READ lastCard NOTIFY lastCardChanged)
@@ -33,7 +37,9 @@ public:
     struct Inputs
     {
         bool connected = false;
-        QString connectionWhy; // the server's words, else the status
+        // The connection's state ("Disconnected", "Reconnecting..."); the
+        // server's own words belong to the connection card.
+        QString connectionWhy;
         bool loadingPrinters = false;
         QString printerName; // empty: none chosen
         QString printerProblem; // empty: none known
@@ -48,10 +54,16 @@ public:
         QString routeProblem;
         bool routeFallsBack = false;
         bool routeFails = false;
+        // Whether the printer in use is the one a person chose.
+        CardDispatch::ChoiceStanding choice = CardDispatch::ChoiceStanding::Chosen;
+        QString unlistedChoice; // the stored URL no listed printer has
+        QString replacedPrinter; // the first printer listed before
     };
     struct Line
     {
         Tone tone = Tone::Red;
+        QString word;
+        QString symbol;
         QString text;
     };
     static Line lineFor(const Inputs& in);
@@ -60,6 +72,8 @@ public:
     StationStatus(ConnectionSupervisor* connection, CardDispatch* printers, QObject* parent = nullptr);
 
     QString text() const { return m_line.text; }
+    QString word() const { return m_line.word; }
+    QString symbol() const { return m_line.symbol; }
     Tone tone() const { return m_line.tone; }
     QString lastCard() const { return m_lastCard; }
 

@@ -87,12 +87,25 @@ TEST_F(HistoryView, RowsTellGamesApartAndTheSearchFindsThem)
         {"nobody", {}},
         {"", {"Final", "Semi-final", "Quarter Final 2"}},
     };
+    const qreal fieldAt = search->mapToScene(QPointF(0, 0)).y();
     for (const Search& s : searches) {
         SCOPED_TRACE(s.typed);
         QMetaObject::invokeMethod(search, "selectAll");
         QTest::keyClick(window, Qt::Key_Backspace);
         WindowDriver::type(window, search, QString::fromUtf8(s.typed));
         EXPECT_EQ(listed(state), s.shows);
+        // What was typed stays as typed; a search that finds nothing says
+        // so below the field, which does not move.
+        EXPECT_EQ(search->property("text").toString(), QString::fromUtf8(s.typed));
+        EXPECT_FALSE(shown("historyEmpty"));
+        EXPECT_EQ(shown("historyFiltered"), *s.typed != 0);
+        if (s.shows.isEmpty())
+            EXPECT_EQ(item("historyFiltered")->property("text").toString(),
+                      QStringLiteral("Filtered: no print request matches \u201c%1\u201d.").arg(s.typed));
+        QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+        window->update();
+        frame.wait(2000);
+        EXPECT_EQ(search->mapToScene(QPointF(0, 0)).y(), fieldAt);
     }
 }
 

@@ -340,10 +340,21 @@ TEST_F(HomePageView, TheHistoryListsEachRequestAndReprintsOne)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->property("sourceSize").toSize().width(), 408);
     EXPECT_TRUE(picture->property("source").toString().startsWith("image://card/"));
-    QQuickItem* closePreview = itemIn(previewDialog->property("footer").value<QQuickItem*>(), "closePreview");
-    ASSERT_TRUE(closePreview);
-    WindowDriver::click(window, closePreview);
+    // Titled with its game, and the card can be sent again from there.
+    EXPECT_EQ(previewDialog->property("title").toString(), "Preview: Semi-final");
+    QQuickItem* reprintHere = itemIn(previewDialog->property("footer").value<QQuickItem*>(), "reprintFromPreview");
+    ASSERT_TRUE(reprintHere && reprintHere->isVisible());
+    WindowDriver::click(window, reprintHere);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previewDialog->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(popupOpened("reprintConfirmation"));
+    EXPECT_EQ(window->findChild<QObject*>("reprintConfirmation")->property("title").toString(),
+              "Print Semi-final again on Roll A?");
+    QQuickItem* notNow = itemIn(window->findChild<QObject*>("reprintConfirmation")->property("footer").value<QQuickItem*>(),
+                                "cancelReprint");
+    ASSERT_TRUE(notNow);
+    WindowDriver::click(window, notNow);
+    ASSERT_TRUE(popupClosed("reprintConfirmation"));
+    EXPECT_EQ(printService.jobs.size(), 2u);
 
     click("closeHistory");
     QObject* historyDialog = window->findChild<QObject*>("historyDialog");

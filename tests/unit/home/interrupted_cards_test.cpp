@@ -109,9 +109,12 @@ TEST_F(StartupReviewTest, TheOfferSaysHowManyCardsWereNotPrinted)
     {
         int cards;
         const char* message;
+        const char* games;
     } cases[] = {
-        {1, "1 card was not printed when the station stopped"},
-        {3, "3 cards were not printed when the station stopped"},
+        {1, "1 card was not printed when the station stopped", "Game 0"},
+        {3, "3 cards were not printed when the station stopped", "Game 0, Game 1, Game 2"},
+        {8, "8 cards were not printed when the station stopped",
+         "Game 0, Game 1, Game 2, Game 3, Game 4, Game 5 and 2 more"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cards);
@@ -124,6 +127,7 @@ TEST_F(StartupReviewTest, TheOfferSaysHowManyCardsWereNotPrinted)
         start();
         EXPECT_EQ(offer->count(), c.cards);
         EXPECT_EQ(offer->message(), c.message);
+        EXPECT_EQ(offer->games(), c.games);
         offer.reset();
         review.reset();
         printers.reset();

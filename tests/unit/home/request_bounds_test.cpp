@@ -177,6 +177,25 @@ TEST(RequestBounds, EachRequestGetsItsDecisionInTheNoticesAndTheHistory)
     }
 }
 
+// The prompt names the games that wait, with their boards (the web app's
+// "Board 4" said once), the first few by name and the rest counted.
+TEST(RequestBounds, TheBurstPromptNamesTheGamesThatWait)
+{
+    ChannelStation station(2);
+    station.whisper(game("R1"));
+    station.whisper(game("R2"));
+    station.whisper(with(game("R3"), "board", "3"));
+    station.whisper(with(game("R4"), "board", "Board 4"));
+    HeldRequestsState& held = *station.home().heldRequests();
+    EXPECT_EQ(held.games(), "R3 (Board 3), R4 (Board 4)");
+    for (const char* name : {"R5", "R6", "R7", "R8", "R9"})
+        station.whisper(game(name));
+    ASSERT_EQ(held.count(), 7);
+    EXPECT_EQ(held.games(), "R3 (Board 3), R4 (Board 4), R5, R6, R7, R8 and 1 more");
+    held.discard();
+    EXPECT_EQ(held.games(), QString());
+}
+
 TEST(RequestBounds, ABurstWaitsForOneAnswerThenPrintsInArrivalOrderWithOneNoticeAndEveryError)
 {
     ChannelStation station(2);

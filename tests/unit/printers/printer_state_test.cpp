@@ -69,21 +69,26 @@ protected:
     QString selectedUrl() const { return state->selectedPrinter() ? state->selectedPrinter()->url : QString(); }
 };
 
+using Standing = CardDispatch::ChoiceStanding;
+
 struct ChoiceCase
 {
     const char* what;
     std::optional<QString> stored;
     const char* expected;
+    Standing standing;
 };
 
 TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
 {
     // clang-format off
     const std::vector<ChoiceCase> cases = {
-        {"nothing stored: the first", std::nullopt, "ipp://h/printers/a"},
-        {"stored URL listed: that printer", QString("ipp://h/printers/b"), "ipp://h/printers/b"},
-        {"stored URL differs in letter case only: the first", QString("ipp://h/printers/B"), "ipp://h/printers/a"},
-        {"stored URL of a removed printer: the first", QString("ipp://h/printers/gone"), "ipp://h/printers/a"},
+        {"nothing stored: the first", std::nullopt, "ipp://h/printers/a", Standing::FirstListed},
+        {"stored URL listed: that printer", QString("ipp://h/printers/b"), "ipp://h/printers/b", Standing::Chosen},
+        {"stored URL differs in letter case only: the first", QString("ipp://h/printers/B"), "ipp://h/printers/a",
+         Standing::ChosenNotListed},
+        {"stored URL of a removed printer: the first", QString("ipp://h/printers/gone"), "ipp://h/printers/a",
+         Standing::ChosenNotListed},
     };
     // clang-format on
     for (const ChoiceCase& c : cases) {
@@ -98,7 +103,40 @@ TEST_F(PrinterStateTest, ChoosesOnLoadByStoredUrlAndLeavesTheStoredUrlAlone)
         EXPECT_EQ(selectedUrl(), c.expected);
         EXPECT_EQ(state->printers()[size_t(state->selectedIndex())].url, c.expected);
         EXPECT_EQ(storedUrl(), c.stored);
+        EXPECT_EQ(state->choiceStanding(), c.standing);
+        EXPECT_EQ(state->unlistedChoice(), c.standing == Standing::ChosenNotListed ? *c.stored : QString());
     }
+}
+
+// The rule picks another printer on a new list, never in silence: the
+// change stands said until a person chooses, and choosing ends it.
+TEST_F(PrinterStateTest, APrinterTakenByTheRuleInsteadOfTheOneUsedIsSaidUntilSomeoneChooses)
+{
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
+    EXPECT_EQ(state->choiceStanding(), Standing::FirstListed);
+    // The same first printer again: nothing changed.
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/c", "C")});
+    EXPECT_EQ(state->choiceStanding(), Standing::FirstListed);
+    // Listed in another order: cards would now go to B.
+    load({record("ipp://h/printers/b", "B"), record("ipp://h/printers/a", "A")});
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+    EXPECT_EQ(state->choiceStanding(), Standing::FirstListedChanged);
+    EXPECT_EQ(state->replacedPrinterName(), "A");
+    // Still said on the next refresh, though B stays first.
+    load({record("ipp://h/printers/b", "B"), record("ipp://h/printers/a", "A")});
+    EXPECT_EQ(state->choiceStanding(), Standing::FirstListedChanged);
+    state->choosePrinter(0);
+    EXPECT_EQ(state->choiceStanding(), Standing::Chosen);
+    EXPECT_EQ(state->replacedPrinterName(), QString());
+
+    // The chosen printer vanishes, then comes back.
+    load({record("ipp://h/printers/a", "A")});
+    EXPECT_EQ(state->choiceStanding(), Standing::ChosenNotListed);
+    EXPECT_EQ(state->unlistedChoice(), "ipp://h/printers/b");
+    EXPECT_EQ(storedUrl(), QString("ipp://h/printers/b"));
+    load({record("ipp://h/printers/a", "A"), record("ipp://h/printers/b", "B")});
+    EXPECT_EQ(selectedUrl(), "ipp://h/printers/b");
+    EXPECT_EQ(state->choiceStanding(), Standing::Chosen);
 }
 
 TEST_F(PrinterStateTest, EmptyListKeepsTheChoiceAndPrintingStillGoesThere)
