@@ -38,7 +38,7 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
-  cups_connection cups_job_follower cups_job_listing cups_print_service cups_state_text keychain_secret_store
+  cups_connection cups_job_follower cups_job_listing cups_print_service cups_queue_cache cups_state_text keychain_secret_store
   kept_secret logind_system_sleep network_watch qt_timers single_instance terminal_input termination_signals
   user_folders HEADERS print_service secret_store system_sleep)
 
