@@ -128,7 +128,12 @@ int subscribe(http_t* http, int leaseSeconds, QString& refusal)
     const ipp_status_t status = cupsLastError();
     ipp_attribute_t* id = response ? ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER) : nullptr;
     const int subscriptionId = status <= IPP_STATUS_OK_CONFLICTING && id ? ippGetInteger(id, 0) : 0;
-    if (!subscriptionId && !transportFailed(status))
+    // A scheduler that asks for a password it will never get refuses as
+    // surely as one that answers with an error status.
+    const http_status_t answer = httpGetStatus(http);
+    if (!subscriptionId && (answer == HTTP_STATUS_UNAUTHORIZED || answer == HTTP_STATUS_FORBIDDEN))
+        refusal = QString::fromUtf8(httpStatus(answer));
+    else if (!subscriptionId && !transportFailed(status))
         refusal = QString::fromStdString(cupsErrorText());
     ippDelete(response);
     return subscriptionId;
@@ -410,6 +415,12 @@ void CupsJobFollower::look()
                 found.subscriptionId = subscribe(http, lease, found.refusal);
                 found.nextSequence = 1;
                 found.renewed = found.subscriptionId > 0;
+                if (!found.subscriptionId) {
+                    // What a refused request leaves on the connection is
+                    // not known: the looks go over a fresh one.
+                    dropKeptConnection();
+                    http = keptConnection(c, error);
+                }
             } else if (http && renewDue) {
                 if (renew(http, found.subscriptionId, lease))
                     found.renewed = true;
