@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cups/cups.h>
 #include <string>
 #include <vector>
@@ -35,6 +38,12 @@ std::vector<double> cupsFloorMs(const QString& server, const QString& queue, int
         return {};
     const std::string resource = "/printers/" + queue.toStdString();
     const std::string uri = "ipp://" + host.toStdString() + ":" + std::to_string(port) + resource;
+    // The card as a file libcups streams from, written once, outside the timing.
+    const int fd = ::memfd_create("floor", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, pdf.constData(), size_t(pdf.size())) != pdf.size()) {
+        httpClose(http);
+        return {};
+    }
     std::vector<double> ms;
     for (int i = 0; i < jobs; ++i) {
         QElapsedTimer clock;
@@ -58,22 +67,21 @@ std::vector<double> cupsFloorMs(const QString& server, const QString& queue, int
         ippDelete(size);
         ippDelete(media);
         ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
-        int jobId = 0;
-        if (cupsSendRequest(http, request, resource.c_str(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE
-            && cupsWriteRequestData(http, pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE) {
-            ipp_t* response = cupsGetResponse(http, resource.c_str());
-            ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
-            jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && id ? ippGetInteger(id, 0) : 0;
-            ippDelete(response);
-        }
-        ippDelete(request);
+        ::lseek(fd, 0, SEEK_SET);
+        ipp_t* response = cupsDoIORequest(http, request, resource.c_str(), fd, -1);
+        ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+        const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && id ? ippGetInteger(id, 0) : 0;
+        ippDelete(response);
         if (jobId <= 0) {
+            std::fprintf(stderr, "CUPS floor: %s\n", cupsLastErrorString());
             httpClose(http);
+            ::close(fd);
             return {};
         }
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         between(i);
     }
     httpClose(http);
+    ::close(fd);
     return ms;
 }
