@@ -193,11 +193,14 @@ int main(int argc, char** argv)
     std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median,
                  p.p99, p.mean, p.max);
     // The floor after the station's run, on the same queue, each job
-    // waiting for the last to come out as the whispers did.
+    // waiting for the last to come out and then the same gap as the whispers.
     const int stationWritten = int(stack.cups.outputs(queue).size());
     int written = stationWritten;
     const std::vector<double> floorMs = cupsFloorMs(stack.cups.address(), queue, std::min(pace.whispers, 100),
-                                                    [&](int) { stack.cups.waitForOutputs(queue, ++written, 60000); });
+                                                    [&](int) {
+                                                        stack.cups.waitForOutputs(queue, ++written, 60000);
+                                                        waitUntil([] { return false; }, pace.gapMs);
+                                                    });
     if (floorMs.empty()) {
         std::fprintf(benchFigures(), "CUPS floor: the scheduler refused the job\n");
     } else {
