@@ -266,6 +266,7 @@ CupsJobFollower::CupsJobFollower(const CupsConnection& connection, Limits limits
     , m_queues(std::move(queues))
     , m_limits(limits)
 {
+    m_mode = m_limits.subscribe ? Mode::Untried : Mode::Polling;
     m_worker.setMaxThreadCount(1);
     // The worker keeps its connection to the scheduler between two asks.
     m_worker.setExpiryTimeout(-1);

@@ -54,6 +54,11 @@ public:
         // so that a change shows within a second.
         int notifyMs = 800;
         int leaseSeconds = 900; // the subscription's lease, renewed at two thirds
+        // Off until the start can find its jobs with it: on CUPS 2.4.2, with
+        // such a subscription open, Get-Jobs answers some completed jobs with
+        // an empty job-name, and a card whose job is found only by its name
+        // after a kill would be offered again though it printed.
+        bool subscribe = false;
     };
 
     CupsJobFollower(const CupsConnection& connection, Limits limits, std::shared_ptr<CupsQueueCache> queues,
@@ -109,7 +114,7 @@ private:
 
     CupsConnection m_connection;
     std::shared_ptr<CupsQueueCache> m_queues;
-    Mode m_mode = Mode::Untried;
+    Mode m_mode = Mode::Polling;
     int m_subscriptionId = 0;
     int m_nextSequence = 1;
     qint64 m_renewAt = 0; // on m_clock

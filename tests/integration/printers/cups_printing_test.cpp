@@ -737,6 +737,7 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         ASSERT_TRUE(server->addPdfQueue(queue, QStringLiteral("Told"))) << qPrintable(server->error());
 
         CupsJobFollower::Limits limits;
+        limits.subscribe = true;
         const int never = 10 * 60 * 1000;
         limits.pollMs = c.refuse ? 100 : never;
         limits.watchMs = c.refuse ? 100 : never;
