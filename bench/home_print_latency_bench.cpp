@@ -18,10 +18,15 @@
 // every whisper goes through both stations' decision, the second leaving
 // each card to the first.
 //
+// Beside the station's figures, CUPS's own floor in the same run: one
+// Print-Job of the same card over a kept connection to the same scheduler
+// and queue, each meeting an idle queue too (cups_floor.h).
+//
 // The gap lets cups-pdf finish each job first, so every job meets an idle
 // queue, as print requests seconds apart do. Figures go to standard output;
 // the station's diagnostic lines are silenced.
 #include "core/diagnostics.h"
+#include "cups_floor.h"
 #include "history/history_database.h"
 #include "history/print_history.h"
 #include "desk/station_directory.h"
@@ -187,6 +192,22 @@ int main(int argc, char** argv)
                  w.p99, w.mean, w.max);
     std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "  station received -> CUPS accepted", p.median,
                  p.p99, p.mean, p.max);
+    // The floor after the station's run, on the same queue, each job
+    // waiting for the last to come out and then the same gap as the whispers.
+    const int stationWritten = int(stack.cups.outputs(queue).size());
+    int written = stationWritten;
+    const std::vector<double> floorMs = cupsFloorMs(stack.cups.address(), queue, std::min(pace.whispers, 100),
+                                                    [&](int) {
+                                                        stack.cups.waitForOutputs(queue, ++written, 60000);
+                                                        waitUntil([] { return false; }, pace.gapMs);
+                                                    });
+    if (floorMs.empty()) {
+        std::fprintf(benchFigures(), "CUPS floor: the scheduler refused the job\n");
+    } else {
+        const Spread f = Spread::of(floorMs);
+        std::fprintf(benchFigures(), "%-40s %8.3f %8.3f %8.3f %8.3f\n", "CUPS floor: one Print-Job, kept connection",
+                     f.median, f.p99, f.mean, f.max);
+    }
     // Recording is on, as in the station: every request went to the history.
     int recorded = -1;
     if (station.history()) {
@@ -194,8 +215,9 @@ int main(int argc, char** argv)
         HistoryDatabase peek(PrintHistory::pathBeside(stack.preferencesFile()));
         recorded = peek.open() ? int(peek.list(0).size()) : -1;
     }
-    std::fprintf(benchFigures(), "PDFs written by cups-pdf: %lld; print errors: %d; history entries recorded: %d\n",
-                 static_cast<long long>(stack.cups.outputs(queue).size()), errors, recorded);
+    std::fprintf(benchFigures(),
+                 "PDFs written by cups-pdf for the station: %lld; print errors: %d; history entries recorded: %d\n",
+                 static_cast<long long>(stationWritten), errors, recorded);
     std::fflush(benchFigures());
     member.write("leave");
     home->desk().end();

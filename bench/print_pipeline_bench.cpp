@@ -1,20 +1,30 @@
 // SPDX-FileCopyrightText: 2026 Brindlecot
 // SPDX-License-Identifier: LicenseRef-proprietary
 
-// Time from printGame being called until CUPS has accepted the job
+// Time from a card handed to the dispatch until CUPS has accepted the job
 // (the answer is back on the event loop), over 50 jobs on a local cups-pdf
 // queue of a private cupsd, and the CPU time this process spent per job.
-// Two runs: every job to an idle queue (waiting until cups-pdf has finished
-// the previous one), and 50 jobs back to back (the queue busy converting).
+// Three runs: every job to an idle queue (waiting until cups-pdf has finished
+// the previous one), 50 jobs back to back (the queue busy converting), and 50
+// to a held queue (cupsdisable: nothing prints while they arrive). Each run
+// prints CUPS's own floor beside it: one Print-Job of the same card over a
+// kept connection to the same scheduler (cups_floor.h).
+//
+//   print_pipeline_bench [queues=1]
+//
+// With queues > 1 the scheduler has that many queues, and the others each
+// take eight boards as routes (nine queues: eight routes).
 //
 // The private cupsd comes from the tests' harness, compiled in here so that
 // the benchmark needs nothing set up by hand (run as root, like the tests).
 #include "core/notice_queue.h"
+#include "cups_floor.h"
 #include "cups_server.h"
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "platform/qt_timers.h"
 #include "desk/card_dispatch.h"
+#include "printers/board_routes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,16 +55,21 @@ void waitFor(CardDispatch& state, void (CardDispatch::*signal)())
     loop.exec();
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[size_t(p * double(v.size() - 1) + 0.5)];
-}
-
 void report(const char* what, const std::vector<double>& ms, double cpu)
 {
-    std::printf("%-28s median %7.2f ms  p90 %7.2f ms  max %7.2f ms  cpu/job %6.3f ms\n", what, percentile(ms, 0.5),
-                percentile(ms, 0.9), percentile(ms, 1.0), cpu * 1000.0 / double(ms.size()));
+    const Spread t = Spread::of(ms);
+    std::printf("%-34s median %7.2f ms  p99 %7.2f ms  max %7.2f ms  cpu/job %6.3f ms\n", what, t.median, t.p99, t.max,
+                cpu * 1000.0 / double(ms.size()));
+}
+
+void reportFloor(const char* what, const std::vector<double>& ms)
+{
+    if (ms.empty()) {
+        std::printf("%-34s refused\n", what);
+        return;
+    }
+    const Spread t = Spread::of(ms);
+    std::printf("%-34s median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, t.median, t.p99, t.max);
 }
 
 // Runs `Jobs` jobs; `between` runs after each answer, outside the timing.
@@ -107,11 +122,61 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%d jobs each, printGame -> CUPS accepted (answer on the loop)\n", Jobs);
-    const bool idle = run(state, notices, "idle queue",
-                          [&](int i) { return cups.waitForOutputs(QStringLiteral("bench"), i + 1, 60000); });
-    const bool busy = idle && run(state, notices, "back to back (queue busy)", [](int) { return true; });
-    if (busy)
-        cups.waitForOutputs(QStringLiteral("bench"), 2 * Jobs, 120000);
-    return idle && busy ? 0 : 1;
+    const int queues = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    for (int i = 2; i <= queues; ++i)
+        if (!cups.addPdfQueue(QStringLiteral("route%1").arg(i))) {
+            std::fprintf(stderr, "cannot add a queue: %s\n", qPrintable(cups.error()));
+            return 1;
+        }
+    if (queues > 1) {
+        state.loadPrinters();
+        waitFor(state, &CardDispatch::printersLoaded);
+        BoardRoutes routes;
+        for (const PrinterInfo& p : state.printers()) {
+            const int n = p.url.section(QStringLiteral("/route"), 1).toInt();
+            if (n > 1)
+                routes.set(p.url, *BoardSet::parse(QStringLiteral("%1-%2").arg(n * 8).arg(n * 8 + 7)));
+        }
+        state.setRoutes(routes);
+    }
+    const QString server = cups.address();
+    const QString queue = QStringLiteral("bench");
+    int printed = 0;
+
+    std::printf("%d jobs each, %d queues, %d routes: card handed in -> CUPS accepted (answer on the loop)\n", Jobs,
+                queues, queues - 1);
+    const bool idle = run(state, notices, "station, idle queue", [&](int) {
+        return cups.waitForOutputs(queue, ++printed, 60000);
+    });
+    reportFloor("CUPS floor, idle queue",
+                cupsFloorMs(server, queue, Jobs, [&](int) { cups.waitForOutputs(queue, ++printed, 60000); }));
+    const bool busy = idle && run(state, notices, "station, back to back", [](int) { return true; });
+    printed += Jobs;
+    reportFloor("CUPS floor, back to back", cupsFloorMs(server, queue, Jobs, [](int) {}));
+    printed += Jobs;
+    cups.waitForOutputs(queue, printed, 120000);
+
+    // A held queue: what the scheduler does with a job once taken is out of
+    // the timing altogether.
+    bool held = busy && cups.runTool(QStringLiteral("cupsdisable"), {queue});
+    if (held) {
+        // The paused queue's notices are orange, not "printed".
+        std::vector<double> ms;
+        const double cpu0 = cpuSeconds();
+        for (int i = 0; i < Jobs && held; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            state.print(CardRequest{Game::sample()});
+            waitFor(state, &CardDispatch::printFinished);
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            held = !notices.text().startsWith(QStringLiteral("Error"));
+            notices.dismiss();
+        }
+        if (held)
+            report("station, held queue", ms, cpuSeconds() - cpu0);
+        reportFloor("CUPS floor, held queue", cupsFloorMs(server, queue, Jobs, [](int) {}));
+        cups.runTool(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
+        cups.runTool(QStringLiteral("cupsenable"), {queue});
+    }
+    return idle && busy && held ? 0 : 1;
 }

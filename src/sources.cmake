@@ -38,9 +38,9 @@ station_units(STATION_CORE_SOURCES core ${STATION_CORE_TEXT_SOURCES} ${STATION_C
 # platform
 station_units(STATION_PLATFORM_PREFERENCES_SOURCES platform preferences_folder preferences_store)
 station_units(STATION_PLATFORM_SOURCES platform ${STATION_PLATFORM_PREFERENCES_SOURCES} autostart_entry
-  cups_connection cups_job_follower cups_job_listing cups_print_service cups_state_text keychain_secret_store
-  dbus_desktop_notifier kept_secret logind_system_sleep network_watch qt_timers single_instance terminal_input
-  termination_signals user_folders HEADERS desktop_notifier print_service secret_store system_sleep)
+  cups_connection cups_job_follower cups_job_listing cups_print_service cups_queue_cache cups_state_text
+  keychain_secret_store dbus_desktop_notifier kept_secret logind_system_sleep network_watch qt_timers single_instance
+  terminal_input termination_signals user_folders HEADERS desktop_notifier print_service secret_store system_sleep)
 
 # scorecard (all of it is one fuzz target's: game → layout → PDF)
 station_units(STATION_SCORECARD_SOURCES scorecard card_fit card_text_limit game pdf_writer scorecard_layout

@@ -4,6 +4,7 @@
 #include "platform/cups_connection.h"
 
 #include <cstring>
+#include <poll.h>
 
 namespace {
 
@@ -34,6 +35,51 @@ HttpPtr connectToCups(const CupsConnection& c, std::string& error)
         + (c.host.startsWith('/') ? std::string() : ":" + std::to_string(c.port))
         + " is not running or cannot be reached";
     return HttpPtr(nullptr, &httpClose);
+}
+
+namespace {
+
+struct Kept
+{
+    QByteArray host;
+    int port = 0;
+    HttpPtr http{nullptr, &httpClose};
+};
+
+Kept& kept()
+{
+    // Closed with its thread: a pool thread that expires takes its connection along.
+    thread_local Kept k;
+    return k;
+}
+
+// An idle connection has nothing to read; one that is readable was closed
+// by the scheduler (or holds a stray answer), and a request on it would fail
+// half-way, after the job may have been taken.
+bool stillOpen(http_t* http)
+{
+    pollfd p{httpGetFd(http), POLLIN, 0};
+    return p.fd >= 0 && ::poll(&p, 1, 0) == 0;
+}
+
+} // namespace
+
+http_t* keptConnection(const CupsConnection& c, std::string& error)
+{
+    Kept& k = kept();
+    if (k.http && (k.host != c.host || k.port != c.port || !stillOpen(k.http.get())))
+        k.http.reset();
+    if (!k.http) {
+        k.http = connectToCups(c, error);
+        k.host = c.host;
+        k.port = c.port;
+    }
+    return k.http.get();
+}
+
+void dropKeptConnection()
+{
+    kept().http.reset();
 }
 
 // A connection that ends without an answer leaves the text of errno 0

@@ -24,5 +24,14 @@ using HttpPtr = std::unique_ptr<http_t, decltype(&httpClose)>;
 // shared between threads), or none with a text the user can act on.
 HttpPtr connectToCups(const CupsConnection& c, std::string& error);
 
+// The calling thread's own connection to `c`, kept from one call to the next
+// (opened on first use, and again when the scheduler has closed it since),
+// or none with the same text as connectToCups. A card then costs CUPS one
+// request instead of a connection, a listing and a request.
+http_t* keptConnection(const CupsConnection& c, std::string& error);
+// Closes the calling thread's kept connection: after a failed exchange its
+// state is unknown, and the next call opens a fresh one.
+void dropKeptConnection();
+
 // CUPS's own text for the last failure on this thread.
 std::string cupsErrorText();

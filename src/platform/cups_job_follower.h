@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/cups_connection.h"
+#include "platform/cups_queue_cache.h"
 #include "platform/print_service.h"
 
 #include <QDeadlineTimer>
@@ -15,14 +16,29 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
-// Follows jobs that CUPS has accepted, and the printers they went to, by
-// asking the scheduler again every so often on a worker of its own: one
-// Get-Jobs (the active ones) and one Get-Printer-Attributes per printer,
-// and Get-Job-Attributes only for a job that has left the active list. A job is followed until it
-// ends or for a bounded time; a printer for as long as a job on it is
-// followed or it has a problem, so that a problem that lasts is seen to clear.
+// Follows jobs that CUPS has accepted, and the printers they went to, on a
+// worker of its own that keeps its connection to the scheduler.
+//
+// The scheduler tells: one subscription to every printer's and job's
+// changes (Create-Printer-Subscriptions, pulled with Get-Notifications), so
+// while nothing changes the follower sends one small request per
+// `notifyMs` and nothing per printer or per job. A printer event is read
+// again with one CUPS-Get-Printers (its event can carry reasons the
+// scheduler is about to clear), a job's state is taken from its event; a
+// job newly followed is looked at once, as it may have ended before it was
+// followed. The subscription is renewed before its lease ends and cancelled
+// with the follower.
+//
+// A scheduler that refuses subscriptions is asked instead, as before: one
+// Get-Jobs (the active ones) and one Get-Printer-Attributes per printer
+// every `pollMs`, Get-Job-Attributes only for a job that has left the
+// active list, and a watched printer with nothing to follow every `watchMs`.
+//
+// A job is followed until it ends or for a bounded time; a printer for as
+// long as a job on it is followed, it is watched, or it has a problem.
 class CupsJobFollower final : public QObject
 {
     Q_OBJECT
@@ -32,9 +48,21 @@ public:
         int pollMs = 500; // between two looks at the scheduler
         int followMs = 10 * 60 * 1000; // a job still waiting after this is left to CUPS
         int watchMs = 3000; // between two looks at a watched printer with nothing to follow
+        // Between two asks for the events since the last. CUPS suggests a
+        // minute (notify-get-interval) and answers at once even when asked
+        // to wait for an event (notify-wait): the station keeps its own pace,
+        // so that a change shows within a second.
+        int notifyMs = 800;
+        int leaseSeconds = 900; // the subscription's lease, renewed at two thirds
+        // Off until the start can find its jobs with it: on CUPS 2.4.2, with
+        // such a subscription open, Get-Jobs answers some completed jobs with
+        // an empty job-name, and a card whose job is found only by its name
+        // after a kill would be offered again though it printed.
+        bool subscribe = false;
     };
 
-    CupsJobFollower(const CupsConnection& connection, Limits limits, QObject* parent = nullptr);
+    CupsJobFollower(const CupsConnection& connection, Limits limits, std::shared_ptr<CupsQueueCache> queues,
+                    QObject* parent = nullptr);
     ~CupsJobFollower() override;
 
     // `problem`: what the printer reported when it took the job (empty: fine).
@@ -53,7 +81,18 @@ public:
         // Printers that could not be looked at: the scheduler is not there,
         // or has no such queue any more. url: why, in a scorer's words.
         QHash<QString, QString> unreachable;
+
+        // The subscription, as the exchange left it.
+        int subscriptionId = 0; // 0: none
+        int nextSequence = 1;
+        bool renewed = false;
+        QString refusal; // the scheduler will not tell: why
+        bool failed = false; // the scheduler could not be asked
     };
+
+    // How the follower learns of changes.
+    enum class Mode { Untried, Subscribed, Polling };
+    Mode mode() const { return m_mode; }
 
 private:
     struct Followed
@@ -71,8 +110,19 @@ private:
     void look();
     void apply(const Look& found);
     void scheduleLook();
+    bool isRelevant(const QString& printerUrl) const;
 
     CupsConnection m_connection;
+    std::shared_ptr<CupsQueueCache> m_queues;
+    Mode m_mode = Mode::Polling;
+    int m_subscriptionId = 0;
+    int m_nextSequence = 1;
+    qint64 m_renewAt = 0; // on m_clock
+    // Looked at once on the next exchange: jobs and printers followed since
+    // the last, or everything after events were lost.
+    QSet<int> m_newJobs;
+    QSet<QString> m_newPrinters;
+    bool m_lookAtAll = false;
     Limits m_limits;
     QTimer m_timer;
     QThreadPool m_worker;

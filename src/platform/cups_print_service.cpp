@@ -13,8 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -22,87 +26,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// What the station needs of one queue, as the scheduler reports it.
-struct Queue
-{
-    std::string name;
-    std::string uri; // first printer-uri-supported value
-    std::string info;
-    std::string makeAndModel;
-    std::string location;
-    bool accepting = true;
-    int state = IPP_PSTATE_IDLE;
-    QStringList reasons; // printer-state-reasons
-};
-
 bool wantsAuthentication(ipp_status_t status)
 {
     return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED
         || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
-}
-
-std::string text(ipp_attribute_t* attr)
-{
-    const char* value = ippGetString(attr, 0, nullptr);
-    return value ? value : "";
-}
-
-// Lists every queue with the attributes the station reads. Returns false with
-// CUPS's own error text when the scheduler refuses; no queues is no error.
-bool fetchQueues(http_t* http, std::vector<Queue>& queues, std::string& error)
-{
-    static const char* const attributes[] = {
-        "printer-name",     "printer-uri-supported",     "printer-info",  "printer-make-and-model",
-        "printer-location", "printer-is-accepting-jobs", "printer-state", "printer-state-reasons",
-    };
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(attributes)),
-                  nullptr, attributes);
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-        ippDelete(response);
-        return true;
-    }
-    if (!response || status > IPP_STATUS_OK_CONFLICTING) {
-        error = cupsErrorText();
-        ippDelete(response);
-        return false;
-    }
-
-    ipp_attribute_t* attr = ippFirstAttribute(response);
-    while (attr) {
-        while (attr && ippGetGroupTag(attr) != IPP_TAG_PRINTER)
-            attr = ippNextAttribute(response);
-        if (!attr)
-            break;
-        Queue q;
-        for (; attr && ippGetGroupTag(attr) == IPP_TAG_PRINTER; attr = ippNextAttribute(response)) {
-            const char* name = ippGetName(attr);
-            if (!name)
-                continue;
-            if (!std::strcmp(name, "printer-name"))
-                q.name = text(attr);
-            else if (!std::strcmp(name, "printer-uri-supported"))
-                q.uri = text(attr);
-            else if (!std::strcmp(name, "printer-info"))
-                q.info = text(attr);
-            else if (!std::strcmp(name, "printer-make-and-model"))
-                q.makeAndModel = text(attr);
-            else if (!std::strcmp(name, "printer-location"))
-                q.location = text(attr);
-            else if (!std::strcmp(name, "printer-is-accepting-jobs") && ippGetValueTag(attr) == IPP_TAG_BOOLEAN)
-                q.accepting = ippGetBoolean(attr, 0);
-            else if (!std::strcmp(name, "printer-state") && ippGetValueTag(attr) == IPP_TAG_ENUM)
-                q.state = ippGetInteger(attr, 0);
-            else if (!std::strcmp(name, "printer-state-reasons"))
-                for (int i = 0; i < ippGetCount(attr); ++i)
-                    q.reasons << QString::fromUtf8(ippGetString(attr, i, nullptr));
-        }
-        queues.push_back(std::move(q));
-    }
-    ippDelete(response);
-    return true;
 }
 
 // The destination libcups would print to by default (environment, lpoptions,
@@ -115,7 +42,7 @@ std::string defaultQueueName(http_t* http)
     return name;
 }
 
-Json recordOf(const Queue& q, const std::string& defaultName)
+Json recordOf(const CupsQueue& q, const std::string& defaultName)
 {
     Json record = Json::object();
     // A queue without a URI gives a record without "url", which the reader
@@ -135,19 +62,21 @@ Json recordOf(const Queue& q, const std::string& defaultName)
     return record;
 }
 
-PrinterListing listOnWorker(const CupsConnection& c)
+PrinterListing listOnWorker(const CupsConnection& c, CupsQueueCache& cache)
 {
     PrinterListing listing;
     std::string error;
-    HttpPtr http = connectToCups(c, error);
-    std::vector<Queue> queues;
-    if (!http || !fetchQueues(http.get(), queues, error)) {
+    http_t* http = keptConnection(c, error);
+    std::vector<CupsQueue> queues;
+    if (!http || !fetchCupsQueues(http, queues, error)) {
+        dropKeptConnection();
         listing.error = QString::fromStdString(error);
         return listing;
     }
-    const std::string defaultName = queues.empty() ? std::string() : defaultQueueName(http.get());
-    for (const Queue& q : queues)
+    const std::string defaultName = queues.empty() ? std::string() : defaultQueueName(http);
+    for (const CupsQueue& q : queues)
         listing.records.push_back(recordOf(q, defaultName));
+    cache.replace(std::move(queues));
     return listing;
 }
 
@@ -182,73 +111,116 @@ PrintOutcome failed(std::string error)
     return PrintOutcome{false, QString::fromStdString(error), 0, {}};
 }
 
-PrintOutcome printOnWorker(const CupsConnection& c, const PrintJobRequest& job, const QByteArray& pdf)
+// The queue a card goes to: from the kept list while the scheduler tells of
+// its changes, else (or when it is not there) from a fresh listing.
+std::optional<CupsQueue> queueFor(http_t* http, CupsQueueCache& cache, const std::string& url, bool fresh,
+                                  std::string& error)
+{
+    if (!fresh && cache.isCurrent())
+        if (std::optional<CupsQueue> queue = cache.find(url))
+            return queue;
+    std::vector<CupsQueue> queues;
+    if (!fetchCupsQueues(http, queues, error))
+        return std::nullopt;
+    cache.replace(std::move(queues));
+    if (std::optional<CupsQueue> queue = cache.find(url))
+        return queue;
+    error = "The printer " + url + " is no longer known to the print service";
+    return std::nullopt;
+}
+
+// The document as a file libcups can stream and, when the scheduler asks
+// for a password first, rewind and send again.
+int documentFile(const QByteArray& pdf)
+{
+    const int fd = ::memfd_create("card", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (qsizetype at = 0; at < pdf.size();) {
+        const ssize_t n = ::write(fd, pdf.constData() + at, size_t(pdf.size() - at));
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        at += n;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+// One Print-Job over the worker's kept connection. The job carries the
+// card's name (its history entry's), so a start finds it again by that name
+// even when the station was killed between CUPS's answer and the record.
+// The scheduler makes the job only once the whole document has arrived: a
+// sender killed half-way leaves no job behind.
+PrintOutcome printOnWorker(const CupsConnection& c, CupsQueueCache& cache, const PrintJobRequest& job,
+                           const QByteArray& pdf)
 {
     std::string error;
-    HttpPtr http = connectToCups(c, error);
-    std::vector<Queue> queues;
-    if (!http || !fetchQueues(http.get(), queues, error))
+    http_t* http = keptConnection(c, error);
+    if (!http)
         return failed(error);
-
-    // The URL is the printer's identity: only an exact match may take the job
-    // (the scheduler itself would also take a queue name in another case).
     const std::string url = job.printerUrl.toStdString();
-    const auto queue = std::find_if(queues.begin(), queues.end(), [&](const Queue& q) { return q.uri == url; });
-    if (queue == queues.end())
-        return failed("The printer " + url + " is no longer known to the print service");
-    const char* const name = queue->name.c_str();
-
-    // Create-Job goes straight to the queue found above. cupsCreateJob and the
-    // destination API would first fetch the queue's whole capability set,
-    // which costs more than the job itself.
-    std::string resource = "/printers/" + queue->name;
-    char scheme[32], user[256], host[256], path[1024];
-    int port = 0;
-    if (httpSeparateURI(HTTP_URI_CODING_ALL, url.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
-                        &port, path, sizeof path)
-        >= HTTP_URI_STATUS_OK)
-        resource = path;
-    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, url.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    const std::string title = job.name.toStdString();
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    if (job.format.width > 0 && job.format.height > 0)
-        addMedia(request, job.format);
-    // The card is drawn at its final size: fitting it to the printer's
-    // imageable area would shrink the text and the score boxes.
-    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
-    ipp_t* response = cupsDoRequest(http.get(), request, resource.c_str());
-    ipp_attribute_t* idAttr = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
-    const int jobId = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
-    ippDelete(response);
-    if (jobId <= 0 && wantsAuthentication(cupsLastError()))
-        return failed("The print queue " + queue->name
-                      + " asks for a user name and password, which the station does not send");
-    if (jobId <= 0)
-        return failed(cupsErrorText());
-
-    const auto abandon = [&](std::string message) {
-        cupsCancelJob2(http.get(), name, jobId, 0);
-        return failed(std::move(message));
-    };
-    if (cupsStartDocument(http.get(), name, jobId, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
-        return abandon(cupsErrorText());
-
-    constexpr qsizetype chunk = 64 * 1024;
-    for (qsizetype at = 0; at < pdf.size(); at += chunk) {
-        const size_t length = size_t(std::min(chunk, pdf.size() - at));
-        if (cupsWriteRequestData(http.get(), pdf.constData() + at, length) != HTTP_STATUS_CONTINUE) {
-            const std::string writeError = cupsErrorText();
-            cupsFinishDocument(http.get(), name);
-            return abandon(writeError);
-        }
+    std::optional<CupsQueue> queue = queueFor(http, cache, url, false, error);
+    if (!queue) {
+        dropKeptConnection();
+        return failed(error);
     }
-    if (cupsFinishDocument(http.get(), name) > IPP_STATUS_OK_CONFLICTING)
-        return abandon(cupsErrorText());
-    // A paused or stopped queue takes the job and keeps it: the card is not
-    // printed, and the station must not say it was.
-    return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};
+    const int fd = documentFile(pdf);
+    if (fd < 0)
+        return failed("The card could not be handed to the print service: " + std::string(std::strerror(errno)));
+
+    const std::string title = job.name.toStdString();
+    const auto send = [&](const CupsQueue& q, int& jobId) {
+        std::string resource = "/printers/" + q.name;
+        char scheme[32], user[256], host[256], path[1024];
+        int port = 0;
+        if (httpSeparateURI(HTTP_URI_CODING_ALL, url.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                            sizeof host, &port, path, sizeof path)
+            >= HTTP_URI_STATUS_OK)
+            resource = path;
+        ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, url.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+        if (job.format.width > 0 && job.format.height > 0)
+            addMedia(request, job.format);
+        // The card is drawn at its final size: fitting it to the printer's
+        // imageable area would shrink the text and the score boxes.
+        ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-scaling", nullptr, "none");
+        ::lseek(fd, 0, SEEK_SET);
+        ipp_t* response = cupsDoIORequest(http, request, resource.c_str(), fd, -1);
+        ipp_attribute_t* idAttr = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+        const ipp_status_t status = cupsLastError();
+        jobId = status <= IPP_STATUS_OK_CONFLICTING && idAttr ? ippGetInteger(idAttr, 0) : 0;
+        ippDelete(response);
+        return status;
+    };
+    int jobId = 0;
+    ipp_status_t status = send(*queue, jobId);
+    if (jobId <= 0 && status == IPP_STATUS_ERROR_NOT_FOUND) {
+        // The kept list named a queue the scheduler no longer has (or has
+        // under another name): look again, once.
+        queue = queueFor(http, cache, url, true, error);
+        if (!queue) {
+            ::close(fd);
+            return failed(error);
+        }
+        status = send(*queue, jobId);
+    }
+    ::close(fd);
+    if (jobId > 0)
+        // A paused or stopped queue takes the job and keeps it: the card is
+        // not printed, and the station must not say it was.
+        return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};
+    std::string text = wantsAuthentication(status)
+        ? "The print queue " + queue->name + " asks for a user name and password, which the station does not send"
+        : cupsErrorText();
+    // What the connection holds after a refusal or a cut is not known: the
+    // next card starts on a fresh one.
+    dropKeptConnection();
+    return failed(std::move(text));
 }
 
 } // namespace
@@ -275,7 +247,9 @@ CupsPrintService::CupsPrintService(const QString& server, CupsJobFollower::Limit
     }
     m_encryption = cupsEncryption();
     m_pool.setMaxThreadCount(4);
-    m_follower = new CupsJobFollower(connection(), follow, this);
+    // A worker keeps its connection to the scheduler for as long as it lives.
+    m_pool.setExpiryTimeout(-1);
+    m_follower = new CupsJobFollower(connection(), follow, m_queues, this);
 }
 
 CupsConnection CupsPrintService::connection() const
@@ -379,7 +353,7 @@ void CupsPrintService::deliver(QObject* context, std::function<void(Result)> don
 void CupsPrintService::listPrinters(QObject* context, ListCallback done)
 {
     const CupsConnection c = connection();
-    deliver<PrinterListing>(context, std::move(done), [c] { return listOnWorker(c); });
+    deliver<PrinterListing>(context, std::move(done), [c, queues = m_queues] { return listOnWorker(c, *queues); });
 }
 
 void CupsPrintService::listJobs(QObject* context, JobListCallback done)
@@ -443,9 +417,10 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
     // back in the order the jobs were handed in.
     auto shared = std::make_shared<PrintCallback>(std::move(answer));
     Task task;
-    task.send = [this, guard, shared, c, job, pdf, prepareError] {
+    task.send = [this, guard, shared, c, job, pdf, prepareError, queues = m_queues] {
         post<PrintOutcome>(guard, *shared,
-                           prepareError ? PrintOutcome{false, prepareError, 0, {}} : printOnWorker(c, job, pdf));
+                           prepareError ? PrintOutcome{false, prepareError, 0, {}}
+                                        : printOnWorker(c, *queues, job, pdf));
     };
     task.interrupt = [this, guard, shared] {
         PrintOutcome interrupted{false, QStringLiteral("the station stopped before the card was sent"), 0, {}};

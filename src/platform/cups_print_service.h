@@ -5,6 +5,7 @@
 
 #include "platform/cups_connection.h"
 #include "platform/cups_job_follower.h"
+#include "platform/cups_queue_cache.h"
 #include "platform/print_service.h"
 
 #include <QHash>
@@ -15,11 +16,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // The print service on CUPS. libcups blocks, so every listing and every job
-// runs on a worker thread of this object's own pool, each over its own
-// connection to the scheduler; answers come back on this object's thread.
+// runs on a worker thread of this object's own pool, each worker over a
+// connection of its own that it keeps; answers come back on this object's
+// thread. A card is one Print-Job to a queue looked up in the kept list of
+// queues (see CupsQueueCache).
 // Jobs wait in one line per printer and go to CUPS one after the other, in
 // the order they came in: cards must come out in the order they were asked for.
 class CupsPrintService final : public QObject, public PrintService
@@ -74,6 +78,7 @@ private:
     QByteArray m_host;
     int m_port = 631;
     int m_encryption = 0;
+    std::shared_ptr<CupsQueueCache> m_queues = std::make_shared<CupsQueueCache>();
     QThreadPool m_pool;
     CupsJobFollower* m_follower = nullptr;
 };

@@ -107,7 +107,10 @@ bool CupsServer::writeConfig()
           "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
           "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
           "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-          "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+        + QByteArray(m_refuseSubscriptions ? "  <Limit Create-Printer-Subscriptions Create-Job-Subscriptions>\n"
+                                             "    AuthType Basic\n    Require user nobody-at-all\n  </Limit>\n"
+                                           : "")
+        + "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
           // For queues that ask who prints: a user name and password.
           "<Policy authenticated>\n"
           "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"

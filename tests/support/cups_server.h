@@ -31,6 +31,9 @@ public:
     // `error()` when it cannot.
     bool start();
     void stop();
+    // Before start(): the scheduler refuses every subscription to printer
+    // and job events, as a locked-down one does.
+    void refuseSubscriptions() { m_refuseSubscriptions = true; }
     bool isRunning() const;
 
     // "127.0.0.1:<port>".
@@ -69,5 +72,6 @@ private:
     std::unique_ptr<QProcess> m_cupsd;
     QStringList m_queues;
     int m_port = 0;
+    bool m_refuseSubscriptions = false;
     QString m_error;
 };

@@ -10,6 +10,7 @@
 #include "platform/cups_print_service.h"
 #include "platform/preferences_store.h"
 #include "desk/card_dispatch.h"
+#include "scorecard/scorecard_renderer.h"
 #include "shown_notices.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -702,3 +704,85 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
 }
 
 } // namespace
+
+// The scheduler tells the station of printer and job changes: with the
+// intervals of asking set to ten minutes, only its events can report a queue
+// paused and resumed and a job completed within seconds. A scheduler that
+// refuses subscriptions (this one asks for a password nobody has) is asked
+// instead, as before, and the station says so once.
+TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefused)
+{
+    const struct
+    {
+        const char* what;
+        bool refuse;
+    } cases[] = {{"subscriptions allowed", false}, {"subscriptions refused", true}};
+    const QString fallback = QStringLiteral("The print service does not report printer and job changes (");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another scheduler's start points CUPS_SERVER at it: the suite's
+        // other tests run against the shared one.
+        const struct Restore
+        {
+            ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
+        } restore;
+        CupsServer refusing;
+        CupsServer* server = cups;
+        if (c.refuse) {
+            refusing.refuseSubscriptions();
+            ASSERT_TRUE(refusing.start()) << qPrintable(refusing.error());
+            server = &refusing;
+        }
+        const QString queue = QStringLiteral("station_told");
+        ASSERT_TRUE(server->addPdfQueue(queue, QStringLiteral("Told"))) << qPrintable(server->error());
+
+        CupsJobFollower::Limits limits;
+        limits.subscribe = true;
+        const int never = 10 * 60 * 1000;
+        limits.pollMs = c.refuse ? 100 : never;
+        limits.watchMs = c.refuse ? 100 : never;
+        limits.notifyMs = 100;
+        DiagnosticCapture lines;
+        CupsPrintService service(server->address(), limits);
+        QObject context;
+        std::optional<PrinterListing> listing;
+        service.listPrinters(&context, [&](PrinterListing l) { listing = std::move(l); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listing.has_value(); }, 10000));
+        QString url;
+        for (const auto& record : listing->records)
+            if (QString::fromStdString(record.value("url", "")).endsWith(QStringLiteral("/printers/") + queue))
+                url = QString::fromStdString(record["url"].get<std::string>());
+        ASSERT_FALSE(url.isEmpty());
+
+        QString problem = QStringLiteral("not looked at");
+        service.watchPrinters(&context, [&](const QString& u, const QString& p) {
+            if (u == url)
+                problem = p;
+        });
+        service.watchPrinter(url, &context);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000)) << qPrintable(problem);
+        ASSERT_TRUE(server->runTool(QStringLiteral("cupsdisable"), {queue}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return problem == "the printer is paused"; }, 5000)) << qPrintable(problem);
+        ASSERT_TRUE(server->runTool(QStringLiteral("cupsenable"), {queue}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000)) << qPrintable(problem);
+
+        std::optional<PrintOutcome> outcome;
+        std::vector<JobReport> reports;
+        service.printPdf(
+            PrintJobRequest{url, QStringLiteral("Card 1"), {}},
+            [](const PageFormat&) { return ScorecardRenderer::render(Game::sample()); }, &context,
+            [&](PrintOutcome o) { outcome = std::move(o); }, [&](const JobReport& r) { reports.push_back(r); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        ASSERT_TRUE(outcome->printed) << qPrintable(outcome->error.value_or(""));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && reports.back().final; }, 10000));
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().state, JobState::Completed);
+        EXPECT_TRUE(server->waitForOutputs(queue, 1)) << qPrintable(server->error());
+
+        const auto said = std::count_if(lines.lines.begin(), lines.lines.end(),
+                                        [&](const QString& l) { return l.contains(fallback); });
+        EXPECT_EQ(said, c.refuse ? 1 : 0) << qPrintable(lines.lines.join('\n'));
+        if (!c.refuse)
+            ASSERT_TRUE(cups->deleteQueue(queue));
+    }
+}
