@@ -60,7 +60,6 @@ void KeptSecret::settleRead(const SecretAnswer& answer, const std::optional<QStr
                 << QStringLiteral("The keyring gives nothing for %1 (%2); it is taken for locked and asked again")
                        .arg(m_names.what, reason);
         m_locked = true;
-        m_lockReason = reason;
         Q_EMIT keyringLocked();
         return;
     }

@@ -83,8 +83,6 @@ public:
     // The secret is remembered in the keyring, and the keyring gave nothing:
     // not loaded until it opens (`askKeyringAgain`) or a new secret is stored.
     bool isLocked() const { return m_locked; }
-    // What the keyring said the last time it gave nothing.
-    QString lockReason() const { return m_lockReason; }
     // While locked: reads the keyring once more; `loaded` when it gives the
     // secret, `keyringLocked` again when it does not.
     void askKeyringAgain();
@@ -121,7 +119,6 @@ private:
     bool m_loaded;
     bool m_useKeyring = false;
     bool m_locked = false;
-    QString m_lockReason;
     std::optional<QString> m_value; // while the keyring is in use
     int m_writesUnderway = 0;
 };
