@@ -21,7 +21,6 @@ public:
     void setState(State state) { m_state = state; }
     QMap<QString, QString> entries;
     int reads = 0;
-    int writes = 0;
 
     void read(const QString& key, QObject* context, Done done) override
     {
@@ -36,8 +35,7 @@ public:
     }
     void write(const QString& key, const QString& value, QObject* context, Done done) override
     {
-        ++writes;
-        SecretAnswer a = locked();
+        SecretAnswer a{true, std::nullopt, {}};
         if (m_state != State::Open)
             a = SecretAnswer{false, std::nullopt, QStringLiteral("Cannot create an item in a locked collection")};
         else

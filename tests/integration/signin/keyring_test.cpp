@@ -304,6 +304,43 @@ TEST_F(KeyringTest, ASignInWhileTheKeyringIsLockedStaysOutOfTheFile)
     unlockLoginCollection();
 }
 
+// `print-station sign-in` with and without TOKEN_IN_PREFERENCES_FILE=true,
+// in this private session: the setting keeps the keyring out of it.
+TEST(SignInCommandKeyring, TheSettingKeepsTheTokenInTheFile)
+{
+    ServiceDouble service;
+    ASSERT_TRUE(service.started()) << service.startError().toStdString();
+    KeychainSecretStore stationKeyring(KeychainSecretStore::StationService);
+    for (const bool inFile : {true, false}) {
+        SCOPED_TRACE(inFile ? "TOKEN_IN_PREFERENCES_FILE=true" : "not set");
+        QTemporaryDir dir;
+        const QString env = dir.filePath(QStringLiteral("station.env"));
+        writeFile(env,
+                  "API_BASE_URL=" + service.baseUrl().toUtf8() + "\n"
+                      + (inFile ? "TOKEN_IN_PREFERENCES_FILE=true\n" : ""));
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(STATION_BINARY_DIR "/print-station"),
+                {QStringLiteral("--env"), env, QStringLiteral("sign-in"), service.options().email});
+        p.write("correct horse\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+        const QString prefs = dir.filePath(QStringLiteral("data/Brindlecot/Brindlecot Printing Tool/preferences.json"));
+        const SecretAnswer inKeyring = readKeyring(stationKeyring, SignInToken::keyFor(prefs));
+        EXPECT_TRUE(inKeyring.ok);
+        EXPECT_EQ(inKeyring.value, inFile ? std::nullopt : std::optional(service.options().token));
+        EXPECT_EQ(readFile(prefs).contains(service.options().token.toUtf8()), inFile) << readFile(prefs).toStdString();
+        QObject context;
+        bool erased = false;
+        stationKeyring.erase(SignInToken::keyFor(prefs), &context, [&](const SecretAnswer&) { erased = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return erased; }, 20000));
+    }
+}
+
 // Where no keyring answers, run in a child process: a process keeps the
 // session bus it first found.
 struct NoKeyring

@@ -7,6 +7,7 @@
 #include "signin/sign_in_state_factory.h"
 #include "signin/user.h"
 #include "signin_fixture.h"
+#include "test_files.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -25,8 +26,9 @@ namespace {
 class Window
 {
 public:
-    Window(PreferencesStore* preferences, ApiClient* api, SecretStore* keyring = nullptr)
-        : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}, {}}, overrides(preferences, api, keyring))
+    Window(PreferencesStore* preferences, ApiClient* api, SecretStore* keyring = nullptr,
+           const QString& envFile = QStringLiteral("/nonexistent/.env"))
+        : m_station(Station::Paths{envFile, {}, {}}, overrides(preferences, api, keyring))
         , m_window(WindowDriver::loadStationWindow(m_station, m_engine))
     { }
 
@@ -232,6 +234,30 @@ TEST_F(LoginWindowTest, ALockedKeyringIsSaidOnTheStartScreenWithAWayToSignInAgai
     w.click(again);
     ASSERT_TRUE(w.waitForPage("LoginPage"));
     EXPECT_TRUE(service->requests().isEmpty());
+}
+
+// TOKEN_IN_PREFERENCES_FILE=true: a kiosk's keyring is never asked for the
+// token, which stays in the file; without it the same start moves it into
+// the keyring.
+TEST_F(LoginWindowTest, TheSettingKeepsTheTokenInTheFileForKiosks)
+{
+    for (const bool inFile : {true, false}) {
+        SCOPED_TRACE(inFile ? "TOKEN_IN_PREFERENCES_FILE=true" : "not set");
+        const QString env = prefsDir.filePath(QStringLiteral("station.env"));
+        writeFile(env, inFile ? "TOKEN_IN_PREFERENCES_FILE=true\n" : "PRINT_BURST_LIMIT=60\n");
+        seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
+        FakeSecretStore keyring;
+        {
+            Window w(&restart(), &api(), &keyring, env);
+            ASSERT_TRUE(w.waitForPage("HomePage"));
+            QTest::qWait(50); // a keyring write would land here
+        }
+        // The venue code follows the token: not asked of the keyring either.
+        EXPECT_EQ(keyring.reads > 0, !inFile);
+        EXPECT_EQ(keyring.entries.value(SignInToken::keyFor(prefsPath())),
+                  inFile ? QString() : service->options().token);
+        EXPECT_EQ(stored("auth_token"), inFile ? std::optional(service->options().token.toStdString()) : std::nullopt);
+    }
 }
 
 // A sign-in that could not be loaded is said, not silently asked for again.
