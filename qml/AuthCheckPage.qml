@@ -7,7 +7,9 @@ import Brindlecot.Station
 
 // The start-up gate: a progress indicator while its state decides between
 // the home screen and the login screen and, while the service cannot be
-// reached, why and when it is tried again (the sign-in is kept meanwhile).
+// reached, why and when it is tried again (the sign-in is kept meanwhile);
+// while the keyring holding the sign-in is locked, that it is and a way to
+// sign in again instead.
 Page {
     id: page
     objectName: "AuthCheckPage"
@@ -36,7 +38,7 @@ Page {
         anchors.right: parent.right
         anchors.margins: Theme.spacingExtraLarge
         spacing: Theme.spacingSmall
-        visible: page.gate.offline
+        visible: page.gate.offline || page.gate.keyringLocked
 
         Label {
             objectName: "offlineStatus"
@@ -53,6 +55,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             // The network's or the service's own words, drawn as written.
             textFormat: Text.PlainText
+            visible: text !== ""
             text: page.gate.reason
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
@@ -66,6 +69,15 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             text: page.gate.secondsUntilRetry > 0 ? qsTr("Next try in %1 s").arg(page.gate.secondsUntilRetry) : qsTr("Trying again…")
             color: Theme.onSurfaceVariant
+        }
+
+        M3Button {
+            objectName: "signInAgainButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: page.gate.keyringLocked
+            variant: "outlined"
+            text: qsTr("Sign in again")
+            onClicked: page.gate.signInAgain()
         }
     }
 

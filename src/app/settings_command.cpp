@@ -50,6 +50,7 @@ int runSettingsCommand(const CommandContext& ctx)
     effective["NUXT_PUBLIC_PUSHER_APP_CLUSTER"] = utf8(settings.pusherCluster());
     effective["PRINT_BURST_LIMIT"] = settings.printBurstLimit();
     effective["STATION_GONE_AFTER_SECONDS"] = settings.stationGoneAfterSeconds();
+    effective["TOKEN_IN_PREFERENCES_FILE"] = settings.tokenInPreferencesFile();
     effective["useTls"] = settings.useTls();
 
     nlohmann::ordered_json out;

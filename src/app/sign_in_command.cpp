@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: LicenseRef-proprietary
 
 #include "app/command_line.h"
-
 #include "app/commands.h"
 #include "core/cleartext_warnings.h"
 #include "core/settings.h"
@@ -66,9 +65,11 @@ int runSignInCommand(const CommandContext& ctx)
         writeFailed = true;
         writeProblem = reason;
     });
-    // The keyring when one answers, as for the station itself.
+    // The keyring when one answers, as for the station itself, unless the
+    // settings keep the token in the file.
     KeychainSecretStore keyring(KeychainSecretStore::StationService);
-    SignInToken token(preferences, &keyring, SignInToken::keyFor(preferences.filePath()));
+    SignInToken token(preferences, settings.tokenInPreferencesFile() ? nullptr : &keyring,
+                      SignInToken::keyFor(preferences.filePath()));
     QEventLoop loop;
     QObject::connect(&token, &SignInToken::loaded, &loop, &QEventLoop::quit);
     token.load();

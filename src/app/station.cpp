@@ -62,8 +62,11 @@ Station::Station(const Paths& paths, Overrides overrides, QObject* parent)
         keyring = m_ownKeyring.get();
     }
     // Asked now, so the answer is usually in by the time the start-up check
-    // wants it (that check waits for it otherwise).
-    m_token = std::make_unique<SignInToken>(*m_preferences, keyring, SignInToken::keyFor(m_preferences->filePath()));
+    // wants it (that check waits for it otherwise). A kiosk whose automatic
+    // log-in leaves the keyring locked keeps it in the file instead.
+    SecretStore* tokenKeyring = m_settings.tokenInPreferencesFile() ? nullptr : keyring;
+    m_token =
+        std::make_unique<SignInToken>(*m_preferences, tokenKeyring, SignInToken::keyFor(m_preferences->filePath()));
     m_token->load();
     m_signIn =
         std::make_unique<SignInStateFactory>(m_preferences, m_token.get(), m_api, m_timers.get(), m_notices.get());
@@ -190,9 +193,10 @@ void Station::endCleanly()
     if (m_history)
         m_history->flush();
     m_preferences->flush();
-    qCInfo(lcStation).noquote() << (interrupted ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
-                          .arg(interrupted)
-                    : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
+    qCInfo(lcStation).noquote()
+        << (interrupted ? QStringLiteral("Ended cleanly; %1 print request(s) not yet sent were recorded as interrupted")
+                              .arg(interrupted)
+                        : QStringLiteral("Ended cleanly; every print request had been handed to the print service"));
 }
 
 const QUrl Station::MainQml(QStringLiteral("qrc:/qt-project.org/imports/Brindlecot/Station/Main.qml"));

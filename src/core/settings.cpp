@@ -124,6 +124,11 @@ int Settings::stationGoneAfterSeconds() const
     return seconds && *seconds >= 5 ? *seconds : DefaultStationGoneAfterSeconds;
 }
 
+bool Settings::tokenInPreferencesFile() const
+{
+    return raw(QStringLiteral("TOKEN_IN_PREFERENCES_FILE")) == QLatin1String("true");
+}
+
 std::optional<int> Settings::parseWholeNumber(const QString& text)
 {
     qsizetype i = 0;

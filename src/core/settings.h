@@ -53,6 +53,10 @@ public:
     // STATION_GONE_AFTER_SECONDS: how long another station of the account may
     // be silent before it counts as gone (whole seconds, at least 5).
     int stationGoneAfterSeconds() const;
+    // TOKEN_IN_PREFERENCES_FILE: exactly "true" keeps the sign-in's token in
+    // the preferences file instead of the keyring, for a kiosk whose
+    // automatic log-in leaves the keyring locked. Anything else: false.
+    bool tokenInPreferencesFile() const;
 
     // Optional sign, then decimal digits only, within the range of int.
     static std::optional<int> parseWholeNumber(const QString& text);

@@ -26,6 +26,14 @@ struct SecretAnswer;
 // file's format does not change: the secret's member is simply absent when
 // the keyring holds it.
 //
+// A secret may also be remembered as living in the keyring (a marker in the
+// preferences, never the secret): a keyring that then fails to answer, or
+// answers with nothing, is taken for a locked one rather than for "none
+// kept". After an automatic log-in the keyring stays locked until someone
+// unlocks it, and reading that as signed out would send the user to the
+// login screen and the next sign-in into the file. The secret is then not
+// loaded but `isLocked`, until `askKeyringAgain` finds it.
+//
 // Reads are answered from memory; writes change memory at once and reach the
 // keyring (or the file) later, so nothing on the window's thread waits. No
 // diagnostic line or signal ever carries the secret itself.
@@ -43,6 +51,10 @@ public:
         QString what;
         // The category its diagnostic lines go to.
         const QLoggingCategory& (*category)() = nullptr;
+        // The member of the preferences file that remembers the secret is in
+        // the keyring; empty: not remembered (a keyring with nothing reads
+        // as none kept).
+        QString inKeyringMarker = {};
     };
 
     // `keyring` may be null (the file alone); both must outlive this object.
@@ -68,10 +80,19 @@ public:
     // True once the keyring answered at `load`.
     bool inKeyring() const { return m_useKeyring; }
 
+    // The secret is remembered in the keyring, and the keyring gave nothing:
+    // not loaded until it opens (`askKeyringAgain`) or a new secret is stored.
+    bool isLocked() const { return m_locked; }
+    // While locked: reads the keyring once more; `loaded` when it gives the
+    // secret, `keyringLocked` again when it does not.
+    void askKeyringAgain();
+
     const Names& names() const { return m_names; }
 
 Q_SIGNALS:
     void loaded();
+    // The keyring that holds the secret gave nothing (see `isLocked`).
+    void keyringLocked();
     // The keyring could not do what was asked (a failed file write is the
     // store's own `writeFailed`). Never carries the secret.
     void keyringFailed(const QString& reason);
@@ -80,6 +101,10 @@ Q_SIGNALS:
     void writesSettled();
 
 private:
+    void readKeyring();
+    void settleRead(const SecretAnswer& answer, const std::optional<QString>& inFile);
+    bool rememberedInKeyring() const;
+    void rememberInKeyring(bool in);
     void finishLoad(std::optional<QString> value);
     void moveIntoKeyring(const QString& secret);
     void settleWrite(const QString& secret, const SecretAnswer& answer);
@@ -93,6 +118,7 @@ private:
     bool m_loadAsked = false;
     bool m_loaded;
     bool m_useKeyring = false;
+    bool m_locked = false;
     std::optional<QString> m_value; // while the keyring is in use
     int m_writesUnderway = 0;
 };

@@ -8,6 +8,9 @@
 #include "signin/api_client.h"
 #include "signin/sign_in_token.h"
 
+const QString AuthCheckState::KeyringLockedText =
+    QStringLiteral("The keyring is locked: unlock it to resume, or sign in again");
+
 AuthCheckState::AuthCheckState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, Timers* timers,
                                QObject* parent)
     : QObject(parent)
@@ -28,6 +31,8 @@ AuthCheckState::~AuthCheckState()
 
 QString AuthCheckState::status() const
 {
+    if (m_keyringLocked)
+        return KeyringLockedText;
     return m_offline ? QStringLiteral("Offline — retrying") : QString();
 }
 
@@ -40,14 +45,52 @@ void AuthCheckState::checkStoredSignIn()
     // the check starts once the token is known.
     if (!m_storedToken->isLoaded()) {
         connect(m_storedToken, &SignInToken::loaded, this, &AuthCheckState::checkLoadedToken, Qt::SingleShotConnection);
-        m_storedToken->load();
+        connect(m_storedToken, &SignInToken::keyringLocked, this, &AuthCheckState::waitForKeyring);
+        if (m_storedToken->isLocked())
+            waitForKeyring();
+        else
+            m_storedToken->load();
         return;
     }
     checkLoadedToken();
 }
 
+void AuthCheckState::waitForKeyring()
+{
+    if (m_retryTimer != Timers::None)
+        return;
+    const qint64 dueAtMs = m_timers->nowMs() + m_keyringRetryMs;
+    m_retryTimer = m_timers->start(m_keyringRetryMs, [this] {
+        m_retryTimer = Timers::None;
+        m_countdown.stop();
+        m_storedToken->askKeyringAgain();
+    });
+    m_countdown.countTo(dueAtMs);
+    if (!m_keyringLocked) {
+        m_keyringLocked = true;
+        Q_EMIT keyringLockedChanged();
+        Q_EMIT statusChanged();
+    }
+}
+
+void AuthCheckState::signInAgain()
+{
+    if (!m_keyringLocked)
+        return;
+    cancelTimers();
+    disconnect(m_storedToken, nullptr, this, nullptr);
+    Q_EMIT showLogin();
+}
+
 void AuthCheckState::checkLoadedToken()
 {
+    disconnect(m_storedToken, &SignInToken::keyringLocked, this, &AuthCheckState::waitForKeyring);
+    if (m_keyringLocked) {
+        cancelTimers();
+        m_keyringLocked = false;
+        Q_EMIT keyringLockedChanged();
+        Q_EMIT statusChanged();
+    }
     const auto token = m_storedToken->value();
     if (!token) {
         // The page asks from its own completion; it cannot be replaced
@@ -127,6 +170,7 @@ void AuthCheckState::retryLater(const QString& reason)
     if (!m_offline) {
         m_offline = true;
         Q_EMIT offlineChanged();
+        Q_EMIT statusChanged();
     }
     m_countdown.countTo(dueAtMs);
 }

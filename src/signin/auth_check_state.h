@@ -26,14 +26,22 @@ struct ApiResult;
 // started with the session before the Wi-Fi is up must not lose its sign-in
 // to that. It keeps the sign-in, says it is offline and why, and tries again
 // after growing waits until the service answers.
+//
+// A token that lives in a keyring which is locked (after an automatic
+// log-in) is not a missing one either: the gate says so, asks the keyring
+// again every 30 s and goes on by itself once it opens; signing in again
+// stays open to the user meanwhile.
 class AuthCheckState : public QObject
 {
     Q_OBJECT
     // True from the first try that failed without a verdict on the token
     // until the gate is left.
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
-    // "Offline — retrying" while offline, empty otherwise.
-    Q_PROPERTY(QString status READ status NOTIFY offlineChanged)
+    // True while the keyring that holds the token gives nothing.
+    Q_PROPERTY(bool keyringLocked READ keyringLocked NOTIFY keyringLockedChanged)
+    // "Offline — retrying" while offline, the keyring's plea while it is
+    // locked, empty otherwise.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     // Why the latest try failed, in the service's or the network's words.
     Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
     // Whole seconds, rounded up, until the next try; 0 while a try runs.
@@ -43,6 +51,8 @@ public:
     // the longest. Not spread: only this station asks about its sign-in.
     static constexpr qint64 FirstRetryMs = 1000;
     static constexpr qint64 LongestRetryMs = 30000;
+    static constexpr qint64 DefaultKeyringRetryMs = 30000;
+    static const QString KeyringLockedText;
 
     // `timers` must outlive the state.
     AuthCheckState(PreferencesStore* preferences, SignInToken* token, ApiClient* api, Timers* timers,
@@ -52,14 +62,22 @@ public:
     // Started once, when the gate is first shown; ends with exactly one of
     // the two signals, however many tries that takes.
     Q_INVOKABLE void checkStoredSignIn();
+    // Leaves a locked keyring for the login screen.
+    Q_INVOKABLE void signInAgain();
+
+    // How long to wait before asking a locked keyring again.
+    void setKeyringRetryMs(qint64 ms) { m_keyringRetryMs = ms; }
 
     bool offline() const { return m_offline; }
+    bool keyringLocked() const { return m_keyringLocked; }
     QString status() const;
     QString reason() const { return m_reason; }
     int secondsUntilRetry() const { return m_secondsUntilRetry; }
 
 Q_SIGNALS:
     void offlineChanged();
+    void keyringLockedChanged();
+    void statusChanged();
     void reasonChanged();
     void secondsUntilRetryChanged();
     void showHome(const User& user);
@@ -67,6 +85,7 @@ Q_SIGNALS:
 
 private:
     void checkLoadedToken();
+    void waitForKeyring();
     void ask();
     void onUserAnswer(const ApiResult& result);
     void retryLater(const QString& reason);
@@ -82,6 +101,8 @@ private:
     QString m_token;
     int m_failures = 0;
     bool m_offline = false;
+    bool m_keyringLocked = false;
+    qint64 m_keyringRetryMs = DefaultKeyringRetryMs;
     QString m_reason;
     int m_secondsUntilRetry = 0;
     Timers::Id m_retryTimer = Timers::None;

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 
 SignInToken::SignInToken(PreferencesStore& preferences, SecretStore* keyring, QString key, QObject* parent)
-    : KeptSecret(preferences, keyring, Names{PreferencesKey, std::move(key), QStringLiteral("the sign-in"), &lcSignIn},
-                 parent)
+    : KeptSecret(preferences, keyring,
+                 Names{PreferencesKey, std::move(key), QStringLiteral("the sign-in"), &lcSignIn, InKeyringKey}, parent)
 { }
 
 QString SignInToken::keyFor(const QString& preferencesFile)

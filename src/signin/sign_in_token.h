@@ -29,4 +29,7 @@ public:
 
     static inline const QString PreferencesKey = QStringLiteral("auth_token");
     static inline const QString DefaultKey = QStringLiteral("auth_token");
+    // Set while the token is in the keyring, so that a locked keyring is
+    // told from one that holds no sign-in.
+    static inline const QString InKeyringKey = QStringLiteral("token_in_keyring");
 };

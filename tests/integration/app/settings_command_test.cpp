@@ -78,6 +78,7 @@ TEST_F(SettingsCommand, PrintsPairsAndEffectiveValues)
                       "NUXT_PUBLIC_PUSHER_APP_CLUSTER": "eu",
                       "PRINT_BURST_LIMIT": 60,
                       "STATION_GONE_AFTER_SECONDS": 75,
+                      "TOKEN_IN_PREFERENCES_FILE": false,
                       "useTls": false}})");
     EXPECT_EQ(got, want) << got.dump(2);
     // One JSON object on one line.

@@ -3,6 +3,7 @@
 
 #include "signin/auth_check_state.h"
 
+#include "fake_secret_store.h"
 #include "manual_timers.h"
 #include "signin_fixture.h"
 
@@ -410,6 +411,67 @@ TEST_F(AuthCheckStateTest, ADamagedPreferencesFileStillReachesTheLoginScreen)
     // The store's own line about the damaged file; the gate adds none.
     ASSERT_EQ(diagnostics.lines.size(), 1);
     EXPECT_TRUE(diagnostics.lines[0].contains(QLatin1String(".corrupt-")));
+}
+
+// A token kept in a keyring that is locked at start (an automatic log-in):
+// the gate says so, asks the keyring again every 30 s, and goes home by
+// itself when it opens; or the user signs in again instead.
+TEST_F(AuthCheckStateTest, ALockedKeyringIsSaidAndWaitedForNotTakenForSignedOut)
+{
+    enum class Then { Unlocked, SignInAgain };
+    for (const Then then : {Then::Unlocked, Then::SignInAgain}) {
+        SCOPED_TRACE(then == Then::Unlocked ? "unlocked" : "sign in again");
+        service->reset();
+        seedPreferences(QByteArray(R"({"station.token_in_keyring":"true","station.user":"{\"id\":7}"})"));
+        FakeSecretStore keyring;
+        const QString key = SignInToken::keyFor(prefsPath());
+        keyring.entries.insert(key, service->options().token);
+        keyring.setState(FakeSecretStore::State::LockedEmpty);
+        PreferencesStore& store = restart();
+        SignInToken token(store, &keyring, key);
+        AuthCheckState state(&store, &token, &api(), &timers);
+        QSignalSpy home(&state, &AuthCheckState::showHome);
+        QSignalSpy login(&state, &AuthCheckState::showLogin);
+        token.load(); // as the station does, before the page exists
+        QTest::qWait(0);
+        state.checkStoredSignIn();
+
+        ASSERT_TRUE(state.keyringLocked());
+        EXPECT_EQ(state.status(), QStringLiteral("The keyring is locked: unlock it to resume, or sign in again"));
+        EXPECT_FALSE(state.offline());
+        EXPECT_EQ(state.secondsUntilRetry(), 30);
+        for (int i = 0; i < 3; ++i) { // still locked at each try
+            timers.advance(29999);
+            EXPECT_EQ(keyring.reads, 1 + i);
+            timers.advance(1);
+            EXPECT_EQ(keyring.reads, 2 + i);
+            QTest::qWait(0);
+            EXPECT_TRUE(state.keyringLocked());
+            EXPECT_EQ(state.secondsUntilRetry(), 30);
+        }
+        EXPECT_TRUE(service->requests().isEmpty());
+        EXPECT_EQ(home.size() + login.size(), 0);
+
+        if (then == Then::SignInAgain) {
+            state.signInAgain();
+            EXPECT_EQ(login.size(), 1);
+            EXPECT_EQ(timers.pendingCount(), 0);
+            keyring.setState(FakeSecretStore::State::Open);
+            QTest::qWait(50);
+            EXPECT_EQ(home.size() + login.size(), 1);
+            continue;
+        }
+        keyring.setState(FakeSecretStore::State::Open);
+        timers.advance(30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000));
+        EXPECT_EQ(home.size(), 1);
+        EXPECT_FALSE(state.keyringLocked());
+        EXPECT_EQ(state.status(), QString());
+        ASSERT_EQ(service->requests().size(), 1);
+        EXPECT_EQ(service->requests()[0].header("Authorization"), "Bearer " + service->options().token.toUtf8());
+        EXPECT_EQ(timers.pendingCount(), 0);
+        EXPECT_EQ(stored("auth_token"), std::nullopt) << "the token stays in the keyring";
+    }
 }
 
 } // namespace

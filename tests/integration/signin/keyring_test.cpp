@@ -9,11 +9,20 @@
 #include "manual_timers.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/preferences_store.h"
+#include "platform/qt_timers.h"
+#include "service_double.h"
+#include "signin/api_client.h"
+#include "signin/auth_check_state.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/sign_in_token.h"
 #include "test_files.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -38,6 +47,58 @@ SecretAnswer readKeyring(SecretStore& keyring, const QString& key)
     keyring.read(key, &context, [&](const SecretAnswer& a) { got = a; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
     return got.value_or(SecretAnswer{false, std::nullopt, QStringLiteral("no answer")});
+}
+
+// The private keyring's collection, locked as an automatic log-in leaves it
+// and unlocked as its owner would, over the Secret Service's own bus names.
+const QString Secrets = QStringLiteral("org.freedesktop.secrets");
+const QString LoginCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
+
+QDBusMessage callSecrets(const QString& path, const QString& interface, const QString& method, const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Secrets, path, interface, method);
+    call.setArguments(args);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+bool loginCollectionLocked()
+{
+    const QDBusMessage reply =
+        callSecrets(LoginCollection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                    {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
+    return reply.type() == QDBusMessage::ReplyMessage
+        && reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
+void lockLoginCollection()
+{
+    const QDBusMessage reply = callSecrets(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(LoginCollection)})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_TRUE(loginCollectionLocked());
+}
+
+// With the password with_private_keyring.sh gave the daemon, handed over a
+// plain session as the daemon's own unlock tool does.
+void unlockLoginCollection()
+{
+    const QDBusMessage opened = callSecrets(
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+    const QDBusObjectPath session = opened.arguments().value(1).value<QDBusObjectPath>();
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << session << QByteArray() << QByteArray("station-test") << QStringLiteral("text/plain");
+    secret.endStructure();
+    const QDBusMessage reply =
+        callSecrets(QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                    QStringLiteral("UnlockWithMasterPassword"),
+                    {QVariant::fromValue(QDBusObjectPath(LoginCollection)), QVariant::fromValue(secret)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_FALSE(loginCollectionLocked());
 }
 
 // One start of the station: a store over the file and the token over it.
@@ -71,6 +132,8 @@ protected:
     }
     void TearDown() override
     {
+        if (loginCollectionLocked())
+            unlockLoginCollection();
         QObject context;
         bool done = false;
         keyring.erase(key(), &context, [&](const SecretAnswer&) { done = true; });
@@ -127,7 +190,9 @@ TEST_F(KeyringTest, ATokenInTheFileMovesIntoTheKeyringAtTheFirstStartThatHasOne)
         start.settle(keyring, key());
     }
     EXPECT_EQ(readKeyring(keyring, key()).value, QStringLiteral("7|from-file"));
-    EXPECT_EQ(readFile(file()), R"({"other.theme":"dark","station.user":"{\"id\":7}"})");
+    // The file remembers where the token went, never the token.
+    EXPECT_EQ(readFile(file()),
+              R"({"other.theme":"dark","station.user":"{\"id\":7}","station.token_in_keyring":"true"})");
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("Moved the sign-in from the preferences file into the keyring")))
         << diagnostics.lines.join('\n').toStdString();
 
@@ -164,6 +229,116 @@ TEST_F(KeyringTest, SignOutRemovesTheTokenEverywhereItWasKept)
 
     Start next(file(), &keyring, key());
     EXPECT_EQ(next.token.value(), std::nullopt);
+}
+
+// After an automatic log-in the keyring is locked: the start-up screen says
+// so instead of showing the login screen, a sign-in stays out of the file,
+// and the station goes on by itself once the keyring is unlocked.
+TEST_F(KeyringTest, ALockedKeyringIsSaidAndTheStartResumesWhenItOpens)
+{
+    ServiceDouble service;
+    ASSERT_TRUE(service.started()) << service.startError().toStdString();
+    {
+        Start before(file(), &keyring, key());
+        before.token.store(service.options().token);
+        before.settle(keyring, key());
+    }
+    ASSERT_TRUE(readFile(file()).contains("token_in_keyring")) << readFile(file()).toStdString();
+    lockLoginCollection();
+
+    DiagnosticCapture diagnostics;
+    PreferencesStore prefs(file());
+    SignInToken token(prefs, &keyring, key());
+    ApiClient api(service.baseUrl());
+    QtTimers timers;
+    AuthCheckState state(&prefs, &token, &api, &timers);
+    state.setKeyringRetryMs(300);
+    QSignalSpy home(&state, &AuthCheckState::showHome);
+    QSignalSpy login(&state, &AuthCheckState::showLogin);
+    QSignalSpy lockedTries(&token, &SignInToken::keyringLocked);
+    state.checkStoredSignIn();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockedTries.size() >= 2; }, 20000)) << "asked again while locked";
+    EXPECT_TRUE(state.keyringLocked());
+    EXPECT_EQ(state.status(), QStringLiteral("The keyring is locked: unlock it to resume, or sign in again"));
+    EXPECT_EQ(home.size() + login.size(), 0);
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_TRUE(diagnostics.anyStartsWith(QStringLiteral("The keyring gives nothing for the sign-in (")))
+        << diagnostics.lines.join('\n').toStdString();
+
+    unlockLoginCollection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.size() + login.size() > 0; }, 20000));
+    EXPECT_EQ(home.size(), 1);
+    EXPECT_EQ(login.size(), 0);
+    EXPECT_FALSE(state.keyringLocked());
+    EXPECT_EQ(token.value(), service.options().token);
+    prefs.flush();
+    EXPECT_FALSE(readFile(file()).contains(service.options().token.toUtf8()));
+}
+
+TEST_F(KeyringTest, ASignInWhileTheKeyringIsLockedStaysOutOfTheFile)
+{
+    {
+        Start before(file(), &keyring, key());
+        before.token.store(QStringLiteral("1|before"));
+        before.settle(keyring, key());
+    }
+    lockLoginCollection();
+    ManualTimers timers;
+    NoticeQueue notices(timers);
+    {
+        PreferencesStore prefs(file());
+        SignInToken token(prefs, &keyring, key());
+        SignInStateFactory factory(&prefs, &token, nullptr, &timers, &notices);
+        QSignalSpy locked(&token, &SignInToken::keyringLocked);
+        token.load();
+        ASSERT_TRUE(locked.wait(20000));
+        token.store(QStringLiteral("2|while-locked"));
+        EXPECT_EQ(token.value(), QStringLiteral("2|while-locked"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !token.writesUnderway(); }, 20000));
+        prefs.flush();
+        EXPECT_TRUE(notices.text().startsWith(QLatin1String("The sign-in could not be saved in the keyring (")))
+            << notices.text().toStdString();
+    }
+    EXPECT_FALSE(readFile(file()).contains("while-locked")) << readFile(file()).toStdString();
+    unlockLoginCollection();
+}
+
+// `print-station sign-in` with and without TOKEN_IN_PREFERENCES_FILE=true,
+// in this private session: the setting keeps the keyring out of it.
+TEST(SignInCommandKeyring, TheSettingKeepsTheTokenInTheFile)
+{
+    ServiceDouble service;
+    ASSERT_TRUE(service.started()) << service.startError().toStdString();
+    KeychainSecretStore stationKeyring(KeychainSecretStore::StationService);
+    for (const bool inFile : {true, false}) {
+        SCOPED_TRACE(inFile ? "TOKEN_IN_PREFERENCES_FILE=true" : "not set");
+        QTemporaryDir dir;
+        const QString env = dir.filePath(QStringLiteral("station.env"));
+        writeFile(env,
+                  "API_BASE_URL=" + service.baseUrl().toUtf8() + "\n"
+                      + (inFile ? "TOKEN_IN_PREFERENCES_FILE=true\n" : ""));
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(STATION_BINARY_DIR "/print-station"),
+                {QStringLiteral("--env"), env, QStringLiteral("sign-in"), service.options().email});
+        p.write("correct horse\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+        const QString prefs = dir.filePath(QStringLiteral("data/Brindlecot/Brindlecot Printing Tool/preferences.json"));
+        const SecretAnswer inKeyring = readKeyring(stationKeyring, SignInToken::keyFor(prefs));
+        EXPECT_TRUE(inKeyring.ok);
+        EXPECT_EQ(inKeyring.value, inFile ? std::nullopt : std::optional(service.options().token));
+        EXPECT_EQ(readFile(prefs).contains(service.options().token.toUtf8()), inFile) << readFile(prefs).toStdString();
+        QObject context;
+        bool erased = false;
+        stationKeyring.erase(SignInToken::keyFor(prefs), &context, [&](const SecretAnswer&) { erased = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return erased; }, 20000));
+    }
 }
 
 // Where no keyring answers, run in a child process: a process keeps the

@@ -3,9 +3,11 @@
 
 #include "app/station.h"
 #include "app/theme.h"
+#include "fake_secret_store.h"
 #include "signin/sign_in_state_factory.h"
 #include "signin/user.h"
 #include "signin_fixture.h"
+#include "test_files.h"
 #include "window_driver.h"
 
 #include <QDir>
@@ -24,8 +26,9 @@ namespace {
 class Window
 {
 public:
-    Window(PreferencesStore* preferences, ApiClient* api)
-        : m_station(Station::Paths{QStringLiteral("/nonexistent/.env"), {}, {}}, overrides(preferences, api))
+    Window(PreferencesStore* preferences, ApiClient* api, SecretStore* keyring = nullptr,
+           const QString& envFile = QStringLiteral("/nonexistent/.env"))
+        : m_station(Station::Paths{envFile, {}, {}}, overrides(preferences, api, keyring))
         , m_window(WindowDriver::loadStationWindow(m_station, m_engine))
     { }
 
@@ -38,11 +41,12 @@ public:
     void click(QQuickItem* target) { WindowDriver::click(m_window, target); }
 
 private:
-    static Station::Overrides overrides(PreferencesStore* preferences, ApiClient* api)
+    static Station::Overrides overrides(PreferencesStore* preferences, ApiClient* api, SecretStore* keyring)
     {
         Station::Overrides o;
         o.preferences = preferences;
         o.api = api;
+        o.keyring = keyring;
         return o;
     }
 
@@ -200,6 +204,60 @@ TEST_F(LoginWindowTest, StartedOfflineTheGateSaysWhyWhileItKeepsTrying)
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->property("running").toBool());
     EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+}
+
+// A keyring locked at start (an automatic log-in) is said on the start-up
+// screen, which keeps waiting for it, and "Sign in again" leads on from there.
+TEST_F(LoginWindowTest, ALockedKeyringIsSaidOnTheStartScreenWithAWayToSignInAgain)
+{
+    seedPreferences(R"({"station.token_in_keyring":"true"})");
+    FakeSecretStore keyring;
+    keyring.entries.insert(SignInToken::keyFor(prefsPath()), service->options().token);
+    keyring.setState(FakeSecretStore::State::LockedFailing);
+    Window w(&restart(), &api(), &keyring);
+    QQuickItem* gate = w.waitForPage("AuthCheckPage");
+    ASSERT_TRUE(gate);
+    QQuickItem* status = w.item(gate, "offlineStatus");
+    QQuickItem* again = w.item(gate, "signInAgainButton");
+    QQuickItem* next = w.item(gate, "offlineNextTry");
+    ASSERT_TRUE(status && again && next);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 10000));
+    EXPECT_EQ(status->property("text").toString(),
+              QStringLiteral("The keyring is locked: unlock it to resume, or sign in again"));
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(next->property("text").toString(), QStringLiteral("Next try in 30 s"));
+    EXPECT_FALSE(w.item(gate, "offlineReason")->isVisible());
+    QTest::qWait(100);
+    EXPECT_EQ(WindowDriver::waitForPage(w.window(), "AuthCheckPage", 0), gate)
+        << "the gate stays while the keyring is locked";
+
+    w.click(again);
+    ASSERT_TRUE(w.waitForPage("LoginPage"));
+    EXPECT_TRUE(service->requests().isEmpty());
+}
+
+// TOKEN_IN_PREFERENCES_FILE=true: a kiosk's keyring is never asked for the
+// token, which stays in the file; without it the same start moves it into
+// the keyring.
+TEST_F(LoginWindowTest, TheSettingKeepsTheTokenInTheFileForKiosks)
+{
+    for (const bool inFile : {true, false}) {
+        SCOPED_TRACE(inFile ? "TOKEN_IN_PREFERENCES_FILE=true" : "not set");
+        const QString env = prefsDir.filePath(QStringLiteral("station.env"));
+        writeFile(env, inFile ? "TOKEN_IN_PREFERENCES_FILE=true\n" : "PRINT_BURST_LIMIT=60\n");
+        seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
+        FakeSecretStore keyring;
+        {
+            Window w(&restart(), &api(), &keyring, env);
+            ASSERT_TRUE(w.waitForPage("HomePage"));
+            QTest::qWait(50); // a keyring write would land here
+        }
+        // The venue code follows the token: not asked of the keyring either.
+        EXPECT_EQ(keyring.reads > 0, !inFile);
+        EXPECT_EQ(keyring.entries.value(SignInToken::keyFor(prefsPath())),
+                  inFile ? QString() : service->options().token);
+        EXPECT_EQ(stored("auth_token"), inFile ? std::optional(service->options().token.toStdString()) : std::nullopt);
+    }
 }
 
 // A sign-in that could not be loaded is said, not silently asked for again.

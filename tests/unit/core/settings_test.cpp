@@ -211,6 +211,25 @@ TEST(StationGoneAfter, AWholeNumberOfAtLeastFiveSecondsElseSeventyFive)
     EXPECT_EQ(Settings().stationGoneAfterSeconds(), 75);
 }
 
+// Only the one word turns it on: a kiosk that meant to keep the keyring
+// must not lose it to a typo, and one that meant the file sees the setting
+// in `print-station settings`.
+TEST(TokenInPreferencesFile, ExactlyTrueElseOff)
+{
+    // clang-format off
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"true", true}, {"TRUE", false}, {"1", false}, {"yes", false}, {"", false}, {"true ", false}, {"false", false},
+    };
+    // clang-format on
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Settings(Settings::Pairs{{QStringLiteral("TOKEN_IN_PREFERENCES_FILE"), QString::fromUtf8(text)}})
+                      .tokenInPreferencesFile(),
+                  want);
+    }
+    EXPECT_FALSE(Settings().tokenInPreferencesFile());
+}
+
 TEST_F(SettingsFiles, LinesSplitAtLineFeedsOnly)
 {
     const Settings s = Settings::load(write("A=1\r\nB=2\rC=3\nD=4"));
