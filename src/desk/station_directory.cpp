@@ -115,9 +115,12 @@ QString StationDirectory::summary() const
     const QString boards = ownRoutes().isEmpty() ? QString()
                                                  : QStringLiteral("This station prints boards ")
             + boardsForScreen(ownRoutes().allBoards()) + QStringLiteral(". ");
-    const QString catchAll = printerStationFor(QString()) == m_id
+    // Named, so that a person can tell where a card of an unrouted board
+    // comes out without knowing the stations' ids.
+    const QString catchAllId = printerStationFor(QString());
+    const QString catchAll = catchAllId == m_id
         ? QStringLiteral("Boards no other station prints come here.")
-        : QStringLiteral("Boards no station prints go to the station with the smallest id.");
+        : QStringLiteral("Boards no station prints go to %1.").arg(nameOf(catchAllId));
     return boards + catchAll;
 }
 

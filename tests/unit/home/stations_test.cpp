@@ -249,6 +249,8 @@ TEST_F(Stations, AStationSilentFor75SecondsIsGoneAndItsBoardsComeToTheCatchAll)
     announce("a-bar", "Bar laptop", "9-16", "joined");
     EXPECT_FALSE(printsHere("Board 12"));
     EXPECT_FALSE(printsHere("Stage")); // "a-bar" < "m-this": the catch-all
+    EXPECT_TRUE(stations().summary().endsWith("Boards no station prints go to Bar laptop."))
+        << stations().summary().toStdString();
     timers.advance(StationGoneAfterMs - 1);
     EXPECT_FALSE(printsHere("Board 12"));
     timers.advance(1);
@@ -262,6 +264,8 @@ TEST_F(Stations, AStationSilentFor75SecondsIsGoneAndItsBoardsComeToTheCatchAll)
               QStringList{"Bar laptop — boards 9–16 — gone, not heard for 75 s; its boards go to the catch-all"});
     EXPECT_TRUE(stations().others()->data(stations().others()->index(0), OtherStationsModel::GoneRole).toBool());
     EXPECT_EQ(lines.filter("Station Bar laptop not heard for 75 s: its boards go to the catch-all").size(), 1);
+    EXPECT_TRUE(stations().summary().endsWith("Boards no other station prints come here."))
+        << stations().summary().toStdString();
 
     // Heard again: its boards are its own again.
     announce("a-bar", "Bar laptop", "9-16");
