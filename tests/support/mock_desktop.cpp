@@ -3,14 +3,10 @@
 
 #include "mock_desktop.h"
 
-#include <QDBusArgument>
-#include <QDBusConnectionInterface>
+#include "private_bus.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -20,34 +16,6 @@ const QString DbusMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString TrayWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString TrayWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString TestConnection = QStringLiteral("mock-desktop-test");
-
-// A value inside a D-Bus variant that Qt left as a marshalled argument.
-QVariant plainValue(const QVariant& value)
-{
-    if (!value.canConvert<QDBusArgument>())
-        return value;
-    const QDBusArgument arg = value.value<QDBusArgument>();
-    if (arg.currentType() == QDBusArgument::MapType) {
-        QVariantMap map;
-        arg.beginMap();
-        while (!arg.atEnd()) {
-            QString key;
-            QDBusVariant item;
-            arg.beginMapEntry();
-            arg >> key >> item;
-            arg.endMapEntry();
-            map.insert(key, item.variant());
-        }
-        arg.endMap();
-        return map;
-    }
-    if (arg.currentType() == QDBusArgument::ArrayType) {
-        QStringList list;
-        arg >> list;
-        return list;
-    }
-    return value;
-}
 
 } // namespace
 
@@ -62,54 +30,29 @@ MockDesktop::~MockDesktop()
 
 QString MockDesktop::start(bool withService)
 {
-    if (!m_daemon.start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")}))
-        return QStringLiteral("dbus-daemon did not start: ") + m_daemon.error();
-    const QRegularExpressionMatch line = m_daemon.waitForLine(QRegularExpression(QStringLiteral("^(unix:.*)$")));
-    if (!line.hasMatch())
-        return QStringLiteral("dbus-daemon gave no address: ") + m_daemon.output();
-    m_address = line.captured(1);
+    QString error;
+    m_address = PrivateBus::startDaemon(m_daemon, &error);
+    if (m_address.isEmpty())
+        return error;
     return withService ? startService() : QString();
 }
 
 QString MockDesktop::startService()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-    // Debian's python3-dbusmock is the system Python's, whatever a PATH
-    // puts first.
-    if (!m_mock.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                       QStringLiteral("notification_daemon")},
-                      env))
-        return QStringLiteral("dbusmock did not start: ") + m_mock.error();
-    return waitForName(NotificationService, m_mock);
-}
-
-QString MockDesktop::waitForName(const QString& name, PeerProcess& owner) const
-{
-    QDBusConnectionInterface* names = testBus().interface();
-    QDeadlineTimer deadline(20000);
-    while (!names || !names->isServiceRegistered(name).value()) {
-        if (deadline.hasExpired() || !owner.isRunning()) {
-            owner.waitForExit(100);
-            return name + QStringLiteral(" did not appear on the bus: ") + owner.output();
-        }
-        QThread::msleep(50);
-    }
-    return QString();
+    if (QString failed = PrivateBus::startDbusmock(m_mock, m_address,
+                                                   {QStringLiteral("--template"), QStringLiteral("notification_daemon")});
+        !failed.isEmpty())
+        return failed;
+    return PrivateBus::waitForName(testBus(), NotificationService, m_mock);
 }
 
 QString MockDesktop::startTrayWatcher()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-    if (!m_tray.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"), TrayWatcher,
-                       TrayWatcherPath, TrayWatcher},
-                      env))
-        return QStringLiteral("dbusmock did not start: ") + m_tray.error();
-    if (const QString error = waitForName(TrayWatcher, m_tray); !error.isEmpty())
+    if (QString failed = PrivateBus::startDbusmock(m_tray, m_address,
+                                                   {QStringLiteral("--session"), TrayWatcher, TrayWatcherPath, TrayWatcher});
+        !failed.isEmpty())
+        return failed;
+    if (const QString error = PrivateBus::waitForName(testBus(), TrayWatcher, m_tray); !error.isEmpty())
         return error;
     QDBusMessage method =
         QDBusMessage::createMethodCall(TrayWatcher, TrayWatcherPath, DbusMock, QStringLiteral("AddMethod"));
@@ -147,34 +90,7 @@ QDBusConnection MockDesktop::testBus() const
 
 QList<std::pair<QString, QVariantList>> MockDesktop::calls(const QString& service, const QString& path) const
 {
-    QList<std::pair<QString, QVariantList>> calls;
-    const QDBusMessage reply =
-        testBus().call(QDBusMessage::createMethodCall(service, path, DbusMock, QStringLiteral("GetCalls")));
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_error = reply.errorMessage();
-        return calls;
-    }
-    // a(tsav): when, the method, its arguments.
-    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        qulonglong when = 0;
-        QString method;
-        QVariantList args;
-        arg.beginStructure();
-        arg >> when >> method;
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            QDBusVariant value;
-            arg >> value;
-            args << plainValue(value.variant());
-        }
-        arg.endArray();
-        arg.endStructure();
-        calls.append({method, args});
-    }
-    arg.endArray();
-    return calls;
+    return PrivateBus::mockCalls(testBus(), service, path, &m_error);
 }
 
 QList<MockDesktop::Notice> MockDesktop::notices() const

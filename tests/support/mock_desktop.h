@@ -62,7 +62,6 @@ public:
 private:
     QDBusConnection testBus() const;
     QList<std::pair<QString, QVariantList>> calls(const QString& service, const QString& path) const;
-    QString waitForName(const QString& name, PeerProcess& owner) const;
 
     PeerProcess m_daemon;
     PeerProcess m_mock;

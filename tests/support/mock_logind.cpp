@@ -3,14 +3,11 @@
 
 #include "mock_logind.h"
 
+#include "private_bus.h"
+
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -31,37 +28,16 @@ MockLogind::~MockLogind()
 
 QString MockLogind::start(bool withLogind)
 {
-    // The session configuration: the test's user may own any name, and
-    // descriptors pass over its socket as over the real system bus.
-    if (!m_daemon.start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")}))
-        return QStringLiteral("dbus-daemon did not start: ") + m_daemon.error();
-    const QRegularExpressionMatch line = m_daemon.waitForLine(QRegularExpression(QStringLiteral("^(unix:.*)$")));
-    if (!line.hasMatch())
-        return QStringLiteral("dbus-daemon gave no address: ") + m_daemon.output();
-    m_address = line.captured(1);
+    QString error;
+    m_address = PrivateBus::startDaemon(m_daemon, &error);
+    if (m_address.isEmpty())
+        return error;
     if (!withLogind)
         return QString();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
-    // Debian's python3-dbusmock is the system Python's, whatever a PATH
-    // puts first.
-    if (!m_mock.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                       QStringLiteral("logind")},
-                      env))
-        return QStringLiteral("dbusmock did not start: ") + m_mock.error();
-    QDBusConnectionInterface* names = testBus().interface();
-    QDeadlineTimer deadline(20000);
-    while (!names || !names->isServiceRegistered(Service).value()) {
-        if (deadline.hasExpired() || !m_mock.isRunning()) {
-            m_mock.waitForExit(100);
-            return QStringLiteral("the mocked logind did not appear on the bus: ") + m_mock.output();
-        }
-        QThread::msleep(50);
-    }
-    return QString();
+    if (QString failed = PrivateBus::startDbusmock(m_mock, m_address, {QStringLiteral("--template"), QStringLiteral("logind")});
+        !failed.isEmpty())
+        return failed;
+    return PrivateBus::waitForName(testBus(), Service, m_mock);
 }
 
 QDBusConnection MockLogind::connect(const QString& name) const
@@ -99,30 +75,8 @@ QStringList MockLogind::inhibitors() const
 
 QStringList MockLogind::inhibitCalls() const
 {
-    const QDBusMessage reply =
-        testBus().call(QDBusMessage::createMethodCall(Service, Path, Mock, QStringLiteral("GetCalls")));
     QStringList calls;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_error = reply.errorMessage();
-        return calls;
-    }
-    // a(tsav): when, the method, its arguments.
-    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        qulonglong when = 0;
-        QString method;
-        QVariantList args;
-        arg.beginStructure();
-        arg >> when >> method;
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            QDBusVariant value;
-            arg >> value;
-            args << value.variant();
-        }
-        arg.endArray();
-        arg.endStructure();
+    for (const auto& [method, args] : PrivateBus::mockCalls(testBus(), Service, Path, &m_error)) {
         if (method != QLatin1String("Inhibit"))
             continue;
         QStringList texts;
@@ -130,7 +84,6 @@ QStringList MockLogind::inhibitCalls() const
             texts << v.toString();
         calls << texts.join(QLatin1Char('|'));
     }
-    arg.endArray();
     return calls;
 }
 
