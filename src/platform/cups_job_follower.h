@@ -54,11 +54,9 @@ public:
         // so that a change shows within a second.
         int notifyMs = 800;
         int leaseSeconds = 900; // the subscription's lease, renewed at two thirds
-        // Off until the start can find its jobs with it: on CUPS 2.4.2, with
-        // such a subscription open, Get-Jobs answers some completed jobs with
-        // an empty job-name, and a card whose job is found only by its name
-        // after a kill would be offered again though it printed.
-        bool subscribe = false;
+        // Off: the scheduler is asked about each followed job and watched
+        // printer every `pollMs` / `watchMs`, as when it refuses to tell.
+        bool subscribe = true;
     };
 
     CupsJobFollower(const CupsConnection& connection, Limits limits, std::shared_ptr<CupsQueueCache> queues,

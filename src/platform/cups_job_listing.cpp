@@ -4,6 +4,7 @@
 #include "platform/cups_job_listing.h"
 
 #include <cstring>
+#include <string>
 #include <iterator>
 
 namespace {
@@ -14,6 +15,24 @@ bool hasKeyword(ipp_attribute_t* attr, const char* keyword)
         if (const char* value = ippGetString(attr, i, nullptr); value && !std::strcmp(value, keyword))
             return true;
     return false;
+}
+
+// The name of one job, asked of the job itself: the scheduler loads an ended
+// job's attributes for that, where Get-Jobs answers from what it keeps in
+// memory. Empty when it has none to give.
+QString askJobName(http_t* http, int jobId)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-name");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    QString name;
+    if (ipp_attribute_t* attr = response ? ippFindAttribute(response, "job-name", IPP_TAG_ZERO) : nullptr)
+        name = QString::fromUtf8(ippGetString(attr, 0, nullptr));
+    ippDelete(response);
+    return name;
 }
 
 } // namespace
@@ -74,6 +93,14 @@ JobListing listCupsJobs(const CupsConnection& connection)
     }
     keep();
     ippDelete(response);
+    // CUPS 2.4 leaves job-name out of Get-Jobs for a job that ended and was
+    // put away (soon after it completes): the very card that printed while
+    // the station was down. Each such job is asked for its name on the same
+    // connection (about a millisecond each, at most the scheduler's 500 kept
+    // jobs), so that card is found and not offered a second time.
+    for (HeldJob& job : listing.jobs)
+        if (job.name.isEmpty())
+            job.name = askJobName(http.get(), job.jobId);
     return listing;
 }
 

@@ -9,7 +9,8 @@
 #include <QString>
 
 // The scheduler's jobs on every queue, ended ones included (one Get-Jobs,
-// which-jobs "all"), with the attributes a start matches a card's entry by.
+// which-jobs "all", and Get-Job-Attributes for each ended job whose name
+// Get-Jobs left out), with the attributes a start matches a card's entry by.
 // Blocks: call it on a worker.
 JobListing listCupsJobs(const CupsConnection& connection);
 

@@ -114,11 +114,16 @@ PrintOutcome failed(std::string error)
 // The queue a card goes to: from the kept list while the scheduler tells of
 // its changes, else (or when it is not there) from a fresh listing.
 std::optional<CupsQueue> queueFor(http_t* http, CupsQueueCache& cache, const std::string& url, bool fresh,
-                                  std::string& error)
+                                  std::string& error, bool* fromCache = nullptr)
 {
+    if (fromCache)
+        *fromCache = false;
     if (!fresh && cache.isCurrent())
-        if (std::optional<CupsQueue> queue = cache.find(url))
+        if (std::optional<CupsQueue> queue = cache.find(url)) {
+            if (fromCache)
+                *fromCache = true;
             return queue;
+        }
     std::vector<CupsQueue> queues;
     if (!fetchCupsQueues(http, queues, error))
         return std::nullopt;
@@ -161,7 +166,8 @@ PrintOutcome printOnWorker(const CupsConnection& c, CupsQueueCache& cache, const
     if (!http)
         return failed(error);
     const std::string url = job.printerUrl.toStdString();
-    std::optional<CupsQueue> queue = queueFor(http, cache, url, false, error);
+    bool fromCache = false;
+    std::optional<CupsQueue> queue = queueFor(http, cache, url, false, error, &fromCache);
     if (!queue) {
         dropKeptConnection();
         return failed(error);
@@ -202,7 +208,7 @@ PrintOutcome printOnWorker(const CupsConnection& c, CupsQueueCache& cache, const
     if (jobId <= 0 && status == IPP_STATUS_ERROR_NOT_FOUND) {
         // The kept list named a queue the scheduler no longer has (or has
         // under another name): look again, once.
-        queue = queueFor(http, cache, url, true, error);
+        queue = queueFor(http, cache, url, true, error, &fromCache);
         if (!queue) {
             ::close(fd);
             return failed(error);
@@ -210,10 +216,17 @@ PrintOutcome printOnWorker(const CupsConnection& c, CupsQueueCache& cache, const
         status = send(*queue, jobId);
     }
     ::close(fd);
-    if (jobId > 0)
+    if (jobId > 0) {
+        // The kept state is as old as the last event the follower pulled: a
+        // queue paused in that time would have the card called printed. Its
+        // state is read once more now that the job is in, which also says
+        // the truth for the moment the job was taken.
+        if (fromCache && fetchQueueState(http, *queue))
+            cache.setState(url, queue->state, queue->reasons);
         // A paused or stopped queue takes the job and keeps it: the card is
         // not printed, and the station must not say it was.
         return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};
+    }
     std::string text = wantsAuthentication(status)
         ? "The print queue " + queue->name + " asks for a user name and password, which the station does not send"
         : cupsErrorText();

@@ -75,6 +75,28 @@ bool fetchCupsQueues(http_t* http, std::vector<CupsQueue>& queues, std::string& 
     return true;
 }
 
+bool fetchQueueState(http_t* http, CupsQueue& queue)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, queue.uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const attributes[] = {"printer-state", "printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(attributes)),
+                  nullptr, attributes);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_attribute_t* state = response ? ippFindAttribute(response, "printer-state", IPP_TAG_ENUM) : nullptr;
+    const bool answered = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state;
+    if (answered) {
+        queue.state = ippGetInteger(state, 0);
+        queue.reasons.clear();
+        if (ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0; i < ippGetCount(reasons); ++i)
+                queue.reasons << QString::fromUtf8(ippGetString(reasons, i, nullptr));
+    }
+    ippDelete(response);
+    return answered;
+}
+
 std::optional<CupsQueue> CupsQueueCache::find(const std::string& url) const
 {
     const std::lock_guard lock(m_mutex);

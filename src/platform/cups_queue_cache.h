@@ -30,6 +30,11 @@ struct CupsQueue
 // refuses; no queues is no error. Blocks: call it on a worker.
 bool fetchCupsQueues(http_t* http, std::vector<CupsQueue>& queues, std::string& error);
 
+// Reads `queue`'s state and reasons again (one Get-Printer-Attributes on its
+// uri). False, leaving it as it was, when the scheduler would not say.
+// Blocks: call it on a worker.
+bool fetchQueueState(http_t* http, CupsQueue& queue);
+
 // The queues as last listed, shared by the print workers and the follower.
 // A card looks its queue up here instead of listing every queue again; the
 // list is only as good as what keeps it current: while the scheduler tells of

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,36 @@ protected:
         ippDelete(response);
         httpClose(http);
         return jobId;
+    }
+
+    // The job's name as one Get-Jobs alone lists it.
+    QString nameInJobList(int jobId)
+    {
+        http_t* http = httpConnect2(qPrintable(QStringLiteral("127.0.0.1")),
+                                    cups->address().section(QLatin1Char(':'), 1).toInt(), nullptr, AF_UNSPEC,
+                                    HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+        if (!http)
+            return {};
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+        const char* const wanted[] = {"job-id", "job-name"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        ipp_t* response = cupsDoRequest(http, request, "/");
+        // The scheduler lists a job's name before its id.
+        QString name, found;
+        for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a; a = ippNextAttribute(response)) {
+            if (!ippGetName(a))
+                name.clear();
+            else if (!std::strcmp(ippGetName(a), "job-name"))
+                name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            else if (!std::strcmp(ippGetName(a), "job-id") && ippGetInteger(a, 0) == jobId)
+                found = name;
+        }
+        ippDelete(response);
+        httpClose(http);
+        return found;
     }
 
     QString historyFile() const { return dir.filePath(QStringLiteral("print-history.sqlite")); }
@@ -269,6 +300,36 @@ TEST_F(StartupLookup, AStartRecordsTheJobsCupsTookAndOffersOnlyTheRest)
         EXPECT_EQ(onDisk(id)->stateWord(), QStringLiteral("Interrupted"));
         EXPECT_EQ(onDisk(id)->cupsJobId, 0);
     }
+}
+
+// The card printed while the station was down: CUPS completed its job and
+// put it away, so Get-Jobs no longer names it. The start still finds it by
+// its name, records it printed and does not offer it again.
+TEST_F(StartupLookup, ACardThatPrintedWhileTheStationWasDownIsFoundAndNotOfferedAgain)
+{
+    const qint64 printed = leftBehind(QStringLiteral("Printed meanwhile"), rollB, PrintRecord::Outcome::Pending);
+    const int job = sentBeforeTheKill(printed, rollB);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<HeldJob> now = jobs();
+            return std::any_of(now.begin(), now.end(),
+                               [&](const HeldJob& j) { return j.jobId == job && j.state == JobState::Completed; });
+        },
+        30000));
+    // CUPS 2.4 drops the name from its job list within a second of the end.
+    (void)QTest::qWaitFor([&] { return nameInJobList(job).isEmpty(); }, 3000);
+
+    PrintHistory history(historyFile());
+    StartupReview review(history, *service);
+    QSignalSpy reviewed(&review, &StartupReview::reviewed);
+    review.run();
+    ASSERT_TRUE(reviewed.wait(20000));
+    EXPECT_TRUE(review.offered().isEmpty()) << "offered again though it printed";
+    const std::optional<PrintRecord> r = onDisk(printed);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->cupsJobId, job);
+    EXPECT_EQ(r->stateWord(), QStringLiteral("Printed"));
 }
 
 // CUPS cannot be asked: the cards are offered, as they were before jobs
