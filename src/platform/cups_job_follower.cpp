@@ -291,16 +291,31 @@ CupsJobFollower::~CupsJobFollower()
 }
 
 void CupsJobFollower::follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
-                             PrintService::JobCallback followed, qint64 forMs)
+                             PrintService::JobCallback followed, qint64 forMs, bool justTaken)
 {
-    m_jobs.push_back({printerUrl, jobId, QDeadlineTimer(forMs < 0 ? m_limits.followMs : forMs), std::nullopt, context,
-                      std::move(followed)});
-    m_newJobs.insert(jobId);
+    Followed job{printerUrl, jobId, QDeadlineTimer(forMs < 0 ? m_limits.followMs : forMs), std::nullopt, context,
+                 std::move(followed)};
+    // Subscribed before the job existed: its events tell all, so it costs
+    // the scheduler nothing beyond the next pull. It starts out as the
+    // scheduler answered it, waiting, which is no news to report.
+    const bool told = justTaken && m_mode == Mode::Subscribed && m_subscriptionId > 0;
+    const JobReport taken{JobState::Pending, {}, problem, false};
+    if (told)
+        job.last = taken;
+    else
+        m_newJobs.insert(jobId);
+    QPointer<QObject> tellTo = job.context;
+    PrintService::JobCallback tell = job.followed;
+    m_jobs.push_back(std::move(job));
     setProblem(printerUrl, problem);
     // Its first look is not left to the pace of the asks for events.
-    if (m_mode != Mode::Polling && !m_looking)
+    if (!told && m_mode != Mode::Polling && !m_looking)
         m_timer.start(0);
     scheduleLook();
+    // Said here, before any event about it can be: a later report must
+    // never be overtaken by this first one.
+    if (told && tellTo && tell)
+        tell(taken);
 }
 
 void CupsJobFollower::watchPrinters(QObject* context, PrintService::ConditionCallback changed)
@@ -572,10 +587,34 @@ void CupsJobFollower::apply(const Look& found)
         JobReport report;
     };
     std::vector<Due> reports;
+    for (auto it = found.jobs.constBegin(); it != found.jobs.constEnd(); ++it) {
+        const bool followed =
+            std::any_of(m_jobs.begin(), m_jobs.end(), [&](const Followed& job) { return job.jobId == it.key(); });
+        if (followed)
+            continue;
+        if (!m_unclaimed.contains(it.key()))
+            m_unclaimedOrder.push_back(it.key());
+        m_unclaimed.insert(it.key(), it.value());
+    }
+    constexpr std::size_t UnclaimedKept = 256;
+    while (m_unclaimedOrder.size() > UnclaimedKept) {
+        m_unclaimed.remove(m_unclaimedOrder.front());
+        m_unclaimedOrder.erase(m_unclaimedOrder.begin());
+    }
     for (auto job = m_jobs.begin(); job != m_jobs.end();) {
-        const auto state = found.jobs.constFind(job->jobId);
+        std::optional<std::pair<int, QStringList>> state;
+        if (const auto heard = found.jobs.constFind(job->jobId); heard != found.jobs.constEnd())
+            state = *heard;
+        // Heard of before it was followed: the pull overtook the answer to
+        // the job's own Print-Job. What this exchange found is newer.
+        if (const auto early = m_unclaimed.constFind(job->jobId); early != m_unclaimed.constEnd()) {
+            if (!state)
+                state = *early;
+            m_unclaimed.erase(early);
+            m_unclaimedOrder.erase(std::find(m_unclaimedOrder.begin(), m_unclaimedOrder.end(), job->jobId));
+        }
         // Followed while this exchange was under way: its first look is the next one's.
-        if (m_newJobs.contains(job->jobId) && state == found.jobs.constEnd() && !found.unknownJobs.contains(job->jobId)
+        if (m_newJobs.contains(job->jobId) && !state && !found.unknownJobs.contains(job->jobId)
             && !job->deadline.hasExpired()) {
             ++job;
             continue;
@@ -586,7 +625,7 @@ void CupsJobFollower::apply(const Look& found)
             // reset): whether it printed can no longer be told.
             report.state = JobState::Unknown;
             report.reason.clear();
-        } else if (state != found.jobs.constEnd()) {
+        } else if (state) {
             report.state = JobState(state->first);
             const bool failed = report.state == JobState::Stopped || report.state == JobState::Canceled
                 || report.state == JobState::Aborted;

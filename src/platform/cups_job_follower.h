@@ -65,8 +65,11 @@ public:
 
     // `problem`: what the printer reported when it took the job (empty: fine).
     // `forMs`: how long to follow it; below 0, the limits' `followMs`.
+    // `justTaken`: the scheduler took the job a moment ago, so while the
+    // follower is subscribed every change of it is among the events and it
+    // needs no look of its own (a job followed again after a restart does).
     void follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
-                PrintService::JobCallback followed, qint64 forMs = -1);
+                PrintService::JobCallback followed, qint64 forMs = -1, bool justTaken = false);
     void watchPrinters(QObject* context, PrintService::ConditionCallback changed);
     void watchPrinter(const QString& printerUrl, QObject* context);
 
@@ -126,6 +129,11 @@ private:
     QThreadPool m_worker;
     bool m_looking = false;
     std::vector<Followed> m_jobs;
+    // Job events pulled before the job was followed (the pull can overtake
+    // the answer to the job's own Print-Job): a job that ended that fast is
+    // still reported. The newest few only; most are other programs' jobs.
+    QHash<int, std::pair<int, QStringList>> m_unclaimed;
+    std::vector<int> m_unclaimedOrder;
     QHash<QString, QString> m_problems; // printer url: problem, for printers looked at
     std::vector<std::pair<QPointer<QObject>, PrintService::ConditionCallback>> m_watchers;
     std::vector<std::pair<QString, QPointer<QObject>>> m_watched; // printer url, for as long as the object lives

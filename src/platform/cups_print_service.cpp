@@ -424,7 +424,7 @@ void CupsPrintService::printPdf(const PrintJobRequest& job, DocumentProvider doc
                             followed = std::move(followed)](PrintOutcome outcome) {
         done(outcome);
         if (outcome.printed && follower && guard && followed)
-            follower->follow(url, outcome.jobId, outcome.waitsBecause, guard, followed);
+            follower->follow(url, outcome.jobId, outcome.waitsBecause, guard, followed, -1, true);
     };
     // A job that failed to prepare still waits its turn, so that answers come
     // back in the order the jobs were handed in.

@@ -602,9 +602,13 @@ TEST_F(StationE2eTest, TheChosenPrinterSurvivesARestartAndTheSamplePrintsOnIt)
             return row && row->isVisible();
         },
         10000));
+    QTest::qWait(300); // the screen's opening transition
+    // Found again after the wait: the sample's job state may have come in
+    // meanwhile, and the list draws its rows anew for it.
+    row = WindowDriver::itemInTree(window->contentItem(), QStringLiteral("historyEntry0"));
+    ASSERT_TRUE(row);
     QQuickItem* reprint = WindowDriver::itemInTree(row, QStringLiteral("reprint"));
     ASSERT_TRUE(reprint);
-    QTest::qWait(300); // the screen's opening transition
     click(reprint);
     // It asks first, naming the game and the printer.
     QObject* reprintQuestion = window->findChild<QObject*>(QStringLiteral("reprintConfirmation"));
