@@ -4,6 +4,7 @@
 #include "home/history_list_model.h"
 
 #include "history/history_timeline.h"
+#include "home/board_text.h"
 #include "scorecard/game.h"
 
 #include <QSet>
@@ -12,28 +13,23 @@ namespace {
 const QString Separator = QStringLiteral("  \u00b7  ");
 }
 
-QString HistoryListModel::playersText(const PrintRecord& record)
+QString HistoryListModel::playersText(const Game& game)
 {
-    const std::optional<Game> game = Game::fromJsonText(record.game);
-    if (!game)
-        return {};
-    QStringList parts;
     QStringList players;
-    for (const QString& player : {game->player1, game->player2})
+    for (const QString& player : {game.player1, game.player2})
         if (!player.trimmed().isEmpty())
             players << player.trimmed();
-    if (!players.isEmpty())
-        parts << players.join(QStringLiteral(" v "));
-    if (!game->board.trimmed().isEmpty())
-        parts << QStringLiteral("Board ") + game->board.trimmed();
-    return parts.join(Separator);
+    return players.join(QStringLiteral(" v "));
 }
 
 HistoryListModel::Row HistoryListModel::rowFor(PrintRecord record)
 {
     Row row;
-    row.players = playersText(record);
-    row.searchable = (record.gameName + QLatin1Char('\n') + row.players).toCaseFolded();
+    if (const std::optional<Game> game = Game::fromJsonText(record.game)) {
+        row.players = playersText(*game);
+        row.board = boardText(game->board);
+    }
+    row.searchable = (record.gameName + QLatin1Char('\n') + row.players + QLatin1Char('\n') + row.board).toCaseFolded();
     row.record = std::move(record);
     return row;
 }
@@ -182,6 +178,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case OutcomeTextRole: return r.outcomeText;
     case DetailsRole: return detailsText(r, QDate::currentDate());
     case PlayersRole: return row.players;
+    case BoardRole: return row.board;
     case ActionRole:
         return r.outcome == PrintRecord::Outcome::Elsewhere || r.outcome == PrintRecord::Outcome::Unconfirmed
             ? QStringLiteral("Print here")
@@ -196,7 +193,7 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
             {ArrivedRole, "arrived"},     {PrinterNameRole, "printerName"},
             {SourceRole, "source"},       {StateRole, "state"},
             {StateToneRole, "stateTone"}, {OutcomeTextRole, "outcomeText"},
-            {DetailsRole, "details"},     {PlayersRole, "players"},
+            {DetailsRole, "details"},     {PlayersRole, "players"},     {BoardRole, "board"},
             {ActionRole, "action"},       {IsGapRole, "isGap"},
             {GapTextRole, "gapText"},     {LateRole, "late"}};
 }
