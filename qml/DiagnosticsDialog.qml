@@ -22,6 +22,8 @@ M3Dialog {
         required property string label
         required property string value
         property string valueName
+        // A fact not known here (no switch before sign-in) is left out.
+        visible: value !== ""
         Layout.fillWidth: true
         spacing: 0
         Label {
