@@ -25,7 +25,7 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.offer.message
             color: Theme.red
-            font: Theme.titleMedium
+            font: Theme.headlineMedium
         }
         // Game names come from outside: drawn as written.
         Label {
