@@ -50,6 +50,10 @@ M3Dialog {
         implicitHeight: facts.implicitHeight
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        // On a short window (800×600) the facts do not all fit: the bar
+        // says there are more, not only while they move.
+        ScrollBar.vertical.policy: scroller.contentHeight > scroller.availableHeight ? ScrollBar.AlwaysOn
+                                                                                     : ScrollBar.AsNeeded
 
         ColumnLayout {
             id: facts

@@ -51,6 +51,7 @@ M3Dialog {
         }
 
         ListView {
+            id: rows
             objectName: "routeRows"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -58,7 +59,28 @@ M3Dialog {
             clip: true
             spacing: Theme.spacingLarge
             model: routesDialog.routes
-            ScrollIndicator.vertical: ScrollIndicator {
+            // On a short window (800×600) the rows do not all fit: the bar
+            // says there are more, not only while they move.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "routeRowsScrollBar"
+                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            // The row the keyboard reaches is scrolled into view.
+            function reveal(focused: Item) {
+                for (let at = focused; at && at !== rows; at = at.parent) {
+                    const row = at as PrinterRouteDelegate;
+                    if (row) {
+                        rows.positionViewAtIndex(row.index, ListView.Contain);
+                        return;
+                    }
+                }
+            }
+            Connections {
+                target: routesDialog.opened ? rows.Window.window : null
+                function onActiveFocusItemChanged() {
+                    rows.reveal(rows.Window.activeFocusItem);
+                }
             }
 
             delegate: PrinterRouteDelegate {
