@@ -57,7 +57,9 @@ M3Dialog {
 
         ColumnLayout {
             id: facts
+            // Beside the bar while it shows, not under it.
             width: scroller.availableWidth
+                   - (scroller.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? scroller.ScrollBar.vertical.width : 0)
             spacing: Theme.detailSpacing
 
             Fact {

@@ -50,31 +50,44 @@ M3Dialog {
             color: Theme.error
         }
 
-        ListView {
+        // Every printer's row exists, so Tab reaches each of them; the one
+        // it reaches is scrolled into view.
+        ScrollView {
             id: rows
             objectName: "routeRows"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            implicitHeight: contentHeight
-            clip: true
-            spacing: Theme.spacingLarge
-            model: routesDialog.routes
+            implicitWidth: 0
+            implicitHeight: column.implicitHeight
+            contentWidth: availableWidth
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             // On a short window (800×600) the rows do not all fit: the bar
             // says there are more, not only while they move.
             ScrollBar.vertical: ScrollBar {
+                id: rowsBar
                 objectName: "routeRowsScrollBar"
-                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                parent: rows
+                x: rows.width - width
+                y: rows.topPadding
+                height: rows.availableHeight
+                policy: column.implicitHeight > rows.availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
-            // The row the keyboard reaches is scrolled into view.
-            function reveal(focused: Item) {
-                for (let at = focused; at && at !== rows; at = at.parent) {
-                    const row = at as PrinterRouteDelegate;
-                    if (row) {
-                        rows.positionViewAtIndex(row.index, ListView.Contain);
-                        return;
-                    }
-                }
+            function inRows(target: Item): bool {
+                for (let at = target; at; at = at.parent)
+                    if (at === column)
+                        return true;
+                return false;
+            }
+            function reveal(target: Item) {
+                const flick = rows.contentItem as Flickable;
+                if (!flick || !rows.inRows(target))
+                    return;
+                const at = target.mapToItem(flick.contentItem, 0, 0);
+                if (at.y < flick.contentY)
+                    flick.contentY = Math.max(0, at.y);
+                else if (at.y + target.height > flick.contentY + flick.height)
+                    flick.contentY = Math.min(flick.contentHeight - flick.height, at.y + target.height - flick.height);
             }
             Connections {
                 target: routesDialog.opened ? rows.Window.window : null
@@ -83,10 +96,20 @@ M3Dialog {
                 }
             }
 
-            delegate: PrinterRouteDelegate {
-                width: ListView.view.width
-                onBoardsEdited: (index, text) => routesDialog.routes.setBoards(index, text)
-                onFallbackToggled: (index, fallback) => routesDialog.routes.setFallback(index, fallback)
+            ColumnLayout {
+                id: column
+                // Beside the bar while it shows, not under it.
+                width: rows.availableWidth - (rowsBar.policy === ScrollBar.AlwaysOn ? rowsBar.width : 0)
+                spacing: Theme.spacingLarge
+
+                Repeater {
+                    model: routesDialog.routes
+                    delegate: PrinterRouteDelegate {
+                        Layout.fillWidth: true
+                        onBoardsEdited: (index, text) => routesDialog.routes.setBoards(index, text)
+                        onFallbackToggled: (index, fallback) => routesDialog.routes.setFallback(index, fallback)
+                    }
+                }
             }
         }
     }

@@ -97,7 +97,11 @@ TEST_F(PrinterRoutesView, OnAShortWindowTheRowsScrollToTheLastControl)
     ASSERT_TRUE(frame.wait(5000));
     const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
     const QRectF focusedAt = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
-    EXPECT_TRUE(shown.contains(focusedAt)) << "the focused control lies outside the list's visible part";
+    EXPECT_TRUE(shown.contains(focusedAt)) << "the focused control (" << last->objectName().toStdString() << " at "
+                                           << focusedAt.x() << "," << focusedAt.y() << " " << focusedAt.width() << "x"
+                                           << focusedAt.height() << ") lies outside the list's visible part ("
+                                           << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                           << shown.height() << ")";
     screenshot(QStringLiteral("routes-800x600"));
 }
 
