@@ -59,6 +59,15 @@ QString HeldRequestsState::games() const
     return text;
 }
 
+QSet<qint64> HeldRequestsState::entryIds() const
+{
+    QSet<qint64> ids;
+    for (const CardRequest& request : m_gate.held())
+        if (request.entry)
+            ids.insert(qint64(request.entry));
+    return ids;
+}
+
 void HeldRequestsState::printAll()
 {
     m_gate.printAll();

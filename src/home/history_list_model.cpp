@@ -93,11 +93,21 @@ void HistoryListModel::setWaiting(int waiting)
 void HistoryListModel::setFilter(const QString& text)
 {
     const QString folded = text.trimmed().toCaseFolded();
-    if (folded == m_filter)
-        return;
+    if (folded != m_filter)
+        refilterWith([&] { m_filter = folded; });
+}
+
+void HistoryListModel::setOnlyEntries(const QSet<qint64>& ids)
+{
+    if (ids != m_only)
+        refilterWith([&] { m_only = ids; });
+}
+
+void HistoryListModel::refilterWith(const std::function<void()>& change)
+{
     const int before = count();
     beginResetModel();
-    m_filter = folded;
+    change();
     refilter();
     endResetModel();
     if (count() != before)
@@ -107,9 +117,13 @@ void HistoryListModel::setFilter(const QString& text)
 void HistoryListModel::refilter()
 {
     m_shown.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_filter.isEmpty() || (!m_rows.at(i).gap && m_rows.at(i).searchable.contains(m_filter)))
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows.at(i);
+        const bool named = m_only.isEmpty() || (!row.gap && m_only.contains(row.record.id));
+        const bool found = m_filter.isEmpty() || (!row.gap && row.searchable.contains(m_filter));
+        if (named && found)
             m_shown.push_back(i);
+    }
 }
 
 const PrintRecord* HistoryListModel::recordWithId(qint64 id) const

@@ -9,9 +9,11 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 
 struct Game;
 
+#include <functional>
 #include <optional>
 
 // The history's rows, newest first, as the view shows them: the game's
@@ -61,6 +63,9 @@ public:
     // (ignoring case); empty: all.
     void setFilter(const QString& text);
     QString filter() const { return m_filter; }
+    // Shows only the entries with these ids (a prompt's games), together
+    // with the text filter; empty: no such limit.
+    void setOnlyEntries(const QSet<qint64>& ids);
 
     // "Ada Lovelace v Grace Hopper", from the game as received; empty when
     // it names neither. The board is a line of its own ("Board 4"), so that
@@ -93,10 +98,13 @@ private:
     static Row rowFor(PrintRecord record);
     static Row rowFor(const HistoryGap& gap);
     void refilter();
+    // Applies `change` to the filters and lists the rows anew.
+    void refilterWith(const std::function<void()>& change);
     void setWaiting(int waiting);
 
     QList<Row> m_rows; // every entry, newest first
     QList<int> m_shown; // indices into m_rows that pass the filter
     QString m_filter;
+    QSet<qint64> m_only;
     int m_waiting = 0;
 };
