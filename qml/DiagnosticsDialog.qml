@@ -57,9 +57,9 @@ M3Dialog {
 
         ColumnLayout {
             id: facts
-            // Beside the bar while it shows, not under it.
-            width: scroller.availableWidth
-                   - (scroller.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? scroller.ScrollBar.vertical.width : 0)
+            // Beside the bar, whether it shows or not: a width that follows
+            // the bar would wrap the facts anew each time it comes.
+            width: scroller.availableWidth - scroller.ScrollBar.vertical.width
             spacing: Theme.detailSpacing
 
             Fact {

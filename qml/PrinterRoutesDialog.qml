@@ -98,8 +98,10 @@ M3Dialog {
 
             ColumnLayout {
                 id: column
-                // Beside the bar while it shows, not under it.
-                width: rows.availableWidth - (rowsBar.policy === ScrollBar.AlwaysOn ? rowsBar.width : 0)
+                // Beside the bar, whether it shows or not: under it the
+                // switches could not be pressed, and a width that follows
+                // the bar would wrap the rows anew each time it comes.
+                width: rows.availableWidth - rowsBar.width
                 spacing: Theme.spacingLarge
 
                 Repeater {
