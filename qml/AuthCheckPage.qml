@@ -7,9 +7,9 @@ import Brindlecot.Station
 
 // The start-up gate: a progress indicator while its state decides between
 // the home screen and the login screen and, while the service cannot be
-// reached, why and when it is tried again (the sign-in is kept meanwhile);
-// while the keyring holding the sign-in is locked, that it is and a way to
-// sign in again instead.
+// reached, why and when it is tried again, with "Try now" and the
+// diagnostics (the sign-in is kept meanwhile); while the keyring holding the
+// sign-in is locked, that it is and a way to sign in again instead.
 Page {
     id: page
     objectName: "AuthCheckPage"
@@ -23,30 +23,42 @@ Page {
         color: Theme.surface
     }
 
-    BusyIndicator {
-        id: progress
-        objectName: "authCheckProgress"
-        anchors.centerIn: parent
-        running: true
-    }
-
+    // Read from across the hall while the start waits: what stops it as a
+    // heading, why in large type, and "Try now" for the person who has just
+    // mended it; the same diagnostics as on the home screen.
     Column {
-        objectName: "offlineReport"
-        anchors.top: progress.bottom
-        anchors.topMargin: Theme.spacingExtraLarge
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: Theme.spacingExtraLarge
-        spacing: Theme.spacingSmall
-        visible: page.gate.offline || page.gate.keyringLocked
+        id: report
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, Theme.contentMaximumWidth)
+        spacing: Theme.spacingMedium
+
+        BusyIndicator {
+            id: progress
+            objectName: "authCheckProgress"
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: true
+        }
+
+        Label {
+            objectName: "offlineTitle"
+            width: parent.width
+            visible: page.gate.title !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.gate.title
+            color: Theme.onSurface
+            font: Theme.headlineLarge
+        }
 
         Label {
             objectName: "offlineStatus"
             width: parent.width
+            visible: page.gate.offline || page.gate.keyringLocked
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: page.gate.status
             color: Theme.error
-            font: Theme.bodyExtraLarge
+            font: Theme.bodyLargeEmphasized
         }
 
         Label {
@@ -57,7 +69,8 @@ Page {
             textFormat: Text.PlainText
             visible: text !== ""
             text: page.gate.reason
-            color: Theme.onSurfaceVariant
+            color: Theme.onSurface
+            font: Theme.headlineSmall
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight
@@ -66,19 +79,47 @@ Page {
         Label {
             objectName: "offlineNextTry"
             width: parent.width
+            visible: page.gate.offline || page.gate.keyringLocked
             horizontalAlignment: Text.AlignHCenter
             text: page.gate.secondsUntilRetry > 0 ? qsTr("Next try in %1 s").arg(page.gate.secondsUntilRetry) : qsTr("Trying again…")
             color: Theme.onSurfaceVariant
         }
 
-        M3Button {
-            objectName: "signInAgainButton"
+        Flow {
+            objectName: "offlineActions"
+            visible: page.gate.offline || page.gate.keyringLocked
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: page.gate.keyringLocked
-            variant: "outlined"
-            text: qsTr("Sign in again")
-            onClicked: page.gate.signInAgain()
+            width: Math.min(implicitWidth, parent.width)
+            spacing: Theme.spacingSmall
+
+            M3Button {
+                objectName: "tryNowButton"
+                variant: "filled"
+                enabled: page.gate.canTryNow
+                text: qsTr("Try now")
+                onClicked: page.gate.tryNow()
+            }
+            M3Button {
+                objectName: "signInAgainButton"
+                visible: page.gate.keyringLocked
+                variant: "outlined"
+                text: qsTr("Sign in again")
+                onClicked: page.gate.signInAgain()
+            }
+            M3Button {
+                objectName: "showStartupDiagnostics"
+                variant: "text"
+                text: qsTr("Diagnostics")
+                onClicked: diagnosticsDialog.open()
+            }
         }
+    }
+
+    DiagnosticsDialog {
+        id: diagnosticsDialog
+        objectName: "startupDiagnosticsDialog"
+        parent: Overlay.overlay
+        diagnostics: HomeStateFactory.createStartupDiagnostics(page.gate, page)
     }
 
     Connections {

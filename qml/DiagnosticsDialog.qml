@@ -22,6 +22,8 @@ M3Dialog {
         required property string label
         required property string value
         property string valueName
+        // A fact not known here (no switch before sign-in) is left out.
+        visible: value !== ""
         Layout.fillWidth: true
         spacing: 0
         Label {
@@ -48,10 +50,16 @@ M3Dialog {
         implicitHeight: facts.implicitHeight
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        // On a short window (800×600) the facts do not all fit: the bar
+        // says there are more, not only while they move.
+        ScrollBar.vertical.policy: scroller.contentHeight > scroller.availableHeight ? ScrollBar.AlwaysOn
+                                                                                     : ScrollBar.AsNeeded
 
         ColumnLayout {
             id: facts
-            width: scroller.availableWidth
+            // Beside the bar, whether it shows or not: a width that follows
+            // the bar would wrap the facts anew each time it comes.
+            width: scroller.availableWidth - scroller.ScrollBar.vertical.width
             spacing: Theme.detailSpacing
 
             Fact {

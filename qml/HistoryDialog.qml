@@ -111,6 +111,30 @@ M3Dialog {
                   ? qsTr("Filtered: no print request matches \u201c%1\u201d.").arg(dialog.history.filter)
                   : qsTr("Filtered: only print requests matching \u201c%1\u201d are shown.").arg(dialog.history.filter)
         }
+        // Opened from a prompt: its games alone, until "Show all".
+        RowLayout {
+            objectName: "historyOnly"
+            visible: dialog.history.onlyText !== ""
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.contentMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: Theme.spacingLarge
+            Layout.rightMargin: Theme.spacingLarge
+            spacing: Theme.spacingSmall
+            Label {
+                objectName: "historyOnlyText"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Theme.onSurfaceVariant
+                text: dialog.history.onlyText
+            }
+            M3Button {
+                objectName: "showAllHistory"
+                variant: "text"
+                text: qsTr("Show all")
+                onClicked: dialog.history.showAll()
+            }
+        }
 
         Item {
             Layout.fillWidth: true

@@ -7,10 +7,10 @@ import QtQuick.Layouts
 import Brindlecot.Station
 
 // One entry of the print history (a row of HistoryListModel): the game, its
-// details line, a chip with the state in its tone, and "Reprint" and
-// "Preview", which the list's owner answers; or, for a time the station was
-// not receiving, one line saying when and why. Every text comes from the
-// model ready to show.
+// players, its board, its details line, a chip with the state in its tone,
+// and "Reprint" and "Preview", which the list's owner answers; or, for a
+// time the station was not receiving, one line saying when and why. Every
+// text comes from the model ready to show.
 M3Card {
     id: entry
 
@@ -19,6 +19,7 @@ M3Card {
     required property string gameName
     required property string details
     required property string players
+    required property string board
     required property string state
     required property int stateTone
     // "Reprint", or "Print here" for a card another station prints.
@@ -84,6 +85,15 @@ M3Card {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             text: entry.players
+        }
+        // A line of its own: beside long player names it was cut off.
+        Label {
+            objectName: "board"
+            visible: !entry.isGap && entry.board !== ""
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            text: entry.board
         }
         // The printer's name comes from outside: drawn as written.
         Label {

@@ -150,6 +150,11 @@ Page {
                 visible: page.home.heldRequests.count > 0
                 held: page.home.heldRequests
                 printerState: page.home.printerState
+                historyAvailable: page.home.history.isAvailable
+                onHistoryRequested: {
+                    page.home.showHeldInHistory();
+                    historyDialog.open();
+                }
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium
@@ -160,6 +165,11 @@ Page {
                 visible: page.home.interruptedCards.count > 0
                 offer: page.home.interruptedCards
                 printerState: page.home.printerState
+                historyAvailable: page.home.history.isAvailable
+                onHistoryRequested: {
+                    page.home.showInterruptedInHistory();
+                    historyDialog.open();
+                }
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium

@@ -14,6 +14,9 @@ M3Card {
 
     required property InterruptedCardsState offer
     required property PrinterState printerState
+    // "Show in history": the page opens the history on these games.
+    property bool historyAvailable: false
+    signal historyRequested
 
     ColumnLayout {
         width: parent.width
@@ -25,7 +28,7 @@ M3Card {
             wrapMode: Text.Wrap
             text: card.offer.message
             color: Theme.red
-            font: Theme.titleMedium
+            font: Theme.headlineMedium
         }
         // Game names come from outside: drawn as written.
         Label {
@@ -49,6 +52,13 @@ M3Card {
                 variant: "text"
                 text: qsTr("Dismiss")
                 onClicked: card.offer.dismiss()
+            }
+            M3Button {
+                objectName: "interruptedInHistory"
+                visible: card.historyAvailable
+                variant: "text"
+                text: qsTr("Show in history")
+                onClicked: card.historyRequested()
             }
         }
     }

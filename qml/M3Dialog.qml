@@ -32,14 +32,15 @@ Dialog {
         color: Theme.surfaceContainerHigh
     }
 
-    // The title in Material 3's headline size, on the dialog's own surface.
+    // The title in the size of every heading (the cards' titles), on the
+    // dialog's own surface.
     header: Label {
         objectName: "dialogTitle"
         visible: dialog.title !== ""
         text: dialog.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: Theme.headlineSmall
+        font: Theme.headlineMedium
         color: Theme.onSurface
         topPadding: Theme.spacingExtraLarge
         leftPadding: Theme.spacingExtraLarge

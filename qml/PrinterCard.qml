@@ -144,19 +144,53 @@ M3Card {
             onClicked: card.routesRequested()
         }
 
-        // A printer's name comes from the print service: drawn as written.
-        Label {
-            objectName: "selectedLine"
+        // One line: the printer in use and its own state, read when the
+        // screen opens and kept current, so trouble shows before a card is
+        // sent; a problem that lasts stays until the printer is fine again
+        // (a notice is gone after a few seconds).
+        Flow {
+            objectName: "printerLine"
             visible: card.printerState.hasSelectedPrinter
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: qsTr("Selected: %1").arg(card.printerState.selectedPrinterName)
-            color: Theme.green
-            font: Theme.bodyLargeEmphasized
+            spacing: Theme.spacingSmall
+
+            // A printer's name comes from the print service: drawn as written.
+            Label {
+                objectName: "selectedLine"
+                width: Math.min(implicitWidth, parent.width)
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: qsTr("Selected: %1").arg(card.printerState.selectedPrinterName)
+                color: Theme.green
+                font: Theme.bodyLargeEmphasized
+            }
+            Label {
+                visible: card.printerState.printerReady || card.printerState.printerProblem !== ""
+                text: "\u00b7"
+                color: Theme.onSurfaceVariant
+                font: Theme.bodyLargeEmphasized
+            }
+            Label {
+                objectName: "printerReadyLine"
+                visible: card.printerState.printerReady
+                text: qsTr("Ready")
+                color: Theme.green
+                font: Theme.bodyLargeEmphasized
+            }
+            Label {
+                objectName: "printerProblemLine"
+                visible: card.printerState.printerProblem !== ""
+                width: Math.min(implicitWidth, parent.width)
+                wrapMode: Text.Wrap
+                text: qsTr("Not printing: %1").arg(card.printerState.printerProblem)
+                textFormat: Text.PlainText
+                color: Theme.red
+                font: Theme.bodyLargeEmphasized
+            }
         }
 
-        // A printer nobody chose is said, with the way to choose one.
+        // Only when nobody chose the printer in use: why it is this one, and
+        // the way to choose.
         RowLayout {
             objectName: "choiceNote"
             visible: card.printerState.choiceNote !== ""
@@ -179,27 +213,6 @@ M3Card {
             }
         }
 
-        // The printer's own state, read when the screen opens and kept
-        // current: trouble shows before a card is sent.
-        Label {
-            objectName: "printerReadyLine"
-            visible: card.printerState.printerReady
-            Layout.fillWidth: true
-            text: qsTr("Printer ready")
-            color: Theme.green
-        }
-        // A problem that lasts stays here until the printer is fine again:
-        // a notice is gone after a few seconds.
-        Label {
-            objectName: "printerProblemLine"
-            visible: card.printerState.printerProblem !== ""
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            text: qsTr("Not printing: %1").arg(card.printerState.printerProblem)
-            textFormat: Text.PlainText
-            color: Theme.red
-            font.bold: true
-        }
         // The route printers' own trouble: their boards' cards wait or fail.
         Label {
             objectName: "routeProblemsLine"

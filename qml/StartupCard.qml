@@ -28,7 +28,7 @@ M3Card {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: qsTr("Start when I log in")
-                font: Theme.titleMedium
+                font: Theme.bodyLargeEmphasized
             }
             M3Switch {
                 id: startSwitch
@@ -59,7 +59,7 @@ M3Card {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: qsTr("Keep this computer awake while signed in")
-                font: Theme.titleMedium
+                font: Theme.bodyLargeEmphasized
             }
             M3Switch {
                 objectName: "keepAwake"

@@ -25,7 +25,7 @@ M3Card {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: qsTr("Stations of this account")
-            font: Theme.titleMedium
+            font: Theme.headlineMedium
         }
 
         M3TextField {
@@ -149,7 +149,7 @@ M3Card {
             // Typed by a person: drawn as written.
             textFormat: Text.PlainText
             text: card.stations.shownVenueCode
-            font: Theme.titleMedium
+            font: Theme.bodyLargeEmphasized
         }
     }
 

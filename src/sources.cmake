@@ -72,7 +72,7 @@ station_units(STATION_DESK_SOURCES desk burst_gate card_desk card_dispatch card_
 
 # home
 station_units(STATION_HOME_SOURCES home board_routes_state card_picture connection_state diagnostics_report diagnostics_state
-  history_list_model history_state home_state home_state_factory interrupted_cards_state held_requests_state
+  board_text history_list_model history_state home_state home_state_factory interrupted_cards_state held_requests_state
   out_of_sight_alerts printer_state startup_review station_headline station_status stations_state HEADERS tray_icon)
 
 # app (main.cpp is the executable's alone)

@@ -167,19 +167,9 @@ QFont Theme::titleLarge()
     return pixelFont(22);
 }
 
-QFont Theme::titleMedium()
-{
-    return pointFont(14, QFont::Bold);
-}
-
 QFont Theme::titleSmall()
 {
     return pointFont(13, QFont::Bold);
-}
-
-QFont Theme::bodyExtraLarge()
-{
-    return pixelFont(18);
 }
 
 QFont Theme::bodyLarge()

@@ -85,18 +85,18 @@ class Theme : public QObject
     Q_PROPERTY(QColor disabledContainer READ disabledContainer CONSTANT)
     Q_PROPERTY(QColor disabledFieldContainer READ disabledFieldContainer CONSTANT)
 
-    // The type scale, named after Material 3's roles. A role sets only its
-    // size and weight (and, for labels, the tracking and sentence case), so
-    // a control keeps the style's family. The headings of the home screen's
-    // cards are in points and follow the desktop's font DPI; the controls'
-    // own texts are in pixels, as Material specifies them.
+    // The type scale, named after Material 3's roles, the one place a text's
+    // size is set. A role sets only its size and weight (and, for labels,
+    // the tracking and sentence case), so a control keeps the style's
+    // family. Every heading (a card's or a dialog's title, a card's prompt)
+    // is `headlineMedium`, in points like the body's emphasis, so both follow
+    // the desktop's font DPI; the controls' own texts are in pixels, as
+    // Material specifies them.
     Q_PROPERTY(QFont headlineLarge READ headlineLarge CONSTANT)
     Q_PROPERTY(QFont headlineMedium READ headlineMedium CONSTANT)
     Q_PROPERTY(QFont headlineSmall READ headlineSmall CONSTANT)
     Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
-    Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
     Q_PROPERTY(QFont titleSmall READ titleSmall CONSTANT)
-    Q_PROPERTY(QFont bodyExtraLarge READ bodyExtraLarge CONSTANT)
     Q_PROPERTY(QFont bodyLarge READ bodyLarge CONSTANT)
     Q_PROPERTY(QFont bodyLargeEmphasized READ bodyLargeEmphasized CONSTANT)
     Q_PROPERTY(QFont bodySmall READ bodySmall CONSTANT)
@@ -233,9 +233,7 @@ public:
     static QFont headlineMedium();
     static QFont headlineSmall();
     static QFont titleLarge();
-    static QFont titleMedium();
     static QFont titleSmall();
-    static QFont bodyExtraLarge();
     static QFont bodyLarge();
     static QFont bodyLargeEmphasized();
     static QFont bodySmall();

@@ -28,6 +28,15 @@ bool NoticeQueue::holds(const QString& text) const
     return false;
 }
 
+QString NoticeQueue::titleOf(const QStringList& games)
+{
+    // A burst of merged notices names a few games, not a wall of them.
+    constexpr int Named = 3;
+    if (games.size() <= Named)
+        return games.join(QStringLiteral(", "));
+    return games.mid(0, Named).join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(games.size() - Named);
+}
+
 void NoticeQueue::raise(NoticeColour colour, const QString& text, qint64 durationMs)
 {
     raise(Notice{colour, text, durationMs});
@@ -40,6 +49,7 @@ void NoticeQueue::raise(Notice notice)
         for (Notice& waiting : m_waiting) {
             if (waiting.mergeKey == notice.mergeKey && isInformational(waiting.colour) && waiting.mergedText) {
                 waiting.merged += notice.merged;
+                waiting.games += notice.games;
                 waiting.text = waiting.mergedText(waiting.merged);
                 Q_EMIT pendingCountChanged();
                 return;

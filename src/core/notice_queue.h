@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -26,9 +27,14 @@ struct Notice
     NoticeColour colour = NoticeColour::Blue;
     QString text;
     qint64 durationMs = 4000;
+    // The games the notice is about, shown as its title above `text`: the
+    // print service's words name only the printer, and a hall prints many
+    // games on one. Empty: it is about no game, or `text` names it.
+    QStringList games;
     // Blue and green notices of one kind that wait together become one, so
-    // a burst of cards says so once: `mergedText` with %1 for how many
-    // (notices with an empty key never merge, nor do red or orange ones).
+    // a burst of cards says so once: `mergedText` with %1 for how many, and
+    // the games of both (notices with an empty key never merge, nor do red
+    // or orange ones).
     QString mergeKey;
     std::function<QString(int count)> mergedText;
     int merged = 1;
@@ -41,6 +47,9 @@ class NoticeQueue : public QObject
     Q_OBJECT
     Q_PROPERTY(bool visible READ isVisible NOTIFY currentChanged)
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+    // The games of the notice on show: "Final", "Final, Semi-final" or
+    // "Final, Semi-final, Plate and 2 more"; empty for none.
+    Q_PROPERTY(QString title READ title NOTIFY currentChanged)
     Q_PROPERTY(Tones::Tone tone READ tone NOTIFY currentChanged)
     Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
@@ -66,6 +75,8 @@ public:
     bool isVisible() const { return m_showing; }
     const Notice& current() const { return m_current; }
     QString text() const { return m_showing ? m_current.text : QString(); }
+    QString title() const { return m_showing ? titleOf(m_current.games) : QString(); }
+    static QString titleOf(const QStringList& games);
     QString colourName() const;
     // The notice on show in the theme's terms (blue while none is shown).
     Tone tone() const;

@@ -10,6 +10,7 @@
 #include "desk/card_dispatch.h"
 #include "desk/keep_awake_switch.h"
 #include "realtime/realtime_url.h"
+#include "signin/auth_check_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -83,6 +84,16 @@ void DiagnosticsState::followKeepAwake(KeepAwakeSwitch* keepAwake)
     Q_EMIT changed();
 }
 
+void DiagnosticsState::followStartupCheck(AuthCheckState* gate)
+{
+    m_startupCheck = gate;
+    if (gate) {
+        connect(gate, &AuthCheckState::statusChanged, this, &DiagnosticsState::changed);
+        connect(gate, &AuthCheckState::reasonChanged, this, &DiagnosticsState::changed);
+    }
+    Q_EMIT changed();
+}
+
 DiagnosticsFacts DiagnosticsState::facts() const
 {
     DiagnosticsFacts facts = m_facts;
@@ -90,6 +101,10 @@ DiagnosticsFacts DiagnosticsState::facts() const
     if (m_printers && m_printers->hasSelectedPrinter()) {
         facts.chosenPrinter = m_printers->selectedPrinterName();
         facts.printerState = m_printers->printerReady() ? QStringLiteral("ready") : m_printers->printerProblem();
+    }
+    if (m_startupCheck) {
+        facts.connectionStatus = m_startupCheck->status();
+        facts.connectionReason = m_startupCheck->reason();
     }
     if (m_connection) {
         facts.connectionStatus = m_connection->connectionStatus();

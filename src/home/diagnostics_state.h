@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class AuthCheckState;
 class ConnectionSupervisor;
 class KeepAwakeSwitch;
 class NoticeQueue;
@@ -55,6 +56,9 @@ public:
     QString keepAwake() const;
     // The switch whose state the view shows; none: the line is left out.
     void followKeepAwake(KeepAwakeSwitch* keepAwake);
+    // Before a session there is no connection yet: the start-up check's
+    // state and reason stand in for it.
+    void followStartupCheck(AuthCheckState* gate);
     QString report() const { return diagnosticsReport(facts()); }
 
     DiagnosticsFacts facts() const;
@@ -70,5 +74,6 @@ private:
     QPointer<ConnectionSupervisor> m_connection;
     QPointer<CardDispatch> m_printers;
     QPointer<KeepAwakeSwitch> m_keepAwake;
+    QPointer<AuthCheckState> m_startupCheck;
     NoticeQueue* m_notices;
 };

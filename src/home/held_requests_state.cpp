@@ -4,6 +4,7 @@
 #include "home/held_requests_state.h"
 
 #include "desk/burst_gate.h"
+#include "home/board_text.h"
 
 HeldRequestsState::HeldRequestsState(BurstGate& gate, QObject* parent)
     : QObject(parent)
@@ -48,17 +49,23 @@ QString HeldRequestsState::games() const
             break;
         const Game& game = request.game;
         QString name = game.name.isEmpty() ? QStringLiteral("(no name)") : game.name;
-        if (!game.board.isEmpty())
-            name += QStringLiteral(" (")
-                    + (game.board.startsWith(QStringLiteral("board"), Qt::CaseInsensitive) ? game.board
-                                                                                          : QStringLiteral("Board ") + game.board)
-                    + QLatin1Char(')');
+        if (!game.board.trimmed().isEmpty())
+            name += QStringLiteral(" (") + boardText(game.board) + QLatin1Char(')');
         named << name;
     }
     QString text = named.join(QStringLiteral(", "));
     if (n > named.size())
         text += QStringLiteral(" and %1 more").arg(n - named.size());
     return text;
+}
+
+QSet<qint64> HeldRequestsState::entryIds() const
+{
+    QSet<qint64> ids;
+    for (const CardRequest& request : m_gate.held())
+        if (request.entry)
+            ids.insert(qint64(request.entry));
+    return ids;
 }
 
 void HeldRequestsState::printAll()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class BurstGate;
@@ -29,6 +30,10 @@ public:
     // How many games `games` names before "and N more".
     static constexpr int GamesNamed = 6;
     int limitPerMinute() const;
+
+    // The history entries of the requests that wait (none without a
+    // history).
+    QSet<qint64> entryIds() const;
 
     Q_INVOKABLE void printAll();
     Q_INVOKABLE void discard();

@@ -4,6 +4,7 @@
 #include "home/history_list_model.h"
 
 #include "history/history_timeline.h"
+#include "home/board_text.h"
 #include "scorecard/game.h"
 
 #include <QSet>
@@ -12,28 +13,23 @@ namespace {
 const QString Separator = QStringLiteral("  \u00b7  ");
 }
 
-QString HistoryListModel::playersText(const PrintRecord& record)
+QString HistoryListModel::playersText(const Game& game)
 {
-    const std::optional<Game> game = Game::fromJsonText(record.game);
-    if (!game)
-        return {};
-    QStringList parts;
     QStringList players;
-    for (const QString& player : {game->player1, game->player2})
+    for (const QString& player : {game.player1, game.player2})
         if (!player.trimmed().isEmpty())
             players << player.trimmed();
-    if (!players.isEmpty())
-        parts << players.join(QStringLiteral(" v "));
-    if (!game->board.trimmed().isEmpty())
-        parts << QStringLiteral("Board ") + game->board.trimmed();
-    return parts.join(Separator);
+    return players.join(QStringLiteral(" v "));
 }
 
 HistoryListModel::Row HistoryListModel::rowFor(PrintRecord record)
 {
     Row row;
-    row.players = playersText(record);
-    row.searchable = (record.gameName + QLatin1Char('\n') + row.players).toCaseFolded();
+    if (const std::optional<Game> game = Game::fromJsonText(record.game)) {
+        row.players = playersText(*game);
+        row.board = boardText(game->board);
+    }
+    row.searchable = (record.gameName + QLatin1Char('\n') + row.players + QLatin1Char('\n') + row.board).toCaseFolded();
     row.record = std::move(record);
     return row;
 }
@@ -97,11 +93,21 @@ void HistoryListModel::setWaiting(int waiting)
 void HistoryListModel::setFilter(const QString& text)
 {
     const QString folded = text.trimmed().toCaseFolded();
-    if (folded == m_filter)
-        return;
+    if (folded != m_filter)
+        refilterWith([&] { m_filter = folded; });
+}
+
+void HistoryListModel::setOnlyEntries(const QSet<qint64>& ids)
+{
+    if (ids != m_only)
+        refilterWith([&] { m_only = ids; });
+}
+
+void HistoryListModel::refilterWith(const std::function<void()>& change)
+{
     const int before = count();
     beginResetModel();
-    m_filter = folded;
+    change();
     refilter();
     endResetModel();
     if (count() != before)
@@ -111,9 +117,13 @@ void HistoryListModel::setFilter(const QString& text)
 void HistoryListModel::refilter()
 {
     m_shown.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_filter.isEmpty() || (!m_rows.at(i).gap && m_rows.at(i).searchable.contains(m_filter)))
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows.at(i);
+        const bool named = m_only.isEmpty() || (!row.gap && m_only.contains(row.record.id));
+        const bool found = m_filter.isEmpty() || (!row.gap && row.searchable.contains(m_filter));
+        if (named && found)
             m_shown.push_back(i);
+    }
 }
 
 const PrintRecord* HistoryListModel::recordWithId(qint64 id) const
@@ -182,6 +192,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
     case OutcomeTextRole: return r.outcomeText;
     case DetailsRole: return detailsText(r, QDate::currentDate());
     case PlayersRole: return row.players;
+    case BoardRole: return row.board;
     case ActionRole:
         return r.outcome == PrintRecord::Outcome::Elsewhere || r.outcome == PrintRecord::Outcome::Unconfirmed
             ? QStringLiteral("Print here")
@@ -196,7 +207,7 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
             {ArrivedRole, "arrived"},     {PrinterNameRole, "printerName"},
             {SourceRole, "source"},       {StateRole, "state"},
             {StateToneRole, "stateTone"}, {OutcomeTextRole, "outcomeText"},
-            {DetailsRole, "details"},     {PlayersRole, "players"},
+            {DetailsRole, "details"},     {PlayersRole, "players"},     {BoardRole, "board"},
             {ActionRole, "action"},       {IsGapRole, "isGap"},
             {GapTextRole, "gapText"},     {LateRole, "late"}};
 }

@@ -45,6 +45,23 @@ void HistoryState::open()
 void HistoryState::close()
 {
     m_open = false;
+    // A prompt's games were a look at the moment: the next opening lists
+    // all again (a typed search stays, and says so).
+    showAll();
+}
+
+void HistoryState::showOnly(const QSet<qint64>& entryIds, const QString& text)
+{
+    m_entries.setOnlyEntries(entryIds);
+    if (text != m_onlyText) {
+        m_onlyText = text;
+        Q_EMIT onlyTextChanged();
+    }
+}
+
+void HistoryState::showAll()
+{
+    showOnly({}, QString());
 }
 
 void HistoryState::load()

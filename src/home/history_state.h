@@ -36,6 +36,10 @@ class HistoryState : public QObject
     Q_PROPERTY(bool holdingStill READ holdingStill WRITE setHoldingStill NOTIFY holdingStillChanged)
     // "1 new", "3 new": the entries waiting; empty when none.
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY waitingTextChanged)
+    // While a prompt's games are shown alone (`showOnly`), the line that
+    // says so ("Filtered: only the 3 held print requests are shown.");
+    // empty otherwise.
+    Q_PROPERTY(QString onlyText READ onlyText NOTIFY onlyTextChanged)
 public:
     // `history` may be null: the screen is not offered.
     HistoryState(PrintHistory* history, CardDispatch* printers, NoticeQueue* notices, QObject* parent = nullptr);
@@ -55,6 +59,11 @@ public:
     QString waitingText() const;
     // Shows the entries that wait, pointer or not (the "1 new" chip).
     Q_INVOKABLE void showWaiting();
+    // Lists only the entries `entryIds` (the games a prompt names), said by
+    // `text`, until `showAll` or the screen closes.
+    void showOnly(const QSet<qint64>& entryIds, const QString& text);
+    Q_INVOKABLE void showAll();
+    QString onlyText() const { return m_onlyText; }
     // "Print Quarter Final 2 again on Roll A?"; empty when nothing would
     // print (no printer chosen, no such entry): the reprint then says why.
     Q_INVOKABLE QString reprintQuestion(qint64 entryId) const;
@@ -78,6 +87,7 @@ Q_SIGNALS:
     void filterChanged();
     void holdingStillChanged();
     void waitingTextChanged();
+    void onlyTextChanged();
 
 private:
     void load();
@@ -96,4 +106,5 @@ private:
     QList<HistoryGap> m_waitingGaps; // with its gaps
     QString m_problem;
     QString m_filterText;
+    QString m_onlyText;
 };

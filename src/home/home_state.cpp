@@ -136,3 +136,20 @@ void HomeState::signInAgain()
 {
     signOut();
 }
+
+void HomeState::showHeldInHistory()
+{
+    const int n = m_held->count();
+    m_history->showOnly(m_held->entryIds(),
+                        n == 1 ? QStringLiteral("Filtered: only the held print request is shown.")
+                               : QStringLiteral("Filtered: only the %1 held print requests are shown.").arg(n));
+}
+
+void HomeState::showInterruptedInHistory()
+{
+    const int n = m_interrupted->count();
+    m_history->showOnly(m_interrupted->entryIds(),
+                        n == 1 ? QStringLiteral("Filtered: only the card that may not have printed is shown.")
+                               : QStringLiteral("Filtered: only the %1 cards that may not have printed are shown.")
+                                     .arg(n));
+}

@@ -102,6 +102,11 @@ public:
     bool isLive() const;
     NoticeQueue* notices() const { return m_services.notices; }
 
+    // The history lists only the games the burst prompt or the interrupted
+    // cards' offer names, before the screen opens it.
+    Q_INVOKABLE void showHeldInHistory();
+    Q_INVOKABLE void showInterruptedInHistory();
+
     // Sign-out: the session ends and the sign-in is erased, then
     // `loggedOut` asks the window to replace this screen by a new login
     // screen.

@@ -23,3 +23,13 @@ HomeState* HomeStateFactory::createHomeState(const User& user, QObject* page)
     Q_EMIT homeStateCreated(screen);
     return screen;
 }
+
+DiagnosticsState* HomeStateFactory::createStartupDiagnostics(AuthCheckState* gate, QObject* page)
+{
+    auto* diagnostics =
+        new DiagnosticsState(*m_services.settings, m_services.logFile, nullptr, nullptr, m_services.notices, page);
+    diagnostics->setAccount(QStringLiteral("not known until the service answers"));
+    diagnostics->followStartupCheck(gate);
+    QQmlEngine::setObjectOwnership(diagnostics, QQmlEngine::CppOwnership);
+    return diagnostics;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "home/home_state.h"
+#include "signin/auth_check_state.h"
 #include "signin/user.h"
 
 #include <QObject>
@@ -22,6 +23,10 @@ public:
     // `user`: the account that the gate or the login screen accepted. Its
     // session's desk is opened (and started) if it is not yet.
     Q_INVOKABLE HomeState* createHomeState(const User& user, QObject* page);
+    // The start-up screen's diagnostics, before any session: the same facts
+    // as the home screen's, with what the start-up check `gate` last met as
+    // the connection. Owned by `page`.
+    Q_INVOKABLE DiagnosticsState* createStartupDiagnostics(AuthCheckState* gate, QObject* page);
 
     const HomeServices& services() const { return m_services; }
 

@@ -50,6 +50,15 @@ QString InterruptedCardsState::games() const
     return text;
 }
 
+QSet<qint64> InterruptedCardsState::entryIds() const
+{
+    QSet<qint64> ids;
+    if (m_review)
+        for (const PrintRecord& record : m_review->offered())
+            ids.insert(record.id);
+    return ids;
+}
+
 void InterruptedCardsState::printThem()
 {
     if (!m_review || m_review->offered().isEmpty() || !m_printers)

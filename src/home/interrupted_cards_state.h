@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class NoticeQueue;
@@ -36,6 +37,9 @@ public:
     // printer chosen now, each recorded as a reprint; the interrupted
     // entries stay as they are. With no printer chosen nothing prints and
     // the offer stays.
+    // The history entries offered.
+    QSet<qint64> entryIds() const;
+
     Q_INVOKABLE void printThem();
     Q_INVOKABLE void dismiss();
 

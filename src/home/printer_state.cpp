@@ -41,21 +41,20 @@ QString PrinterState::choiceNote() const
     using Standing = CardDispatch::ChoiceStanding;
     if (!m_dispatch.hasSelectedPrinter())
         return {};
-    const QString name = selectedPrinterName();
     switch (m_dispatch.choiceStanding()) {
     case Standing::Chosen: return {};
+    // The line above names the printer in use: the note says only why it
+    // is that one.
     case Standing::FirstListed:
-        return QStringLiteral("%1 was picked as the first printer listed. Choose a printer to keep it at the next "
-                              "start.")
-            .arg(name);
+        return QStringLiteral("Picked as the first printer listed. Choose a printer to keep it at the next start.");
     case Standing::FirstListedChanged:
-        return QStringLiteral("Printing to %1, no longer to %2: the print service now lists it first. Choose a "
-                              "printer to keep one.")
-            .arg(name, m_dispatch.replacedPrinterName());
+        return QStringLiteral("Picked in place of %1: the print service now lists this one first. Choose a printer "
+                              "to keep one.")
+            .arg(m_dispatch.replacedPrinterName());
     case Standing::ChosenNotListed:
-        return QStringLiteral("The chosen printer (%1) is not listed: printing to %2 until it is back or you choose "
-                              "another.")
-            .arg(m_dispatch.unlistedChoice(), name);
+        return QStringLiteral("The chosen printer (%1) is not listed: cards print here until it is back or you "
+                              "choose another.")
+            .arg(m_dispatch.unlistedChoice());
     }
     return {};
 }

@@ -27,8 +27,9 @@ class PrinterState : public QObject
     Q_PROPERTY(QString selectedPrinterName READ selectedPrinterName NOTIFY selectedPrinterChanged)
     // Index of the chosen entry in the list, -1 when the choice is not listed.
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedPrinterChanged)
-    // Says when the printer in use is not one a person chose, and how to
-    // keep one; empty once someone has chosen the one in use.
+    // Says when the printer in use is not one a person chose, why it is
+    // that one and how to keep one, without naming it again (the "Selected"
+    // line does); empty once someone has chosen the one in use.
     Q_PROPERTY(QString choiceNote READ choiceNote NOTIFY selectedPrinterChanged)
     // Whether the note is a warning (the printer in use changed, or the
     // chosen one is not listed) rather than the first start's advice.

@@ -6,6 +6,7 @@
 #include "desk/card_dispatch.h"
 #include "desk/connection_supervisor.h"
 #include "desk/station_directory.h"
+#include "home/board_text.h"
 #include "home/held_requests_state.h"
 #include "home/interrupted_cards_state.h"
 
@@ -92,11 +93,8 @@ QString StationStatus::lastCardText(const QString& gameName, const QString& boar
 {
     static const QString separator = QStringLiteral(" \u00b7 ");
     QString text = QStringLiteral("Last card: ") + gameName;
-    // The web app sends "Board 3" as often as "3": one label either way.
-    if (!board.isEmpty())
-        text += separator
-                + (board.startsWith(QStringLiteral("board"), Qt::CaseInsensitive) ? board
-                                                                                   : QStringLiteral("Board ") + board);
+    if (!board.trimmed().isEmpty())
+        text += separator + boardText(board);
     return text + separator + at.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 

@@ -53,6 +53,8 @@ Notice PrintPipeline::noticeFor(const PrintOutcome& outcome, const QString& prin
     Notice notice = noticeFor(outcome, printerName);
     if (notice.colour == NoticeColour::Green && !fit.leftOff.isEmpty())
         return Notice{NoticeColour::Orange, fit.leftOffText(gameName)};
+    if (!gameName.isEmpty())
+        notice.games = QStringList{gameName};
     return notice;
 }
 

@@ -42,9 +42,9 @@ public:
     // `printerName`: a job that went to a printer that cannot print now is
     // queued, not printed.
     static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName);
-    // The same for a card that went out, told honestly: a card that left
-    // parts off is no success, so the green notice gives way to an orange
-    // one naming what is missing.
+    // The same for a card of the game `gameName`, titled with the game, told
+    // honestly: a card that left parts off is no success, so the green
+    // notice gives way to an orange one naming what is missing.
     static Notice noticeFor(const PrintOutcome& outcome, const QString& printerName, const QString& gameName,
                             const CardFit& fit);
     // The orange word that follows a card printed with boxes for characters

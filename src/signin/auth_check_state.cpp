@@ -36,6 +36,24 @@ QString AuthCheckState::status() const
     return m_offline ? QStringLiteral("Offline — retrying") : QString();
 }
 
+QString AuthCheckState::title() const
+{
+    if (m_keyringLocked)
+        return QStringLiteral("Keyring locked");
+    return m_offline ? QStringLiteral("Cannot reach the service") : QString();
+}
+
+void AuthCheckState::tryNow()
+{
+    if (m_retryTimer == Timers::None)
+        return;
+    cancelTimers();
+    if (m_keyringLocked)
+        m_storedToken->askKeyringAgain();
+    else
+        ask();
+}
+
 void AuthCheckState::checkStoredSignIn()
 {
     if (m_started)

@@ -42,10 +42,16 @@ class AuthCheckState : public QObject
     // "Offline — retrying" while offline, the keyring's plea while it is
     // locked, empty otherwise.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // The heading of the screen while it waits: what stops the start, in
+    // words for the person across the hall ("Cannot reach the service",
+    // "Keyring locked"); empty while nothing does.
+    Q_PROPERTY(QString title READ title NOTIFY statusChanged)
     // Why the latest try failed, in the service's or the network's words.
     Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
     // Whole seconds, rounded up, until the next try; 0 while a try runs.
     Q_PROPERTY(int secondsUntilRetry READ secondsUntilRetry NOTIFY secondsUntilRetryChanged)
+    // A try waits that `tryNow` can bring forward.
+    Q_PROPERTY(bool canTryNow READ canTryNow NOTIFY secondsUntilRetryChanged)
 public:
     // The waits between tries: doubling from the first, never longer than
     // the longest. Not spread: only this station asks about its sign-in.
@@ -64,6 +70,11 @@ public:
     Q_INVOKABLE void checkStoredSignIn();
     // Leaves a locked keyring for the login screen.
     Q_INVOKABLE void signInAgain();
+    // Makes the waiting try now (asks the service, or the locked keyring,
+    // at once) instead of at the end of the wait: the person who just
+    // plugged in the cable should not sit out a 30 s wait. Nothing while a
+    // try runs. A try that fails again waits as the next in the schedule.
+    Q_INVOKABLE void tryNow();
 
     // How long to wait before asking a locked keyring again.
     void setKeyringRetryMs(qint64 ms) { m_keyringRetryMs = ms; }
@@ -71,6 +82,8 @@ public:
     bool offline() const { return m_offline; }
     bool keyringLocked() const { return m_keyringLocked; }
     QString status() const;
+    QString title() const;
+    bool canTryNow() const { return m_retryTimer != Timers::None; }
     QString reason() const { return m_reason; }
     int secondsUntilRetry() const { return m_secondsUntilRetry; }
 

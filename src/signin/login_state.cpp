@@ -78,7 +78,7 @@ void LoginState::onLoginAnswer(const ApiResult& result)
             return;
         }
         if (!value->is_object()) {
-            generalError(QStringLiteral("The login answer is not a JSON object"));
+            generalError(QStringLiteral("The sign-in answer is not a JSON object"));
             return;
         }
         const auto token = value->find("token");
@@ -87,7 +87,7 @@ void LoginState::onLoginAnswer(const ApiResult& result)
             return;
         }
         if (!token->is_string()) {
-            generalError(QStringLiteral("The token in the login answer is not a string"));
+            generalError(QStringLiteral("The token in the sign-in answer is not a string"));
             return;
         }
         const QString tokenText = QString::fromStdString(token->get<std::string>());

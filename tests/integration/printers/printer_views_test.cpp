@@ -161,12 +161,26 @@ TEST_F(PrinterViews, NoticeBarShowsTheNoticeOnShowInItsColour)
 {
     EXPECT_FALSE(shown("notice"));
     notices.raise(NoticeColour::Red, "Error printing: x");
-    notices.raise(NoticeColour::Green, "Document printed successfully to A!");
+    Notice printed(NoticeColour::Green, "Document printed successfully to A!");
+    printed.games = QStringList{"Semi-final"};
+    notices.raise(printed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("notice"); }));
     EXPECT_EQ(item("noticeText")->property("text").toString(), "Error printing: x");
+    EXPECT_FALSE(shown("noticeTitle"));
     EXPECT_EQ(item("notice")->property("color").value<QColor>(), theme.color("red"));
     timers.advance(4000);
+    // The game above the service's words, both inside the bar.
     EXPECT_EQ(item("noticeText")->property("text").toString(), "Document printed successfully to A!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("noticeTitle"); }));
+    EXPECT_EQ(item("noticeTitle")->property("text").toString(), "Semi-final");
+    QQuickItem* bar = item("notice");
+    QQuickItem* title = item("noticeTitle");
+    QQuickItem* text = item("noticeText");
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    frame.wait(2000);
+    EXPECT_LT(title->mapToItem(bar, QPointF(0, title->height())).y(), text->mapToItem(bar, QPointF(0, 0)).y() + 1);
+    EXPECT_LE(text->mapToItem(bar, QPointF(0, text->height())).y(), bar->height());
     EXPECT_EQ(item("notice")->property("color").value<QColor>(), theme.color("green"));
     timers.advance(4000);
     EXPECT_FALSE(shown("notice"));

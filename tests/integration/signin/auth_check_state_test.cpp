@@ -283,6 +283,43 @@ TEST_F(AuthCheckStateTest, WaitsDoubleUpToThirtySecondsAndTheCountdownShowsWhatI
     EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
 }
 
+// "Try now" asks at once instead of at the end of the wait, once however
+// often it is pressed while the try runs; a try that fails again waits as
+// the next in the schedule, and one that succeeds goes home.
+TEST_F(AuthCheckStateTest, TryNowAsksAtOnceAndKeepsTheSchedule)
+{
+    service->override(QStringLiteral("GET /api/user"), {{"status", 502}, {"body", "Bad Gateway"}});
+    seedSignedIn(service->options().token);
+    Gate gate(preferences(), api(), timers);
+    EXPECT_FALSE(gate.state.canTryNow());
+    gate.state.checkStoredSignIn();
+    ASSERT_TRUE(gate.awaitTryEnd());
+    for (const int waited : {1000, 2000}) {
+        timers.advance(waited);
+        ASSERT_TRUE(gate.awaitTryEnd());
+    }
+    ASSERT_EQ(service->requests().size(), 3);
+    ASSERT_EQ(gate.state.secondsUntilRetry(), 4);
+    EXPECT_EQ(gate.state.title(), QStringLiteral("Cannot reach the service"));
+    EXPECT_TRUE(gate.state.canTryNow());
+
+    gate.state.tryNow();
+    EXPECT_EQ(gate.state.secondsUntilRetry(), 0);
+    EXPECT_FALSE(gate.state.canTryNow());
+    gate.state.tryNow(); // pressed again while the try runs
+    ASSERT_TRUE(gate.awaitTryEnd());
+    EXPECT_EQ(service->requests().size(), 4) << "asked once, with no time gone by";
+    EXPECT_EQ(gate.state.secondsUntilRetry(), 8);
+    EXPECT_EQ(timers.pendingCount(), 2) << "one try and its countdown wait";
+
+    service->reset();
+    gate.state.tryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.exits() > 0; }, 20000));
+    expectOneExit(gate);
+    EXPECT_EQ(gate.home.size(), 1);
+    EXPECT_EQ(timers.pendingCount(), 0);
+}
+
 // A token refused after the service came back is erased like one refused
 // at once.
 TEST_F(AuthCheckStateTest, ARefusalAfterFailedTriesStillErasesTheSignIn)
@@ -438,8 +475,17 @@ TEST_F(AuthCheckStateTest, ALockedKeyringIsSaidAndWaitedForNotTakenForSignedOut)
 
         ASSERT_TRUE(state.keyringLocked());
         EXPECT_EQ(state.status(), QStringLiteral("The keyring is locked: unlock it to resume, or sign in again"));
+        EXPECT_EQ(state.title(), QStringLiteral("Keyring locked"));
         EXPECT_FALSE(state.offline());
         EXPECT_EQ(state.secondsUntilRetry(), 30);
+        // "Try now" asks the keyring at once, and the wait starts again.
+        timers.advance(10000);
+        state.tryNow();
+        EXPECT_EQ(keyring.reads, 2);
+        QTest::qWait(0);
+        EXPECT_TRUE(state.keyringLocked());
+        EXPECT_EQ(state.secondsUntilRetry(), 30);
+        keyring.reads = 1; // the tries below count from the first read
         for (int i = 0; i < 3; ++i) { // still locked at each try
             timers.advance(29999);
             EXPECT_EQ(keyring.reads, 1 + i);

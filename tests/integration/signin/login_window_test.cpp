@@ -11,6 +11,7 @@
 #include "window_driver.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -204,6 +205,62 @@ TEST_F(LoginWindowTest, StartedOfflineTheGateSaysWhyWhileItKeepsTrying)
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(progress->property("running").toBool());
     EXPECT_EQ(stored("auth_token"), service->options().token.toStdString());
+}
+
+// While the service fails at start the screen reads from across the hall: a
+// heading, the reason in large type, "Try now", which asks at once rather
+// than at the end of the wait, and the diagnostics the home screen offers.
+TEST_F(LoginWindowTest, WhileTheServiceFailsTheStartScreenSaysWhyAndTryNowAsksAtOnce)
+{
+    service->override(QStringLiteral("GET /api/user"), {{"status", 502}, {"body", "Bad Gateway"}});
+    seedPreferences(QByteArray(R"({"station.auth_token":")") + service->options().token.toUtf8() + R"("})");
+    Window w(&restart(), &api());
+    QQuickItem* gate = w.waitForPage("AuthCheckPage");
+    ASSERT_TRUE(gate);
+    QQuickItem* title = w.item(gate, "offlineTitle");
+    QQuickItem* reason = w.item(gate, "offlineReason");
+    QQuickItem* next = w.item(gate, "offlineNextTry");
+    QQuickItem* tryNow = w.item(gate, "tryNowButton");
+    ASSERT_TRUE(title && reason && next && tryNow);
+    // The third failure waits 4 s: long enough to tell "at once" apart.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->requests().size() == 3 && next->property("text").toString() == "Next try in 4 s"; },
+                                10000));
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Cannot reach the service"));
+    EXPECT_EQ(reason->property("text").toString(), QStringLiteral("The service answered with status 502"));
+    const auto pixels = [](QQuickItem* label) { return QFontInfo(label->property("font").value<QFont>()).pixelSize(); };
+    EXPECT_GE(pixels(reason), pixels(next) * 5 / 4) << "the reason in large type";
+    EXPECT_GT(pixels(title), pixels(reason));
+    EXPECT_LT(title->mapToScene(QPointF(0, 0)).y(), reason->mapToScene(QPointF(0, 0)).y());
+    ASSERT_TRUE(tryNow->isVisible() && tryNow->isEnabled());
+    EXPECT_EQ(tryNow->property("text").toString(), QStringLiteral("Try now"));
+
+    w.click(tryNow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service->requests().size() == 4; }, 3000))
+        << "asked at once, not at the end of the 4 s wait";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->property("text").toString() == "Next try in 8 s"; }, 3000));
+
+    // The diagnostics, with why the start failed.
+    w.click(w.item(gate, "showStartupDiagnostics"));
+    QQuickItem* address = w.window()->findChild<QQuickItem*>("diagnosticsApiAddress");
+    ASSERT_TRUE(address && QTest::qWaitFor([&] { return address->isVisible(); }, 3000));
+    EXPECT_FALSE(address->property("text").toString().isEmpty());
+    QObject* dialog = w.window()->findChild<QObject*>("startupDiagnosticsDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("diagnostics")
+                    .value<QObject*>()
+                    ->property("report")
+                    .toString()
+                    .contains(QStringLiteral("Connection: Offline — retrying. The service answered with status 502.")));
+    QMetaObject::invokeMethod(dialog, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    QImage shot = w.window()->grabWindow();
+    QDir().mkpath(QStringLiteral(STATION_BINARY_DIR "/artifacts/screens"));
+    shot.save(QStringLiteral(STATION_BINARY_DIR "/artifacts/screens/start-offline.png"));
+
+    service->reset();
+    w.click(tryNow);
+    EXPECT_TRUE(w.waitForPage("HomePage"));
 }
 
 // A keyring locked at start (an automatic log-in) is said on the start-up

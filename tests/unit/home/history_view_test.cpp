@@ -47,8 +47,11 @@ protected:
 
 const Json QuarterFinal{
     {"name", "Quarter Final 2"}, {"board", "3"}, {"player1", "Ada Lovelace"}, {"player2", "Grace Hopper"}};
-const Json SemiFinal{
-    {"name", "Semi-final"}, {"board", "4"}, {"player1", "Alan Turing"}, {"player2", "Edsger Dijkstra"}};
+// The web app sends the board as "Board 4" as often as "4"; long names.
+const Json SemiFinal{{"name", "Semi-final"},
+                     {"board", "Board 4"},
+                     {"player1", "Alan Mathison Turing of Wilmslow"},
+                     {"player2", "Edsger Wybe Dijkstra of Nuenen"}};
 const Json Final{{"name", "Final"}};
 
 } // namespace
@@ -64,11 +67,20 @@ TEST_F(HistoryView, RowsTellGamesApartAndTheSearchFindsThem)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("historyEntry2") != nullptr; }, 3000));
 
     QQuickItem* oldest = item("historyEntry2");
-    EXPECT_EQ(textOf(oldest, "players"), "Ada Lovelace v Grace Hopper  ·  Board 3");
+    EXPECT_EQ(textOf(oldest, "players"), "Ada Lovelace v Grace Hopper");
+    EXPECT_EQ(textOf(oldest, "board"), "Board 3");
+    // However long the names, the board is on a line of its own, whole.
+    QQuickItem* semiFinal = item("historyEntry1");
+    EXPECT_EQ(textOf(semiFinal, "board"), "Board 4");
+    QQuickItem* board = itemIn(semiFinal, "board");
+    ASSERT_TRUE(board);
+    EXPECT_FALSE(board->property("truncated").toBool());
+    EXPECT_LE(board->implicitWidth(), board->width());
     // Today's rows give the time alone.
     EXPECT_TRUE(textOf(oldest, "details").contains(QRegularExpression("^\\d\\d:\\d\\d  ·  Roll A$")))
         << textOf(oldest, "details").toStdString();
     EXPECT_EQ(textOf(item("historyEntry0"), "players"), "(not shown)");
+    EXPECT_EQ(textOf(item("historyEntry0"), "board"), "(not shown)");
     screenshot(QStringLiteral("history"));
 
     QQuickItem* search = item("historySearch");

@@ -3,6 +3,8 @@
 
 #include "home_page_view.h"
 
+#include <QQmlComponent>
+
 namespace {
 
 class HomeSafetyView : public HomePageView
@@ -94,6 +96,7 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
                                                "startAtLogin",    "keepAwake"};
     QStringList reached;
     QStringList ringless;
+    QStringList cut;
     for (int i = 0; i < 40 && reached.size() < int(controls.size()); ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem* focused = window->activeFocusItem();
@@ -103,13 +106,22 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
                 continue;
             reached << name;
             QQuickItem* ring = itemIn(control, "focusRing");
-            if (!ring || !ring->isVisible())
+            if (!ring || !ring->isVisible()) {
                 ringless << name;
+                continue;
+            }
+            // Whole inside the window, the title bar's last button's too.
+            const QRectF inWindow(0, 0, window->width(), window->height());
+            if (!QTest::qWaitFor(
+                    [&] { return inWindow.contains(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))); },
+                    1000))
+                cut << name;
         }
     }
     for (const char* name : controls)
         EXPECT_TRUE(reached.contains(name)) << name << " never had the keyboard";
     EXPECT_EQ(ringless, QStringList());
+    EXPECT_EQ(cut, QStringList()) << "rings cut off at the window's edge";
 
     // Back to the sign-out button: Return presses it, and it asks.
     for (int i = 0; i < 40 && window->activeFocusItem() != item("logout"); ++i)
@@ -127,4 +139,42 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(popupClosed("signOutConfirmation"));
     EXPECT_FALSE(window->property("loginShown").toBool());
+}
+
+// A control flush with the window's edges keeps its whole focus ring in
+// sight: on those sides the ring comes inside the control, and goes back
+// out once the window leaves room for it.
+TEST_F(HomeSafetyView, AFocusRingAtTheWindowsEdgeStaysInsideTheWindow)
+{
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Brindlecot.Station
+ApplicationWindow {
+    width: 240; height: 120; visible: true
+    M3Button { objectName: "flush"; x: 0; y: 0; text: qsTr("Edge") }
+}
+)",
+                      QUrl("qrc:/home_safety_view_test/Edge.qml"));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* edge = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(edge && QTest::qWaitForWindowExposed(edge));
+    QQuickItem* button = WindowDriver::itemInTree(edge->contentItem(), QStringLiteral("flush"));
+    ASSERT_TRUE(button);
+    edge->requestActivate();
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* ring = itemIn(button, QStringLiteral("focusRing"));
+    ASSERT_TRUE(ring && QTest::qWaitFor([&] { return ring->isVisible(); }, 2000));
+    const auto ringInScene = [&] { return ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QRectF(0, 0, edge->width(), edge->height()).contains(ringInScene()); },
+                                2000))
+        << "the ring reaches past the window's edge";
+
+    // Moved in from the edge, the ring is outside the control again.
+    button->setPosition(QPointF(Theme::SpacingLarge, Theme::SpacingLarge));
+    edge->resize(edge->width() + 1, edge->height());
+    const QRectF around = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringInScene().contains(around) && ringInScene() != around; }, 2000));
 }

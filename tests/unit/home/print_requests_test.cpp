@@ -117,6 +117,53 @@ TEST_F(PrintRequests, TwoRequestsBackToBackGiveTwoJobsInOrder)
                            "green 4000: Document printed successfully to Roll A!"}));
 }
 
+// The service's words name only the printer; the game each notice is about
+// is its title, and the words stay as they were. A burst told once names a
+// few of its games.
+TEST_F(PrintRequests, ACardsNoticeIsTitledWithItsGameAndKeepsTheServicesWords)
+{
+    const auto drainTitled = [this] {
+        QStringList seen;
+        while (notices.isVisible()) {
+            seen << QStringLiteral("%1: [%2] %3").arg(notices.colourName(), notices.title(), notices.text());
+            timers.advance(notices.current().durationMs);
+        }
+        return seen;
+    };
+    struct Case
+    {
+        const char* game;
+        PrintOutcome outcome;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"Final", PrintOutcome{true, std::nullopt, 1, QString()},
+         "green: [Final] Document printed successfully to Roll A!"},
+        {"Plate", PrintOutcome{false, QStringLiteral("Printer on fire"), 0, QString()},
+         "red: [Plate] Error printing: Printer on fire"},
+        {"Shield", PrintOutcome{true, std::nullopt, 2, QStringLiteral("out of paper")},
+         "orange: [Shield] Document queued on Roll A but not printed yet: out of paper"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        const size_t job = printService.jobs.size();
+        sendOnChannel("client-print-game", game(c.game));
+        ASSERT_EQ(printService.jobs.size(), job + 1);
+        printService.answerJob(job, c.outcome);
+        EXPECT_EQ(drainTitled(), QStringList({QStringLiteral("blue: [] Printing game: ") + c.game, c.shown}));
+    }
+
+    // Five cards printed while the first "Printing game" shows: one notice.
+    const char* const burst[] = {"R1", "R2", "R3", "R4", "R5"};
+    const size_t first = printService.jobs.size();
+    for (const char* name : burst)
+        sendOnChannel("client-print-game", game(name));
+    for (size_t job = first; job < printService.jobs.size(); ++job)
+        printService.answerJob(job, PrintOutcome{true, std::nullopt, int(job), QString()});
+    EXPECT_EQ(drainTitled().filter("green"),
+              QStringList{"green: [R1, R2, R3 and 2 more] 5 cards printed successfully to Roll A!"});
+}
+
 TEST_F(PrintRequests, NewPrintJobOnlyShowsItsNoticeAndOtherNamesReachNoCallback)
 {
     sendOnChannel("NewPrintJob", Json{{"id", 12}, {"name", "Final"}}.dump());

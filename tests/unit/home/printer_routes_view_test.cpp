@@ -59,6 +59,52 @@ protected:
     }
 };
 
+// At 800×600 a hall's eight printers do not fit: the dialog stays inside
+// the window, a scroll bar says there are more, and Tab brings the last
+// row's controls into view.
+TEST_F(PrinterRoutesView, OnAShortWindowTheRowsScrollToTheLastControl)
+{
+    window->resize(800, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printService.listings.empty(); }));
+    std::vector<Json> hall;
+    for (int i = 1; i <= 8; ++i)
+        hall.push_back(Json{{"url", "ipp://localhost/printers/p" + std::to_string(i)},
+                            {"name", "Printer " + std::to_string(i)}});
+    printService.answerListing(printService.listings.size() - 1, hall);
+    click("showPrinterRoutes");
+    ASSERT_TRUE(popupOpened("printerRoutesDialog"));
+    QObject* dialog = window->findChild<QObject*>("printerRoutesDialog");
+    EXPECT_LE(dialog->property("height").toReal(), 600);
+    QQuickItem* bar = item("routeRowsScrollBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible() && bar->property("policy").toInt() == 2) // ScrollBar.AlwaysOn
+        << "policy " << bar->property("policy").toInt();
+
+    QQuickItem* list = item("routeRows");
+    QQuickItem* last = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        for (QQuickItem* row : rows())
+            if (row->property("index").toInt() == 7 && row->isAncestorOf(focused))
+                last = focused;
+        if (last)
+            break;
+    }
+    ASSERT_TRUE(last) << "Tab never reached the last printer's row";
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(frame.wait(5000));
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const QRectF focusedAt = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    EXPECT_TRUE(shown.contains(focusedAt)) << "the focused control (" << last->objectName().toStdString() << " at "
+                                           << focusedAt.x() << "," << focusedAt.y() << " " << focusedAt.width() << "x"
+                                           << focusedAt.height() << ") lies outside the list's visible part ("
+                                           << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                           << shown.height() << ")";
+    screenshot(QStringLiteral("routes-800x600"));
+}
+
 // The screen opened from the printer card lists every printer with the
 // boards it serves; what is typed is stored when it can be read and said in
 // red under the field when it cannot; and a change made from a shell, by

@@ -196,6 +196,46 @@ TEST(RequestBounds, TheBurstPromptNamesTheGamesThatWait)
     EXPECT_EQ(held.games(), QString());
 }
 
+// "Show in history" on the prompt lists the held requests alone, and says
+// so, until "Show all" or the history closes.
+TEST(RequestBounds, TheBurstPromptShowsItsGamesAloneInTheHistory)
+{
+    ChannelStation station(2);
+    for (const char* name : {"R1", "R2", "R3", "R4", "R5"})
+        station.whisper(game(name));
+    ASSERT_EQ(station.home().heldRequests()->count(), 3);
+    HistoryState& history = *station.home().history();
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < history.entries()->count(); ++i)
+            names << history.entries()->index(i).data(HistoryListModel::GameNameRole).toString();
+        return names;
+    };
+    const auto opened = [&](int entries) {
+        history.open();
+        return QTest::qWaitFor([&] { return !history.isLoading() && history.entries()->count() == entries; }, 5000);
+    };
+
+    station.home().showHeldInHistory();
+    ASSERT_TRUE(opened(3)) << listed().join(", ").toStdString();
+    EXPECT_EQ(listed(), (QStringList{"R5", "R4", "R3"}));
+    EXPECT_EQ(history.onlyText(), "Filtered: only the 3 held print requests are shown.");
+    // A search narrows within them.
+    history.setFilter("r4");
+    EXPECT_EQ(listed(), QStringList{"R4"});
+    history.setFilter(QString());
+
+    history.showAll();
+    EXPECT_EQ(listed(), (QStringList{"R5", "R4", "R3", "R2", "R1"}));
+    EXPECT_EQ(history.onlyText(), QString());
+
+    station.home().showHeldInHistory();
+    EXPECT_EQ(listed().size(), 3);
+    history.close();
+    ASSERT_TRUE(opened(5));
+    EXPECT_EQ(history.onlyText(), QString());
+}
+
 TEST(RequestBounds, ABurstWaitsForOneAnswerThenPrintsInArrivalOrderWithOneNoticeAndEveryError)
 {
     ChannelStation station(2);

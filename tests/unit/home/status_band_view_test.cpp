@@ -371,7 +371,28 @@ TEST_F(StatusBandView, AChosenPrinterThatVanishesTurnsTheBandFromGreen)
     EXPECT_EQ(item("statusWord")->property("text").toString(), "READY");
     ASSERT_TRUE(shown("choiceNote"));
     EXPECT_EQ(item("choiceNoteLine")->property("text").toString(),
-              "Roll A was picked as the first printer listed. Choose a printer to keep it at the next start.");
+              "Picked as the first printer listed. Choose a printer to keep it at the next start.");
+    // The card names the printer once besides its drop-down, on one line
+    // with the printer's state.
+    printService.reportCondition(RollA, QString());
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(frame.wait(5000));
+    QStringList naming;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        if (!at->isVisible() || at->objectName() == "printerDropDown")
+            return;
+        const QString text = at->property("text").toString();
+        if (at->inherits("QQuickText") && text.contains("Roll A"))
+            naming << text;
+        for (QQuickItem* child : at->childItems())
+            collect(child);
+    };
+    collect(item("printerCard"));
+    EXPECT_EQ(naming, QStringList{"Selected: Roll A"});
+    ASSERT_TRUE(shown("printerReadyLine"));
+    const auto middle = [](QQuickItem* label) { return label->mapToScene(QPointF(0, label->height() / 2)).y(); };
+    EXPECT_NEAR(middle(item("printerReadyLine")), middle(item("selectedLine")), 1.0);
 
     // Tab from the dialog's "Cancel" to the list, the arrow down, Enter.
     click("choosePrinter");
