@@ -69,6 +69,10 @@ protected:
         pageState = qobject_cast<HomeState*>(page->property("home").value<QObject*>());
         ASSERT_TRUE(pageState);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // Under Xvfb with no window manager a new window does not get the
+        // keyboard by itself, as it would on a desktop.
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         settle();
     }
     void TearDown() override

@@ -115,7 +115,17 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
             if (!QTest::qWaitFor(
                     [&] { return inWindow.contains(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))); },
                     1000))
-                cut << name;
+            {
+                const QRectF r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+                cut << QStringLiteral("%1 (ring %2,%3 %4x%5 in %6x%7)")
+                           .arg(QLatin1String(name))
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(window->width())
+                           .arg(window->height());
+            }
         }
     }
     for (const char* name : controls)
@@ -164,6 +174,7 @@ ApplicationWindow {
     QQuickItem* button = WindowDriver::itemInTree(edge->contentItem(), QStringLiteral("flush"));
     ASSERT_TRUE(button);
     edge->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(edge));
     button->forceActiveFocus(Qt::TabFocusReason);
     QQuickItem* ring = itemIn(button, QStringLiteral("focusRing"));
     ASSERT_TRUE(ring && QTest::qWaitFor([&] { return ring->isVisible(); }, 2000));
