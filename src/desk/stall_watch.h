@@ -28,7 +28,7 @@ struct Stall
 };
 
 // Finds stalls by the station's own beat: a timer that should fire every
-// second and fires far later, on the monotonic clock or on the wall clock
+// BeatMs and fires far later, on the monotonic clock or on the wall clock
 // (a suspended computer stops the first but not the second). Whatever is
 // decided right after waking asks `check()` first, so a card or a deadline
 // that the event loop happens to take before the beat is never judged on
@@ -38,7 +38,11 @@ class StallWatch : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 BeatMs = 1000;
+    // Every beat wakes an idle station, so it beats no more often than the
+    // connection's own liveness ping. A stall longer than StallAfterMs +
+    // BeatMs is always found; a shorter one when it straddles a beat, or
+    // when something decided on waking asks first.
+    static constexpr qint64 BeatMs = 5000;
     // A stall shorter than this is a busy moment, not a gap.
     static constexpr qint64 StallAfterMs = 5000;
 
