@@ -38,11 +38,12 @@ class StallWatch : public QObject
 {
     Q_OBJECT
 public:
-    // Every beat wakes an idle station, so it beats no more often than the
-    // connection's own liveness ping. A stall longer than StallAfterMs +
-    // BeatMs is always found; a shorter one when it straddles a beat, or
-    // when something decided on waking asks first.
-    static constexpr qint64 BeatMs = 5000;
+    // Every beat wakes an idle station, so it beats no more often than it
+    // must: a stall longer than StallAfterMs + BeatMs (7 s) is always found,
+    // a shorter one when it straddles a beat or when something decided on
+    // waking asks first. A station frozen just past another's 5 s wait for
+    // its word (about 8 s) must know it stood still.
+    static constexpr qint64 BeatMs = 2000;
     // A stall shorter than this is a busy moment, not a gap.
     static constexpr qint64 StallAfterMs = 5000;
 
