@@ -15,8 +15,13 @@
 # `print-station routes` written, as two laptops of one venue do.
 #
 # Reads /proc/<pid>/status (VmRSS) once a minute and /proc/<pid>/stat
-# (utime + stime) at the start and the end of the idle time. Needs root for
-# the private CUPS, like the demo.
+# (utime + stime, in clock ticks) at the start and the end of the idle time.
+# Where perf is installed it also counts the process's task clock over the
+# same minutes (every thread, to the microsecond: at a few tens of
+# milliseconds the clock tick is too coarse to compare two builds). The
+# times the window's thread went to sleep and woke again
+# (voluntary_ctxt_switches) count its wakes: each is a timer, a frame or an
+# event it had to handle. Needs root for the private CUPS, like the demo.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 MINUTES=${1:-10}
@@ -81,8 +86,16 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$STATION_PID/stat"; }
 rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$STATION_PID/status"; }
 log_lines() { wc -l < "$DEMO_DIR/station.log"; }
 
+gui_wakes() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$STATION_PID/status"; }
+
 start_ticks=$(cpu_ticks)
 start_lines=$(log_lines)
+start_wakes=$(gui_wakes)
+PERF_PID=
+if command -v perf > /dev/null; then
+  perf stat -e task-clock -x, -o "$DEMO_DIR/perf.csv" -p "$STATION_PID" -- sleep $((MINUTES * 60)) 2> /dev/null &
+  PERF_PID=$!
+fi
 echo "print-station (pid $STATION_PID) connected and idle on $platform, $STATIONS station(s) on the account; sampling for $MINUTES minute(s)"
 printf '%8s %12s\n' minute "VmRSS (MiB)"
 printf '%8d %12.1f\n' 0 "$(rss_mib)"
@@ -92,9 +105,15 @@ for minute in $(seq 1 "$MINUTES"); do
   printf '%8d %12.1f\n' "$minute" "$(rss_mib)"
 done
 end_ticks=$(cpu_ticks)
+end_wakes=$(gui_wakes)
 cpu_ms=$(( (end_ticks - start_ticks) * 1000 / ticks ))
 echo "resident memory after $MINUTES minute(s) idle: $(rss_mib) MiB"
 echo "CPU time over those $MINUTES minute(s) (user + system): ${cpu_ms} ms (clock tick $((1000 / ticks)) ms)"
+if [[ -n $PERF_PID ]] && wait "$PERF_PID" && [[ -s $DEMO_DIR/perf.csv ]]; then
+  awk -F, '$3 == "task-clock" { printf "CPU time over those minutes, every thread (perf task-clock): %.1f ms\n", $1 }' \
+    "$DEMO_DIR/perf.csv"
+fi
+echo "wakes of the window's thread over those minutes: $((end_wakes - start_wakes))"
 idle_log=$(tail -n +"$((start_lines + 1))" "$DEMO_DIR/station.log")
 # Each "Users: " line is the channel joined again on a new connection.
 rejoined=$(grep -c '^Users: ' <<< "$idle_log" || true)

@@ -8,7 +8,10 @@
 //  1. server-side drops: a relay in front of soketi cuts every connection at
 //     once; the time from the cut to the account channel joined again;
 //  2. server restarts: soketi killed and started again on its port; the same
-//     time;
+//     time, where it goes (soketi's own restart, then each client's lag
+//     behind it: the station's to its socket open and on to the channel
+//     joined), and one whisper after each rejoin that must reach the
+//     station;
 //  3. openings per minute against a server that completes each handshake and
 //     closes at once (soketi with another app key: pusher:error 4001 and a
 //     close), counted by a relay, minute by minute;
@@ -71,6 +74,7 @@ struct Station
     NetworkChannelAuthHttp http;
     std::unique_ptr<ConnectionSupervisor> supervisor;
     int joins = 0;
+    double openedAt = 0; // wall clock of the latest socket's opening
     QList<int> whispersSeen; // the "seq" of each whisper that arrived
 
     bool start(const QString& serviceUrl, const QString& port)
@@ -90,6 +94,11 @@ struct Station
             });
         QObject::connect(
             supervisor.get(), &ConnectionSupervisor::clientConnecting, supervisor.get(), [this](RealtimeClient& client) {
+                QObject::connect(&client, &RealtimeClient::latestSocketStateChanged, &client,
+                                 [this](const RealtimeState& state) {
+                                     if (state.isOpen())
+                                         openedAt = wallClockMs();
+                                 });
                 auto& channel = client.subscribePresence("user.7");
                 QObject::connect(&channel, &ChannelSubscription::subscriptionSucceeded,
                                  [this](const Json&) { ++joins; });
@@ -160,29 +169,51 @@ int main(int argc, char** argv)
     };
 
     // One drop: both clients lose their connection in the same instant.
-    auto measure = [&](const std::function<void()>& drop, std::vector<double>& ours, std::vector<double>& theirs) {
+    // `drop` returns when the server can take connections again.
+    struct Rejoins
+    {
+        std::vector<double> ours, theirs; // from the cut to the channel joined
+        std::vector<double> serverBack; // from the cut to the server ready again
+        std::vector<double> ourOpenLag, ourJoinLag, theirJoinLag; // behind the server's return
+    };
+    auto measure = [&](const std::function<void()>& drop, Rejoins& r) {
         const int joinsBefore = station.joins, referenceBefore = referenceJoins;
         const double cut = wallClockMs();
         drop();
+        const double back = wallClockMs();
         double ourAt = 0, theirAt = 0;
         waitForBothJoins(joinsBefore, referenceBefore, 60000, &ourAt, &theirAt);
-        if (ourAt)
-            ours.push_back(ourAt - cut);
-        if (theirAt)
-            theirs.push_back(theirAt - cut);
+        r.serverBack.push_back(back - cut);
+        if (ourAt) {
+            r.ours.push_back(ourAt - cut);
+            r.ourOpenLag.push_back(station.openedAt - back);
+            r.ourJoinLag.push_back(ourAt - back);
+        }
+        if (theirAt) {
+            r.theirs.push_back(theirAt - cut);
+            r.theirJoinLag.push_back(theirAt - back);
+        }
         waitUntil([] { return false; }, 200); // let both settle before the next cut
     };
 
-    std::vector<double> dropOurs, dropTheirs, restartOurs, restartTheirs;
+    Rejoins dropped, restarted;
     for (int i = 0; i < drops; ++i)
-        measure([&] { relay.write("drop"); }, dropOurs, dropTheirs);
-    for (int i = 0; i < restarts; ++i)
+        measure([&] { relay.write("drop"); }, dropped);
+    // After each restart, once both are back, pusher-js whispers once: the
+    // station must hear every one.
+    int restartWhispersLost = 0;
+    for (int i = 0; i < restarts; ++i) {
         measure(
             [&] {
                 soketi.kill();
                 startPeer(soketi, {"realtime/soketi.mjs", "--port", soketiPort}, "^soketi ready (\\d+)$");
             },
-            restartOurs, restartTheirs);
+            restarted);
+        const int seq = 1000 + i;
+        reference.write(QStringLiteral("whisper {\"seq\":%1}").arg(seq));
+        if (!waitUntil([&] { return station.whispersSeen.contains(seq); }, 3000))
+            ++restartWhispersLost;
+    }
 
     // A half-open route: both clients' connections stop carrying traffic
     // (each through a relay of its own, new connections still go through)
@@ -284,11 +315,23 @@ int main(int argc, char** argv)
     std::printf("channel joined again after a server-side loss, loopback (ms)\n");
     std::printf("%-34s %6s %10s %10s %10s\n", "client", "count", "median", "p99", "max");
     std::printf("-- %d drops (every connection cut, server up)\n", drops);
-    printRow("station (supervisor + client)", Spread::of(dropOurs));
-    printRow("pusher-js 8.6.0", Spread::of(dropTheirs));
+    printRow("station (supervisor + client)", Spread::of(dropped.ours));
+    printRow("pusher-js 8.6.0", Spread::of(dropped.theirs));
     std::printf("-- %d restarts (soketi killed and started again)\n", restarts);
-    printRow("station (supervisor + client)", Spread::of(restartOurs));
-    printRow("pusher-js 8.6.0", Spread::of(restartTheirs));
+    printRow("station (supervisor + client)", Spread::of(restarted.ours));
+    printRow("pusher-js 8.6.0", Spread::of(restarted.theirs));
+    if (restarts > 0) {
+        std::printf("   where it goes: soketi's own restart, then each client behind it\n");
+        printRow("soketi killed -> ready again", Spread::of(restarted.serverBack));
+        printRow("station: ready -> socket open", Spread::of(restarted.ourOpenLag));
+        printRow("station: ready -> channel joined", Spread::of(restarted.ourJoinLag));
+        printRow("pusher-js: ready -> channel joined", Spread::of(restarted.theirJoinLag));
+        std::printf("   whispers from pusher-js after each rejoin lost by the station: %d of %d\n",
+                    restartWhispersLost, restarts);
+        const double ours = Spread::of(restarted.ours).median, theirs = Spread::of(restarted.theirs).median;
+        std::printf("   station median %s pusher-js median (%.1f vs %.1f ms)\n", ours <= theirs ? "<=" : ">", ours,
+                    theirs);
+    }
     if (halfOpenWhispers > 0) {
         std::printf("-- half-open route, %d whispers one a second, the route dropped after ten\n", halfOpenWhispers);
         std::printf("%-34s %12s %8s\n", "client", "deaf (s)", "lost");

@@ -28,7 +28,7 @@ struct Stall
 };
 
 // Finds stalls by the station's own beat: a timer that should fire every
-// second and fires far later, on the monotonic clock or on the wall clock
+// BeatMs and fires far later, on the monotonic clock or on the wall clock
 // (a suspended computer stops the first but not the second). Whatever is
 // decided right after waking asks `check()` first, so a card or a deadline
 // that the event loop happens to take before the beat is never judged on
@@ -38,7 +38,12 @@ class StallWatch : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 BeatMs = 1000;
+    // Every beat wakes an idle station, so it beats no more often than it
+    // must: a stall longer than StallAfterMs + BeatMs (7 s) is always found,
+    // a shorter one when it straddles a beat or when something decided on
+    // waking asks first. A station frozen just past another's 5 s wait for
+    // its word (about 8 s) must know it stood still.
+    static constexpr qint64 BeatMs = 2000;
     // A stall shorter than this is a busy moment, not a gap.
     static constexpr qint64 StallAfterMs = 5000;
 

@@ -606,7 +606,7 @@ void StationDirectory::onStall(const Stall& stall)
     }
     // What the socket kept comes in now, in one burst: late, and decided
     // only once the others have said what they printed meanwhile.
-    m_lateUntilMs = now + StallWatch::BeatMs;
+    m_lateUntilMs = now + LateAfterStallMs;
     m_timers.cancel(m_settleTimer);
     m_settleTimer = m_timers.start(StallSettleMs, [this] {
         m_settleTimer = Timers::None;

@@ -91,6 +91,9 @@ public:
     };
     // The roster file is written at most this often.
     static constexpr qint64 RosterWriteSpacingMs = 1000;
+    // Cards that come in this soon after a stall was found came with it:
+    // the socket hands over what it kept in one burst.
+    static constexpr qint64 LateAfterStallMs = 1000;
 
     explicit StationDirectory(Services services, QObject* parent = nullptr);
     ~StationDirectory() override;

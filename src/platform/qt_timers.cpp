@@ -3,7 +3,7 @@
 
 #include "platform/qt_timers.h"
 
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <limits>
@@ -14,11 +14,8 @@ QtTimers::QtTimers(QObject* parent)
     m_clock.start();
 }
 
-QtTimers::~QtTimers()
-{
-    for (QTimer* t : std::as_const(m_pending))
-        delete t;
-}
+// The loop's timers of this object end with it.
+QtTimers::~QtTimers() = default;
 
 Timers::Id QtTimers::start(qint64 ms, std::function<void()> callback)
 {
@@ -36,27 +33,34 @@ Timers::Id QtTimers::startCoarse(qint64 ms, std::function<void()> callback)
 Timers::Id QtTimers::startTimer(qint64 ms, Qt::TimerType type, std::function<void()> callback)
 {
     const Id id = m_nextId++;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(type);
-    connect(timer, &QTimer::timeout, this, [this, id, cb = std::move(callback)]() {
-        QTimer* t = m_pending.take(id);
-        if (!t)
-            return;
-        t->deleteLater();
-        cb();
-    });
-    m_pending.insert(id, timer);
-    timer->start(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+    const int loopId = QObject::startTimer(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())), type);
+    m_pending.insert(loopId, Pending{id, std::move(callback)});
+    m_loopIds.insert(id, loopId);
     return id;
+}
+
+void QtTimers::timerEvent(QTimerEvent* event)
+{
+    const int loopId = event->timerId();
+    // Every timer fires once.
+    killTimer(loopId);
+    const auto it = m_pending.find(loopId);
+    if (it == m_pending.end())
+        return;
+    const Pending due = std::move(*it);
+    m_pending.erase(it);
+    m_loopIds.remove(due.id);
+    due.callback();
 }
 
 void QtTimers::cancel(Id id)
 {
-    if (QTimer* t = m_pending.take(id)) {
-        t->stop();
-        t->deleteLater();
-    }
+    const auto it = m_loopIds.find(id);
+    if (it == m_loopIds.end())
+        return;
+    killTimer(*it);
+    m_pending.remove(*it);
+    m_loopIds.erase(it);
 }
 
 qint64 QtTimers::nowMs() const

@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QObject>
 
-class QTimer;
-
 // Production timers: one single-shot QTimer per pending callback.
 class QtTimers final : public QObject, public Timers
 {
@@ -26,10 +24,22 @@ public:
 
     int pendingCount() const { return int(m_pending.size()); }
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     Id startTimer(qint64 ms, Qt::TimerType type, std::function<void()> callback);
 
-    QHash<Id, QTimer*> m_pending;
+    struct Pending
+    {
+        Id id;
+        std::function<void()> callback;
+    };
+    // By the event loop's own timer id. A bare loop timer rather than a
+    // QTimer object each: one that fires leaves nothing to delete, so an
+    // idle station's wake is one pass of the loop, not two.
+    QHash<int, Pending> m_pending;
+    QHash<Id, int> m_loopIds;
     Id m_nextId = 1;
     QElapsedTimer m_clock;
 };

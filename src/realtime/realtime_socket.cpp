@@ -23,7 +23,7 @@ RealtimeSocket::RealtimeSocket(QUrl url, Timers& timers, SocketTransportFactory 
 
 RealtimeSocket::~RealtimeSocket()
 {
-    for (Timers::Id id : {m_deliveryPost, m_recoveryTimer, m_openingTimer, m_stableTimer, m_pingTimer, m_deadTimer})
+    for (Timers::Id id : {m_deliveryPost, m_recoveryTimer, m_openingTimer, m_stableTimer, m_livenessTimer})
         m_timers.cancel(id);
 }
 
@@ -121,16 +121,19 @@ void RealtimeSocket::startLiveness()
 {
     stopLiveness();
     m_lastLifeMs = m_timers.nowMs();
-    m_pingTimer = m_timers.startCoarse(LivenessPingMs, [this] { sendLivenessPing(); });
-    m_deadDueMs = m_lastLifeMs + DeadAfterMs;
-    m_deadTimer = m_timers.start(DeadAfterMs, [this] { checkLiveness(); });
+    scheduleLiveness(LivenessPingMs);
 }
 
 void RealtimeSocket::stopLiveness()
 {
-    m_timers.cancel(m_pingTimer);
-    m_timers.cancel(m_deadTimer);
-    m_pingTimer = m_deadTimer = Timers::None;
+    m_timers.cancel(m_livenessTimer);
+    m_livenessTimer = Timers::None;
+}
+
+void RealtimeSocket::scheduleLiveness(qint64 waitMs)
+{
+    m_livenessDueMs = m_timers.nowMs() + waitMs;
+    m_livenessTimer = m_timers.start(waitMs, [this] { checkLiveness(); });
 }
 
 void RealtimeSocket::onLife()
@@ -140,30 +143,25 @@ void RealtimeSocket::onLife()
     m_lastLifeMs = m_timers.nowMs();
 }
 
-void RealtimeSocket::sendLivenessPing()
-{
-    m_pingTimer = m_timers.startCoarse(LivenessPingMs, [this] { sendLivenessPing(); });
-    if (m_transport && m_transportOpen)
-        m_transport->sendPing();
-}
-
+// One timer both pings and judges the silence: an idle station wakes once
+// per ping, not once for the ping and again for the check.
 void RealtimeSocket::checkLiveness()
 {
-    m_deadTimer = Timers::None;
+    m_livenessTimer = Timers::None;
     const qint64 now = m_timers.nowMs();
     // Far later than due: this process stood still (stopped, suspended),
     // and the silence was its own. What the server sent meanwhile waits in
     // the socket; dropping the connection now would lose it. The route gets
     // a fresh window and a ping.
-    if (now - m_deadDueMs > LateCheckMs) {
+    if (now - m_livenessDueMs > LateCheckMs)
         m_lastLifeMs = now;
-        if (m_transport && m_transportOpen)
-            m_transport->sendPing();
-    }
     const qint64 quietMs = now - m_lastLifeMs;
     if (quietMs < DeadAfterMs) {
-        m_deadDueMs = now + DeadAfterMs - quietMs;
-        m_deadTimer = m_timers.start(DeadAfterMs - quietMs, [this] { checkLiveness(); });
+        if (m_transport && m_transportOpen)
+            m_transport->sendPing();
+        // The next ping, or the end of the silence allowed if that comes
+        // first (the pong of this ping resets it).
+        scheduleLiveness(std::min(LivenessPingMs, DeadAfterMs - quietMs));
         return;
     }
     qCWarning(lcRealtime).noquote() << QStringLiteral("%1 (%2); letting the connection go")

@@ -108,7 +108,7 @@ private:
     void onLife();
     void startLiveness();
     void stopLiveness();
-    void sendLivenessPing();
+    void scheduleLiveness(qint64 waitMs);
     void checkLiveness();
     void onOpeningLimit();
     void scheduleNextTry(qint64 waitMs);
@@ -150,8 +150,7 @@ private:
     qint64 m_recoveryAtMs = -1;
     Timers::Id m_stableTimer = Timers::None;
     Timers::Id m_openingTimer = Timers::None;
-    Timers::Id m_pingTimer = Timers::None;
-    Timers::Id m_deadTimer = Timers::None;
+    Timers::Id m_livenessTimer = Timers::None;
     qint64 m_lastLifeMs = 0;
-    qint64 m_deadDueMs = 0; // when the running check should fire
+    qint64 m_livenessDueMs = 0; // when the running check should fire
 };

@@ -148,8 +148,9 @@ struct StormCase
 
 // A server that completes every handshake and closes at once. Before, each
 // successful opening started the waits over at 100 ms (about 36,000 openings
-// in 20 s); now the openings thin out to about one a minute, whatever the
-// code, and never stop while the screen lives.
+// in 20 s); now, whatever the code, it sees at most three openings in the
+// 20 s after it turned the first away, then about one a minute, and they
+// never stop while the screen lives.
 TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute)
 {
     // clang-format off
@@ -188,6 +189,18 @@ TEST(ConnectionStorm, AServerThatClosesAtOnceIsOpenedAgainstOnlyAFewTimesAMinute
                                      [&](qint64 t) { return t >= m * minute && t < (m + 1) * minute; }));
         };
         EXPECT_LE(inMinute(0), c.maxInFirstMinute) << openings.size();
+        // What the server saw: a socket given up while still opening (the
+        // one made with the client and replaced in the same step) never
+        // reached it.
+        QList<qint64> reached;
+        for (int i = 0; i < openings.size(); ++i)
+            if (!f.network.at(i).abandoned)
+                reached << openings[i];
+        ASSERT_FALSE(reached.isEmpty());
+        EXPECT_LE(std::count_if(reached.begin() + 1, reached.end(),
+                                [&](qint64 t) { return t < reached.first() + 20000; }),
+                  3)
+            << "openings after the first, within 20 s of it";
         for (int m = 2; m < 10; ++m) {
             EXPECT_LE(inMinute(m), 2) << "minute " << m;
             EXPECT_GE(inMinute(m), 1) << "minute " << m << ": never given up while the screen lives";

@@ -3,7 +3,12 @@
 
 #include "platform/qt_timers.h"
 
-#include <QTimer>
+#include <QAbstractEventDispatcher>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -29,14 +34,38 @@ TEST(QtTimers, DeadlinesKeepTimeAndOnlyWhatAPersonWatchesMayRunLate)
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = timers.findChildren<QTimer*>();
+        const auto registered = [&] { return QAbstractEventDispatcher::instance()->registeredTimers(&timers); };
+        const auto before = registered();
         c.coarse ? timers.startCoarse(c.ms, [] {}) : timers.start(c.ms, [] {});
-        QTimer* added = nullptr;
-        for (QTimer* t : timers.findChildren<QTimer*>())
-            if (!before.contains(t))
-                added = t;
-        ASSERT_TRUE(added);
-        EXPECT_EQ(added->timerType(), c.expected);
-        EXPECT_EQ(added->interval(), c.ms);
+        const auto after = registered();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const auto added = std::find_if(after.begin(), after.end(), [&](const auto& t) {
+            return std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.timerId == t.timerId; });
+        });
+        ASSERT_NE(added, after.end());
+        EXPECT_EQ(added->timerType, c.expected);
+        EXPECT_EQ(added->interval, c.ms);
     }
+}
+
+// A timer that fired or was cancelled is gone from the loop, and a
+// cancelled one never runs.
+TEST(QtTimers, EachTimerRunsOnceUnlessCancelled)
+{
+    QtTimers timers;
+    QStringList ran;
+    timers.start(0, [&] { ran << "first"; });
+    const Timers::Id cancelled = timers.start(0, [&] { ran << "cancelled"; });
+    timers.post([&] {
+        ran << "posted";
+        // Started from inside another's callback.
+        timers.start(0, [&] { ran << "nested"; });
+    });
+    timers.cancel(cancelled);
+    timers.cancel(cancelled);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList({"first", "posted", "nested"}));
+    EXPECT_EQ(timers.pendingCount(), 0);
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&timers).isEmpty());
 }

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,10 +28,11 @@ struct SocketFixture
     bool finished = false;
     std::unique_ptr<RealtimeSocket> socket;
 
-    explicit SocketFixture(qint64 openingLimitMs = RealtimeSocket::DefaultOpeningLimitMs)
+    explicit SocketFixture(qint64 openingLimitMs = RealtimeSocket::DefaultOpeningLimitMs,
+                           ReconnectBackoff* backoff = nullptr)
     {
         socket = std::make_unique<RealtimeSocket>(QUrl("ws://127.0.0.1:6001/app/key"), timers, network.factory(),
-                                                  openingLimitMs);
+                                                  openingLimitMs, backoff);
         QObject::connect(socket.get(), &RealtimeSocket::stateChanged, [this](const RealtimeState& s) {
             delivered << s.toString();
             deliveredAt << timers.nowMs();
@@ -140,44 +143,81 @@ TEST(RealtimeSocket, DeliversNothingFromInsideTheCallThatCausedIt)
     EXPECT_TRUE(f.network.last().closeCalled);
 }
 
-TEST(RealtimeSocket, RecoveryWaitsDoubleToFourSecondsAndGiveUpAtSixtySeconds)
-{
-    SocketFixture f;
-    f.open();
-    QList<qint64> tries;
-    f.network.onOpen = [&](ScriptedConnection& c) {
-        tries << f.timers.nowMs();
-        c.refuse(K::ConnectionRefused);
-    };
-    f.conn().serverClose(1006, QString());
-    f.timers.advance(200000);
+namespace {
 
-    // A try at once, then waits of 100 ms doubling to 4 s (never more, so a
-    // server back from any outage is found within seconds). It gives up at
-    // the failed try whose wait would bring the sum to 60 s, so that the
-    // layers above do not add a wait of theirs to it.
-    QList<qint64> expected{0};
-    qint64 t = 0, wait = 100, sum = 0;
-    while (sum + wait < RealtimeSocket::RecoveryGiveUpMs) {
-        t += wait;
-        sum += wait;
-        expected << t;
-        wait = std::min<qint64>(wait * 2, ReconnectBackoff::OpeningFailedCapMs);
+struct NeverOpensCase
+{
+    const char* spread;
+    RetrySchedule::Jitter jitter;
+    // From the drop to the first try, then from each try to the next.
+    QList<qint64> firstGaps;
+    qint64 longestGap;
+};
+
+QList<qint64> gapsOf(const QList<qint64>& tries, qint64 from)
+{
+    QList<qint64> gaps;
+    for (qint64 t : tries) {
+        gaps << t - from;
+        from = t;
     }
-    EXPECT_EQ(tries, expected);
-    for (int i = 1; i < tries.size(); ++i)
-        EXPECT_LE(tries[i] - tries[i - 1], 5000) << "between try " << i << " and the one before";
-    EXPECT_EQ(f.delivered,
-              QStringList({"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
-                           "disconnected(1006,\"connection timeout\")"}));
-    EXPECT_EQ(f.deliveredAt.last(), t);
-    EXPECT_TRUE(f.finished);
+    return gaps;
 }
 
-// Changed rule: a successful try no longer starts the waits over by itself.
-// Only a connection that stayed open for 10 s has proved itself; one that is
-// dropped sooner goes on from the grown wait, or a server that accepts and
-// drops every connection would be opened against every 100 ms.
+} // namespace
+
+// A server that is not there refuses every try. A restarting one is back
+// within a few seconds, and how soon a try lands after that is all the
+// recovery costs beyond the restart: the tries come 100 ms apart for the
+// first 3 s, then the waits double to 4 s (4.8 s spread), so a server back
+// from an outage of any length is still found within seconds. The socket
+// gives up at the failed try whose wait would bring the sum to 60 s, so
+// that the layers above do not add a wait of theirs to it.
+TEST(RealtimeSocket, TriesThatNeverOpenComeQuicklyFirstThenDoubleToFourSecondsAndGiveUpAtSixtySeconds)
+{
+    const QList<qint64> quick(ReconnectBackoff::QuickTries, 100);
+    // clang-format off
+    const std::vector<NeverOpensCase> cases = {
+        {"none", {}, QList<qint64>{0} + quick + QList<qint64>{200, 400, 800, 1600, 3200, 4000, 4000}, 4000},
+        {"shortest", [] { return 0.0; },
+         QList<qint64>{0} + QList<qint64>(ReconnectBackoff::QuickTries, 80) + QList<qint64>{160, 320, 640, 1280, 2560, 3200, 3200}, 3200},
+        {"longest", [] { return 0.999; },
+         QList<qint64>{0} + QList<qint64>(ReconnectBackoff::QuickTries, 119) + QList<qint64>{239, 479, 959, 1919, 3838, 4798, 4798}, 4798},
+    };
+    // clang-format on
+    for (const NeverOpensCase& c : cases) {
+        SCOPED_TRACE(c.spread);
+        ReconnectBackoff backoff(c.jitter);
+        SocketFixture f(RealtimeSocket::DefaultOpeningLimitMs, &backoff);
+        f.open();
+        QList<qint64> tries;
+        f.network.onOpen = [&](ScriptedConnection& conn) {
+            tries << f.timers.nowMs();
+            conn.refuse(K::ConnectionRefused);
+        };
+        f.conn().serverClose(1006, QString());
+        f.timers.advance(200000);
+
+        const QList<qint64> gaps = gapsOf(tries, 0);
+        ASSERT_GT(gaps.size(), c.firstGaps.size());
+        EXPECT_EQ(gaps.mid(0, c.firstGaps.size()), c.firstGaps);
+        EXPECT_EQ(*std::max_element(gaps.begin(), gaps.end()), c.longestGap);
+        const qint64 waited = tries.last() - tries.first();
+        EXPECT_LT(waited, RealtimeSocket::RecoveryGiveUpMs);
+        EXPECT_GE(waited + c.longestGap, RealtimeSocket::RecoveryGiveUpMs) << "gave up before the minute was out";
+        EXPECT_EQ(f.delivered,
+                  QStringList({"connecting", "connected", "disconnected(1006,\"\")", "reconnecting",
+                               "disconnected(1006,\"connection timeout\")"}));
+        EXPECT_EQ(f.deliveredAt.last(), tries.last());
+        EXPECT_TRUE(f.finished);
+    }
+}
+
+// A successful try does not start the waits over by itself. Only a
+// connection that stayed open for 10 s has proved itself; one that is
+// dropped sooner means a server that is there and turning the station away,
+// and the next opening waits, or such a server would be opened against
+// every 100 ms.
 TEST(RealtimeSocket, OnlyAConnectionThatStaysOpenTenSecondsStartsTheWaitsOver)
 {
     SocketFixture f;
@@ -193,15 +233,16 @@ TEST(RealtimeSocket, OnlyAConnectionThatStaysOpenTenSecondsStartsTheWaitsOver)
     };
     f.conn().serverClose(1006, QString());
     f.timers.advance(5000);
-    EXPECT_EQ(tries, QList<qint64>({0, 100, 300, 700}));
+    EXPECT_EQ(tries, QList<qint64>({0, 100, 200, 300}));
     EXPECT_EQ(f.delivered.last(), "reconnected");
 
-    // Dropped 4.3 s after it came back: the next waits go on growing.
+    // Dropped 4.7 s after it came back: 2 s doubled for the second drop,
+    // and the quick tries go on where they were.
     tries.clear();
     refusals = 1;
     f.conn().serverClose(1006, QString());
     f.timers.advance(5000);
-    EXPECT_EQ(tries, QList<qint64>({5000 + 800, 5000 + 800 + 1600}));
+    EXPECT_EQ(tries, QList<qint64>({5000 + 4000, 5000 + 4000 + 100}));
 
     // Open for 10 s: the next drop is retried at once, then after 100 ms.
     f.timers.advance(10000);
@@ -232,9 +273,9 @@ TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheSer
         {4000, "do not reconnect unchanged: 2 s, doubling to 60 s", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
         {4001, "unknown app key: as 4000", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
         {4099, "end of that range", {2000, 6000, 14000, 30000, 62000, 122000, 182000}},
-        {4100, "back off: at least 1 s, then growing", {1000, 2000, 3000, 4000, 5000, 6600, 9800, 16200, 29000, 54600, 105800, 165800}},
-        {4200, "at once, then growing", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
-        {1006, "no code of the protocol: as 4200", {0, 100, 300, 700, 1500, 3100, 6300, 12700, 25500, 51100, 102300, 162300}},
+        {4100, "back off: 1 s, then 4 s doubling", {1000, 5000, 13000, 29000, 61000, 121000, 181000}},
+        {4200, "at once, then 4 s doubling", {0, 4000, 12000, 28000, 60000, 120000, 180000}},
+        {1006, "no code of the protocol: as 4200", {0, 4000, 12000, 28000, 60000, 120000, 180000}},
     };
     // clang-format on
     for (const CloseCodeCase& c : cases) {
@@ -250,6 +291,16 @@ TEST(RealtimeSocket, TheCloseCodeSaysHowSoonToComeBackAndTheWaitsGrowWhileTheSer
         f.conn().serverClose(c.code, QStringLiteral("go away"));
         f.timers.advance(200000);
         EXPECT_EQ(tries, c.tries);
+        // The bound on its own, whatever the table says: at most three
+        // openings in the first 20 s, then one or two a minute.
+        const auto openingsIn = [&](qint64 from, qint64 to) {
+            return std::count_if(tries.begin(), tries.end(), [&](qint64 t) { return t >= from && t < to; });
+        };
+        EXPECT_LE(openingsIn(0, 20000), 3);
+        for (qint64 minute = 1; minute < 3; ++minute) {
+            EXPECT_GE(openingsIn(minute * 60000, (minute + 1) * 60000), 1) << "minute " << minute;
+            EXPECT_LE(openingsIn(minute * 60000, (minute + 1) * 60000), 2) << "minute " << minute;
+        }
         EXPECT_FALSE(f.finished) << "a server that keeps answering is never given up on";
     }
 }
