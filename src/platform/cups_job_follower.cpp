@@ -371,8 +371,12 @@ void CupsJobFollower::scheduleLook()
         // Told, not asking: one ask for the events per interval, and none
         // at all while there is nothing to follow.
         const bool watching = std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
-        if (!m_jobs.empty() || watching || !m_newPrinters.isEmpty())
+        const bool troubled = std::any_of(m_problems.constBegin(), m_problems.constEnd(),
+                                          [](const QString& problem) { return !problem.isEmpty(); });
+        if (!m_jobs.empty() || troubled || !m_newPrinters.isEmpty())
             m_timer.start(m_limits.notifyMs);
+        else if (watching)
+            m_timer.start(m_limits.restingNotifyMs);
         return;
     }
     bool troubled = !m_jobs.empty();

@@ -53,6 +53,12 @@ public:
         // to wait for an event (notify-wait): the station keeps its own pace,
         // so that a change shows within a second.
         int notifyMs = 800;
+        // The same while only healthy printers are watched and no job is
+        // followed: each ask wakes the station twice, and at 800 ms those
+        // wakes were most of an idle station's work. A printer that stops
+        // then shows within about two seconds; once it has a problem, or a
+        // card's job is followed, the pace is `notifyMs` again.
+        int restingNotifyMs = 2000;
         int leaseSeconds = 900; // the subscription's lease, renewed at two thirds
         // Off: the scheduler is asked about each followed job and watched
         // printer every `pollMs` / `watchMs`, as when it refuses to tell.

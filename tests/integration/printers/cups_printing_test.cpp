@@ -742,6 +742,7 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         limits.pollMs = c.refuse ? 100 : never;
         limits.watchMs = c.refuse ? 100 : never;
         limits.notifyMs = 100;
+        limits.restingNotifyMs = 100;
         DiagnosticCapture lines;
         CupsPrintService service(server->address(), limits);
         QObject context;
