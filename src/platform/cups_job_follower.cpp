@@ -15,39 +15,6 @@
 
 namespace {
 
-QStringList keywords(ipp_t* response, const char* name)
-{
-    QStringList values;
-    ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
-    for (int i = 0; attr && i < ippGetCount(attr); ++i)
-        values << QString::fromUtf8(ippGetString(attr, i, nullptr));
-    return values;
-}
-
-// One state and its reasons, or nothing when the scheduler would not say;
-// `unknown` tells a scheduler that has no such job or printer from one that
-// could not be asked.
-std::optional<std::pair<int, QStringList>> ask(http_t* http, ipp_op_t op, const QByteArray& printerUrl, int jobId,
-                                               const char* stateName, const char* reasonsName, bool* unknown = nullptr)
-{
-    ipp_t* request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
-    if (jobId > 0)
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    const char* const wanted[] = {stateName, reasonsName};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    std::optional<std::pair<int, QStringList>> found;
-    ipp_attribute_t* state = response ? ippFindAttribute(response, stateName, IPP_TAG_ENUM) : nullptr;
-    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state)
-        found = std::make_pair(ippGetInteger(state, 0), keywords(response, reasonsName));
-    if (unknown)
-        *unknown = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
-    ippDelete(response);
-    return found;
-}
-
 // The jobs on one printer that have not ended (pending, held, processing,
 // stopped), each with its state and reasons, in one request: the cost of a
 // look grows with the printers, not with the jobs waiting on them. None when
@@ -238,7 +205,7 @@ void lookAtJobs(http_t* http, const std::vector<std::pair<QString, int>>& jobs, 
             }
         }
         bool unknown = false;
-        if (auto state = ask(http, IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state", "job-state-reasons",
+        if (auto state = askCupsState(http, IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state", "job-state-reasons",
                              &unknown))
             found.jobs.insert(id, *state);
         else if (unknown)
@@ -458,6 +425,7 @@ void CupsJobFollower::look()
                 } else {
                     found.nextSequence = events.nextSequence;
                     found.jobs = events.jobs;
+                    found.eventsLost = events.lost;
                     printersChanged = printersChanged || events.printersChanged;
                 }
             }
@@ -538,7 +506,7 @@ void CupsJobFollower::look()
             lookAtJobs(http, jobs, found);
             for (const QString& url : printers) {
                 bool unknown = false;
-                if (auto state = ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
+                if (auto state = askCupsState(http, IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
                                      "printer-state-reasons", &unknown))
                     found.printers.insert(url, *state);
                 else if (unknown)
@@ -575,7 +543,7 @@ void CupsJobFollower::apply(const Look& found)
             m_subscriptionId = 0;
         }
         // After a failed exchange the events may have missed a change.
-        m_lookAtAll = m_lookAtAll || found.failed;
+        m_lookAtAll = m_lookAtAll || found.failed || found.eventsLost;
     }
     for (auto it = found.printers.constBegin(); it != found.printers.constEnd(); ++it)
         if (m_mode == Mode::Polling || isRelevant(it.key()))

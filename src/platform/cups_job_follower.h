@@ -95,6 +95,9 @@ public:
         bool renewed = false;
         QString refusal; // the scheduler will not tell: why
         bool failed = false; // the scheduler could not be asked
+        // The scheduler dropped events before they were read (it keeps only
+        // so many): a job's end may be among them.
+        bool eventsLost = false;
     };
 
     // How the follower learns of changes.

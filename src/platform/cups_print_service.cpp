@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -221,8 +222,12 @@ PrintOutcome printOnWorker(const CupsConnection& c, CupsQueueCache& cache, const
         // queue paused in that time would have the card called printed. Its
         // state is read once more now that the job is in, which also says
         // the truth for the moment the job was taken.
-        if (fromCache && fetchQueueState(http, *queue))
-            cache.setState(url, queue->state, queue->reasons);
+        if (fromCache)
+            if (auto now = askCupsState(http, IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUrl.toUtf8(), 0,
+                                        "printer-state", "printer-state-reasons")) {
+                std::tie(queue->state, queue->reasons) = *now;
+                cache.setState(url, queue->state, queue->reasons);
+            }
         // A paused or stopped queue takes the job and keeps it: the card is
         // not printed, and the station must not say it was.
         return PrintOutcome{true, std::nullopt, jobId, printerProblemText(queue->state, queue->reasons)};

@@ -75,26 +75,31 @@ bool fetchCupsQueues(http_t* http, std::vector<CupsQueue>& queues, std::string& 
     return true;
 }
 
-bool fetchQueueState(http_t* http, CupsQueue& queue)
+std::optional<std::pair<int, QStringList>> askCupsState(http_t* http, ipp_op_t op, const QByteArray& printerUrl,
+                                                        int jobId, const char* stateName, const char* reasonsName,
+                                                        bool* unknown)
 {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, queue.uri.c_str());
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUrl.constData());
+    if (jobId > 0)
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const attributes[] = {"printer-state", "printer-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(attributes)),
-                  nullptr, attributes);
+    const char* const wanted[] = {stateName, reasonsName};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t* response = cupsDoRequest(http, request, "/");
-    ipp_attribute_t* state = response ? ippFindAttribute(response, "printer-state", IPP_TAG_ENUM) : nullptr;
-    const bool answered = cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state;
-    if (answered) {
-        queue.state = ippGetInteger(state, 0);
-        queue.reasons.clear();
-        if (ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
-            for (int i = 0; i < ippGetCount(reasons); ++i)
-                queue.reasons << QString::fromUtf8(ippGetString(reasons, i, nullptr));
+    std::optional<std::pair<int, QStringList>> found;
+    ipp_attribute_t* state = response ? ippFindAttribute(response, stateName, IPP_TAG_ENUM) : nullptr;
+    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING && state) {
+        QStringList reasons;
+        if (ipp_attribute_t* attr = ippFindAttribute(response, reasonsName, IPP_TAG_KEYWORD))
+            for (int i = 0; i < ippGetCount(attr); ++i)
+                reasons << QString::fromUtf8(ippGetString(attr, i, nullptr));
+        found = std::make_pair(ippGetInteger(state, 0), reasons);
     }
+    if (unknown)
+        *unknown = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
     ippDelete(response);
-    return answered;
+    return found;
 }
 
 std::optional<CupsQueue> CupsQueueCache::find(const std::string& url) const

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QHash>
+#include <QByteArray>
 #include <QStringList>
 
 #include <cups/cups.h>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,14 @@ struct CupsQueue
 // refuses; no queues is no error. Blocks: call it on a worker.
 bool fetchCupsQueues(http_t* http, std::vector<CupsQueue>& queues, std::string& error);
 
-// Reads `queue`'s state and reasons again (one Get-Printer-Attributes on its
-// uri). False, leaving it as it was, when the scheduler would not say.
-// Blocks: call it on a worker.
-bool fetchQueueState(http_t* http, CupsQueue& queue);
+// One printer's or job's state and reasons (Get-Printer-Attributes with
+// "printer-state" / "printer-state-reasons", Get-Job-Attributes with the job
+// ones), or nothing when the scheduler would not say; `unknown` tells a
+// scheduler that has no such job or printer from one that could not be
+// asked. Blocks: call it on a worker.
+std::optional<std::pair<int, QStringList>> askCupsState(http_t* http, ipp_op_t op, const QByteArray& printerUrl,
+                                                        int jobId, const char* stateName, const char* reasonsName,
+                                                        bool* unknown = nullptr);
 
 // The queues as last listed, shared by the print workers and the follower.
 // A card looks its queue up here instead of listing every queue again; the

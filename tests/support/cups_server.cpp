@@ -103,6 +103,8 @@ bool CupsServer::writeConfig()
     const QByteArray conf = "Listen 127.0.0.1:" + QByteArray::number(m_port)
         + "\n"
           "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+        + (m_maxEvents > 0 ? "MaxEvents " + QByteArray::number(m_maxEvents) + "\n" : QByteArray())
+        + ""
           "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
           "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
           "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"

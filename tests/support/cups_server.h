@@ -34,6 +34,9 @@ public:
     // Before start(): the scheduler refuses every subscription to printer
     // and job events, as a locked-down one does.
     void refuseSubscriptions() { m_refuseSubscriptions = true; }
+    // Before start(): the scheduler keeps only `count` events, dropping the
+    // oldest before anyone reads them, as a busy one does.
+    void keepEvents(int count) { m_maxEvents = count; }
     bool isRunning() const;
 
     // "127.0.0.1:<port>".
@@ -73,5 +76,6 @@ private:
     QStringList m_queues;
     int m_port = 0;
     bool m_refuseSubscriptions = false;
+    int m_maxEvents = 0; // 0: the scheduler's own limit
     QString m_error;
 };

@@ -703,6 +703,20 @@ TEST_F(CupsPrinting, TheHistorySurvivesARestartAndAReprintPrintsTheSameCard)
         qputenv("XDG_DATA_HOME", previousData);
 }
 
+// The URL the service lists `queue` under; empty when it does not list it.
+QString listedUrl(CupsPrintService& service, const QString& queue)
+{
+    QObject context;
+    std::optional<PrinterListing> listing;
+    service.listPrinters(&context, [&](PrinterListing l) { listing = std::move(l); });
+    if (!QTest::qWaitFor([&] { return listing.has_value(); }, 10000))
+        return {};
+    for (const auto& record : listing->records)
+        if (QString::fromStdString(record.value("url", "")).endsWith(QStringLiteral("/printers/") + queue))
+            return QString::fromStdString(record["url"].get<std::string>());
+    return {};
+}
+
 } // namespace
 
 // The scheduler tells the station of printer and job changes: with the
@@ -746,13 +760,7 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         DiagnosticCapture lines;
         CupsPrintService service(server->address(), limits);
         QObject context;
-        std::optional<PrinterListing> listing;
-        service.listPrinters(&context, [&](PrinterListing l) { listing = std::move(l); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listing.has_value(); }, 10000));
-        QString url;
-        for (const auto& record : listing->records)
-            if (QString::fromStdString(record.value("url", "")).endsWith(QStringLiteral("/printers/") + queue))
-                url = QString::fromStdString(record["url"].get<std::string>());
+        const QString url = listedUrl(service, queue);
         ASSERT_FALSE(url.isEmpty());
 
         QString problem = QStringLiteral("not looked at");
@@ -786,4 +794,57 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         if (!c.refuse)
             ASSERT_TRUE(cups->deleteQueue(queue));
     }
+}
+
+// A scheduler that keeps only a few events drops some before the station
+// reads them, a job's end among them: the station notices the gap and
+// looks, so every card's job is still reported completed, not left waiting.
+TEST_F(CupsPrinting, JobsWhoseEventsTheSchedulerDroppedAreStillSeenToComplete)
+{
+    const struct Restore
+    {
+        ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
+    } restore;
+    CupsServer forgetful;
+    forgetful.keepEvents(2);
+    ASSERT_TRUE(forgetful.start()) << qPrintable(forgetful.error());
+    const QString queue = QStringLiteral("station_forgetful");
+    ASSERT_TRUE(forgetful.addPdfQueue(queue, QStringLiteral("Forgetful"))) << qPrintable(forgetful.error());
+
+    CupsJobFollower::Limits limits;
+    const int never = 10 * 60 * 1000;
+    limits.pollMs = limits.watchMs = never;
+    limits.notifyMs = limits.restingNotifyMs = 300;
+    CupsPrintService service(forgetful.address(), limits);
+    QObject context;
+    const QString url = listedUrl(service, queue);
+    ASSERT_FALSE(url.isEmpty());
+    // Subscribed before the cards go: their jobs are followed by events alone.
+    QString problem = QStringLiteral("not looked at");
+    service.watchPrinters(&context, [&](const QString& u, const QString& p) {
+        if (u == url)
+            problem = p;
+    });
+    service.watchPrinter(url, &context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000)) << qPrintable(problem);
+    QTest::qWait(1000);
+
+    constexpr int Cards = 4;
+    int answered = 0;
+    std::map<int, JobState> last;
+    for (int i = 1; i <= Cards; ++i)
+        service.printPdf(
+            PrintJobRequest{url, QStringLiteral("Card %1").arg(i), {}},
+            [](const PageFormat&) { return ScorecardRenderer::render(Game::sample()); }, &context,
+            [&](PrintOutcome o) { answered += o.printed; },
+            [&, i](const JobReport& r) { last[i] = r.state; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == Cards; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(last.begin(), last.end(), [](const auto& l) { return l.second == JobState::Completed; })
+                && int(last.size()) == Cards;
+        },
+        60000))
+        << "a job whose events were dropped was never seen to end";
+    EXPECT_TRUE(forgetful.waitForOutputs(queue, Cards)) << qPrintable(forgetful.error());
 }
