@@ -38,12 +38,13 @@ class StallWatch : public QObject
 {
     Q_OBJECT
 public:
-    // Every beat wakes an idle station, so it beats no more often than it
-    // must: a stall longer than StallAfterMs + BeatMs (7 s) is always found,
-    // a shorter one when it straddles a beat or when something decided on
-    // waking asks first. A station frozen just past another's 5 s wait for
-    // its word (about 8 s) must know it stood still.
-    static constexpr qint64 BeatMs = 2000;
+    // A stall longer than StallAfterMs + BeatMs (6 s) is always found, a
+    // shorter one when it straddles a beat or when something decided on
+    // waking asks first. Every beat wakes an idle station, but a slower beat
+    // widens the stalls that slip by: at 2 s a station frozen 6–7 s, past
+    // another's 5 s wait for its word, could print a card the other had
+    // taken meanwhile.
+    static constexpr qint64 BeatMs = 1000;
     // A stall shorter than this is a busy moment, not a gap.
     static constexpr qint64 StallAfterMs = 5000;
 
