@@ -10,10 +10,12 @@
 // prints CUPS's own floor beside it: one Print-Job of the same card over a
 // kept connection to the same scheduler (cups_floor.h).
 //
-//   print_pipeline_bench [queues=1]
+//   print_pipeline_bench [queues=1] [held]
 //
 // With queues > 1 the scheduler has that many queues, and the others each
-// take eight boards as routes (nine queues: eight routes).
+// take eight boards as routes (nine queues: eight routes). "held" runs the
+// held queue alone, so that a profile of the run is the card's path and not
+// the waiting for cups-pdf's output files.
 //
 // The private cupsd comes from the tests' harness, compiled in here so that
 // the benchmark needs nothing set up by hand (run as root, like the tests).
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <vector>
 
@@ -123,6 +126,7 @@ int main(int argc, char** argv)
     }
 
     const int queues = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const bool heldOnly = argc > 2 && std::strcmp(argv[2], "held") == 0;
     for (int i = 2; i <= queues; ++i)
         if (!cups.addPdfQueue(QStringLiteral("route%1").arg(i))) {
             std::fprintf(stderr, "cannot add a queue: %s\n", qPrintable(cups.error()));
@@ -145,36 +149,52 @@ int main(int argc, char** argv)
 
     std::printf("%d jobs each, %d queues, %d routes: card handed in -> CUPS accepted (answer on the loop)\n", Jobs,
                 queues, queues - 1);
-    const bool idle = run(state, notices, "station, idle queue", [&](int) {
-        return cups.waitForOutputs(queue, ++printed, 60000);
-    });
-    reportFloor("CUPS floor, idle queue",
-                cupsFloorMs(server, queue, Jobs, [&](int) { cups.waitForOutputs(queue, ++printed, 60000); }));
-    const bool busy = idle && run(state, notices, "station, back to back", [](int) { return true; });
-    printed += Jobs;
-    reportFloor("CUPS floor, back to back", cupsFloorMs(server, queue, Jobs, [](int) {}));
-    printed += Jobs;
-    cups.waitForOutputs(queue, printed, 120000);
+    bool idle = true;
+    bool busy = true;
+    if (!heldOnly) {
+        idle = run(state, notices, "station, idle queue",
+                   [&](int) { return cups.waitForOutputs(queue, ++printed, 60000); });
+        reportFloor("CUPS floor, idle queue",
+                    cupsFloorMs(server, queue, Jobs, [&](int) { cups.waitForOutputs(queue, ++printed, 60000); }));
+        busy = idle && run(state, notices, "station, back to back", [](int) { return true; });
+        printed += Jobs;
+        reportFloor("CUPS floor, back to back", cupsFloorMs(server, queue, Jobs, [](int) {}));
+        printed += Jobs;
+        cups.waitForOutputs(queue, printed, 120000);
+    }
 
     // A held queue: what the scheduler does with a job once taken is out of
     // the timing altogether.
     bool held = busy && cups.runTool(QStringLiteral("cupsdisable"), {queue});
     if (held) {
-        // The paused queue's notices are orange, not "printed".
+        // The paused queue's notices are orange, not "printed". The floor's
+        // jobs go in turn with the station's, so both meet a scheduler with
+        // the same jobs on it (it slows as its list grows).
         std::vector<double> ms;
-        const double cpu0 = cpuSeconds();
+        std::vector<double> floorMs;
+        std::vector<double> floorWithStateMs;
+        CupsFloor floor(server, queue);
+        double cpu = 0;
         for (int i = 0; i < Jobs && held; ++i) {
+            const double cpu0 = cpuSeconds();
             QElapsedTimer clock;
             clock.start();
             state.print(CardRequest{Game::sample()});
             waitFor(state, &CardDispatch::printFinished);
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            cpu += cpuSeconds() - cpu0;
             held = !notices.text().startsWith(QStringLiteral("Error"));
             notices.dismiss();
+            if (const double t = floor.printOnce(); t >= 0)
+                floorMs.push_back(t);
+            if (const double t = floor.printOnce(true); t >= 0)
+                floorWithStateMs.push_back(t);
         }
         if (held)
-            report("station, held queue", ms, cpuSeconds() - cpu0);
-        reportFloor("CUPS floor, held queue", cupsFloorMs(server, queue, Jobs, [](int) {}));
+            report("station, held queue", ms, cpu);
+        const auto all = [&](const std::vector<double>& v) { return v.size() == ms.size() ? v : std::vector<double>{}; };
+        reportFloor("CUPS floor, held queue (in turn)", all(floorMs));
+        reportFloor("  + printer state read after", all(floorWithStateMs));
         cups.runTool(QStringLiteral("cancel"), {QStringLiteral("-a"), queue});
         cups.runTool(QStringLiteral("cupsenable"), {queue});
     }
