@@ -35,8 +35,6 @@ void StallWatch::beat()
 {
     m_beat = Timers::None;
     check();
-    m_lastOwnMs = m_timers.nowMs();
-    m_lastWallMs = m_wallMs();
     if (m_running)
         m_beat = m_timers.start(BeatMs, [this] { beat(); });
 }
@@ -47,27 +45,30 @@ std::optional<Stall> StallWatch::check()
         return std::nullopt;
     const qint64 own = m_timers.nowMs();
     const qint64 wall = m_wallMs();
-    // What passed beyond the beat that was due; a wall clock set back
+    // The gap since the loop was last seen running; a wall clock set back
     // (by hand or NTP) moves nothing.
-    const qint64 ownLate = own - m_lastOwnMs - BeatMs;
-    const qint64 wallLate = wall - m_lastWallMs - BeatMs;
-    if (std::max(ownLate, wallLate) <= StallAfterMs) {
-        if (m_sleptAtWallMs >= 0 && wallLate <= StallAfterMs && wall - m_sleptAtWallMs > 60'000)
+    const qint64 ownGap = own - m_lastOwnMs;
+    const qint64 wallGap = wall - m_lastWallMs;
+    const qint64 fromWallMs = m_lastWallMs;
+    m_lastOwnMs = own;
+    m_lastWallMs = wall;
+    if (std::max(ownGap, wallGap) <= StallAfterMs) {
+        if (m_sleptAtWallMs >= 0 && wallGap <= StallAfterMs && wall - m_sleptAtWallMs > 60'000)
             m_sleptAtWallMs = -1; // a "going to sleep" that never came to anything
         return std::nullopt;
     }
     Stall stall;
-    const qint64 fromMs = m_sleptAtWallMs >= 0 ? std::min(m_sleptAtWallMs, m_lastWallMs) : m_lastWallMs;
+    const qint64 fromMs = m_sleptAtWallMs >= 0 ? std::min(m_sleptAtWallMs, fromWallMs) : fromWallMs;
     stall.from = QDateTime::fromMSecsSinceEpoch(fromMs, Qt::UTC);
     stall.to = QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC);
-    stall.ownClockMs = std::max<qint64>(0, ownLate);
+    // Up to a beat of the gap may have been spent running before the stop:
+    // the part of the others' silence taken as this station's own is what
+    // it surely stood, never more.
+    stall.ownClockMs = std::max<qint64>(0, ownGap - BeatMs);
     // A wall clock that ran on while the own clock stood is a suspend.
-    stall.reason = m_sleptAtWallMs >= 0 || wallLate - stall.ownClockMs > StallAfterMs
-        ? QStringLiteral("computer asleep")
-        : QStringLiteral("loop stalled");
+    stall.reason = m_sleptAtWallMs >= 0 || wallGap - ownGap > StallAfterMs ? QStringLiteral("computer asleep")
+                                                                           : QStringLiteral("loop stalled");
     m_sleptAtWallMs = -1;
-    m_lastOwnMs = own;
-    m_lastWallMs = wall;
     Q_EMIT stalled(stall);
     return stall;
 }

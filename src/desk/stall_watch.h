@@ -27,25 +27,27 @@ struct Stall
     QString reason; // "computer asleep", "loop stalled"
 };
 
-// Finds stalls by the station's own beat: a timer that should fire every
-// BeatMs and fires far later, on the monotonic clock or on the wall clock
-// (a suspended computer stops the first but not the second). Whatever is
-// decided right after waking asks `check()` first, so a card or a deadline
-// that the event loop happens to take before the beat is never judged on
-// stale time. The system's own word ("going to sleep", "woke up") names
-// the reason when it came.
+// Finds stalls by the gaps in the station's own life: the beat of a timer,
+// and every `check()`, mark a moment the loop was running; a gap between two
+// such moments longer than StallAfterMs, on the monotonic clock or on the
+// wall clock (a suspended computer stops the first but not the second), is a
+// stall. Whatever is decided right after waking asks `check()` first, so a
+// card or a deadline that the event loop happens to take before the beat is
+// never judged on stale time. The system's own word ("going to sleep", "woke
+// up") names the reason when it came.
 class StallWatch : public QObject
 {
     Q_OBJECT
 public:
-    // A stall longer than StallAfterMs + BeatMs (6 s) is always found, a
-    // shorter one when it straddles a beat or when something decided on
-    // waking asks first. Every beat wakes an idle station, but a slower beat
-    // widens the stalls that slip by: at 2 s a station frozen 6–7 s, past
-    // another's 5 s wait for its word, could print a card the other had
-    // taken meanwhile.
-    static constexpr qint64 BeatMs = 1000;
-    // A stall shorter than this is a busy moment, not a gap.
+    // A station that stood still for a time covers that whole time with
+    // one gap, so a stall longer than StallAfterMs is always found, whatever
+    // the beat: the beat only bounds the gaps of a station that runs, and so
+    // how busy a moment may be before it counts as a stall (StallAfterMs -
+    // BeatMs, 3 s). Each beat wakes an idle station.
+    static constexpr qint64 BeatMs = 2000;
+    // A stall shorter than this is a busy moment, not a gap. Another station
+    // waits 5 s for this one's word on a card: a station frozen longer than
+    // that knows it on waking, before it prints what the other took.
     static constexpr qint64 StallAfterMs = 5000;
 
     using WallClock = std::function<qint64()>;
@@ -71,6 +73,7 @@ private:
     Timers& m_timers;
     WallClock m_wallMs;
     Timers::Id m_beat = Timers::None;
+    // The last moment the loop was seen running, on either clock.
     qint64 m_lastOwnMs = 0;
     qint64 m_lastWallMs = 0;
     qint64 m_sleptAtWallMs = -1;
