@@ -7,7 +7,9 @@
 # local demo stack, under Xvfb when there is no display.
 #
 #   bench/home_idle.sh [MINUTES=10] [STATIONS=1]
-#                                        (BUILD_DIR: where print-station is, default build/)
+#                                        (BUILD_DIR: where print-station is, default build/;
+#                                         PERF_RECORD=FILE: a call-graph profile of the idle
+#                                         minutes to FILE instead of perf's count)
 #
 # With STATIONS=2 a second station of the same account runs beside it (its
 # own folders), so the measured station hears and answers
@@ -87,12 +89,25 @@ rss_mib() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$STATION_PID/sta
 log_lines() { wc -l < "$DEMO_DIR/station.log"; }
 
 gui_wakes() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$STATION_PID/status"; }
+# Every thread's time on a CPU (schedstat, in ns) and its wakes, one line each:
+# "tid name ns wakes". Names can hold spaces; they are squeezed to one word.
+thread_times() {
+  local task
+  for task in /proc/"$STATION_PID"/task/*; do
+    printf '%s %s %s %s\n' "${task##*/}" "$(tr -c '[:alnum:]\n' _ < "$task/comm")" \
+      "$(awk '{ print $1 }' "$task/schedstat")" "$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "$task/status")"
+  done 2> /dev/null
+}
 
 start_ticks=$(cpu_ticks)
 start_lines=$(log_lines)
 start_wakes=$(gui_wakes)
+thread_times > "$DEMO_DIR/threads.start"
 PERF_PID=
-if command -v perf > /dev/null; then
+if [[ -n ${PERF_RECORD:-} ]]; then
+  # A call-graph profile of the idle minutes instead of the count, for perf report.
+  perf record -q -g -F 2000 -o "$PERF_RECORD" -p "$STATION_PID" -- sleep $((MINUTES * 60)) 2> /dev/null &
+elif command -v perf > /dev/null; then
   perf stat -e task-clock -x, -o "$DEMO_DIR/perf.csv" -p "$STATION_PID" -- sleep $((MINUTES * 60)) 2> /dev/null &
   PERF_PID=$!
 fi
@@ -106,6 +121,7 @@ for minute in $(seq 1 "$MINUTES"); do
 done
 end_ticks=$(cpu_ticks)
 end_wakes=$(gui_wakes)
+thread_times > "$DEMO_DIR/threads.end"
 cpu_ms=$(( (end_ticks - start_ticks) * 1000 / ticks ))
 echo "resident memory after $MINUTES minute(s) idle: $(rss_mib) MiB"
 echo "CPU time over those $MINUTES minute(s) (user + system): ${cpu_ms} ms (clock tick $((1000 / ticks)) ms)"
@@ -114,6 +130,11 @@ if [[ -n $PERF_PID ]] && wait "$PERF_PID" && [[ -s $DEMO_DIR/perf.csv ]]; then
     "$DEMO_DIR/perf.csv"
 fi
 echo "wakes of the window's thread over those minutes: $((end_wakes - start_wakes))"
+# Which threads the time went to (threads started during the minutes count from zero).
+echo "each thread over those minutes (time on a CPU, wakes):"
+awk 'NR == FNR { ns[$1] = $3; wk[$1] = $4; next }
+     { d = $3 - ns[$1]; w = $4 - wk[$1]; if (d > 0 || w > 0) printf "  %-18s %8.1f ms %7d\n", $2, d / 1e6, w }' \
+  "$DEMO_DIR/threads.start" "$DEMO_DIR/threads.end" | sort -k2 -nr -t' ' | head -20
 idle_log=$(tail -n +"$((start_lines + 1))" "$DEMO_DIR/station.log")
 # Each "Users: " line is the channel joined again on a new connection.
 rejoined=$(grep -c '^Users: ' <<< "$idle_log" || true)

@@ -10,8 +10,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <iterator>
+#include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,7 +86,7 @@ ipp_t* subscriptionRequest(ipp_op_t op, int subscriptionId)
 int subscribe(http_t* http, int leaseSeconds, QString& refusal)
 {
     ipp_t* request = subscriptionRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, 0);
-    static const char* const events[] = {"printer-state-changed", "printer-added", "printer-deleted",
+    static const char* const events[] = {"printer-state-changed", "printer-added",     "printer-deleted",
                                          "printer-modified",      "job-state-changed", "job-completed"};
     ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", int(std::size(events)), nullptr,
                   events);
@@ -205,8 +206,8 @@ void lookAtJobs(http_t* http, const std::vector<std::pair<QString, int>>& jobs, 
             }
         }
         bool unknown = false;
-        if (auto state = askCupsState(http, IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state", "job-state-reasons",
-                             &unknown))
+        if (auto state = askCupsState(http, IPP_OP_GET_JOB_ATTRIBUTES, url.toUtf8(), id, "job-state",
+                                      "job-state-reasons", &unknown))
             found.jobs.insert(id, *state);
         else if (unknown)
             found.unknownJobs.insert(id);
@@ -226,6 +227,27 @@ bool sameReport(const JobReport& a, const JobReport& b)
 
 } // namespace
 
+void CupsJobFollower::RestBell::reset()
+{
+    const std::lock_guard lock(m_mutex);
+    m_ringing = false;
+}
+
+void CupsJobFollower::RestBell::ring()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ringing = true;
+    }
+    m_rung.notify_all();
+}
+
+bool CupsJobFollower::RestBell::waitFor(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return m_rung.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_ringing; });
+}
+
 CupsJobFollower::CupsJobFollower(const CupsConnection& connection, Limits limits,
                                  std::shared_ptr<CupsQueueCache> queues, QObject* parent)
     : QObject(parent)
@@ -244,6 +266,7 @@ CupsJobFollower::CupsJobFollower(const CupsConnection& connection, Limits limits
 
 CupsJobFollower::~CupsJobFollower()
 {
+    m_bell->ring();
     m_worker.waitForDone();
     if (m_subscriptionId > 0) {
         // The scheduler would otherwise keep gathering events for nobody
@@ -260,8 +283,8 @@ CupsJobFollower::~CupsJobFollower()
 void CupsJobFollower::follow(const QString& printerUrl, int jobId, const QString& problem, QObject* context,
                              PrintService::JobCallback followed, qint64 forMs, bool justTaken)
 {
-    Followed job{printerUrl, jobId, QDeadlineTimer(forMs < 0 ? m_limits.followMs : forMs), std::nullopt, context,
-                 std::move(followed)};
+    Followed job{printerUrl,   jobId,   QDeadlineTimer(forMs < 0 ? m_limits.followMs : forMs),
+                 std::nullopt, context, std::move(followed)};
     // Subscribed before the job existed: its events tell all, so it costs
     // the scheduler nothing beyond the next pull. It starts out as the
     // scheduler answered it, waiting, which is no news to report.
@@ -274,6 +297,11 @@ void CupsJobFollower::follow(const QString& printerUrl, int jobId, const QString
     QPointer<QObject> tellTo = job.context;
     PrintService::JobCallback tell = job.followed;
     m_jobs.push_back(std::move(job));
+    // A job is followed at the quicker pace, from now, not after the rest
+    // (on the worker, or on the timer when the lease is renewed first).
+    m_bell->ring();
+    if (m_timer.isActive() && m_timer.remainingTime() > m_limits.notifyMs)
+        m_timer.stop();
     setProblem(printerUrl, problem);
     // Its first look is not left to the pace of the asks for events.
     if (!told && m_mode != Mode::Polling && !m_looking)
@@ -294,6 +322,7 @@ void CupsJobFollower::watchPrinter(const QString& printerUrl, QObject* context)
 {
     m_watched.emplace_back(printerUrl, context);
     m_newPrinters.insert(printerUrl);
+    m_bell->ring();
     // Its first look says "ready" too: the screen should not wait for it.
     m_problems.remove(printerUrl);
     if (!m_looking)
@@ -340,8 +369,12 @@ void CupsJobFollower::scheduleLook()
         const bool watching = std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
         const bool troubled = std::any_of(m_problems.constBegin(), m_problems.constEnd(),
                                           [](const QString& problem) { return !problem.isEmpty(); });
-        if (!m_jobs.empty() || troubled || !m_newPrinters.isEmpty())
+        if (!m_newPrinters.isEmpty() || !m_newJobs.isEmpty())
+            m_timer.start(0); // their first look is not left to the pace
+        else if (!m_jobs.empty() || troubled)
             m_timer.start(m_limits.notifyMs);
+        else if (restsOnWorker())
+            m_timer.start(0); // the look itself begins with the rest
         else if (watching)
             m_timer.start(m_limits.restingNotifyMs);
         return;
@@ -357,9 +390,28 @@ void CupsJobFollower::scheduleLook()
         m_timer.start(m_limits.watchMs);
 }
 
+bool CupsJobFollower::restsOnWorker() const
+{
+    if (m_mode != Mode::Subscribed || m_subscriptionId <= 0 || m_lookAtAll || !m_jobs.empty() || !m_newJobs.isEmpty()
+        || !m_newPrinters.isEmpty())
+        return false;
+    // The lease is renewed by the window's thread, in an exchange of its own.
+    if (m_clock.elapsed() + m_limits.restingNotifyMs >= m_renewAt)
+        return false;
+    const bool troubled = std::any_of(m_problems.constBegin(), m_problems.constEnd(),
+                                      [](const QString& problem) { return !problem.isEmpty(); });
+    const bool watching = std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
+    return !troubled && watching;
+}
+
 void CupsJobFollower::look()
 {
     if (m_mode != Mode::Polling) {
+        // Only healthy printers to watch and nothing to look at: the worker
+        // rests, asks for the events, and rests again after each quiet
+        // answer. The window's thread hears back only when there is news,
+        // the lease is to be renewed, or the rest is cut short.
+        const bool resting = restsOnWorker();
         m_watched.erase(std::remove_if(m_watched.begin(), m_watched.end(), [](const auto& w) { return !w.second; }),
                         m_watched.end());
         // What must be looked at, not only listened for: what is new, or
@@ -389,79 +441,101 @@ void CupsJobFollower::look()
         m_looking = true;
         const int lease = m_limits.leaseSeconds;
         const bool renewDue = m_subscriptionId > 0 && m_clock.elapsed() >= m_renewAt;
+        const qint64 renewInMs = std::max<qint64>(0, m_renewAt - m_clock.elapsed());
+        m_bell->reset();
         m_worker.start([this, c = m_connection, queues = m_queues, id = m_subscriptionId, sequence = m_nextSequence,
-                        lease, renewDue, jobs, printers, all] {
-            Look found;
-            found.subscriptionId = id;
-            found.nextSequence = sequence;
-            std::string error;
-            http_t* http = keptConnection(c, error);
-            bool printersChanged = !printers.isEmpty();
-            std::vector<std::pair<QString, int>> toLook = jobs;
-            if (http && found.subscriptionId == 0) {
-                found.subscriptionId = subscribe(http, lease, found.refusal);
-                found.nextSequence = 1;
-                found.renewed = found.subscriptionId > 0;
-                if (!found.subscriptionId) {
-                    // What a refused request leaves on the connection is
-                    // not known: the looks go over a fresh one.
-                    dropKeptConnection();
-                    http = keptConnection(c, error);
+                        lease, renewDue, jobs, printers, all, resting, restMs = m_limits.restingNotifyMs,
+                        renewBy = QDeadlineTimer(renewInMs), bell = m_bell] {
+            for (;;) {
+                // Cut short, or the lease soon to be renewed: the window's
+                // thread decides what comes next, with nothing asked.
+                if (resting && (renewBy.remainingTime() <= restMs || bell->waitFor(restMs))) {
+                    Look rested;
+                    rested.subscriptionId = id;
+                    rested.nextSequence = sequence;
+                    QMetaObject::invokeMethod(
+                        this, [this, rested] { apply(rested); }, Qt::QueuedConnection);
+                    return;
                 }
-            } else if (http && renewDue) {
-                if (renew(http, found.subscriptionId, lease))
-                    found.renewed = true;
-                else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-                    found.subscriptionId = 0;
-            }
-            if (http && found.subscriptionId > 0 && id == found.subscriptionId) {
-                const Events events = pull(http, found.subscriptionId, sequence);
-                if (events.gone) {
-                    // Its lease ran out, or the scheduler lost it: a new one
-                    // on the next exchange, and nothing trusted till then.
-                    found.subscriptionId = 0;
-                } else if (!events.answered) {
-                    found.failed = true;
-                } else {
-                    found.nextSequence = events.nextSequence;
-                    found.jobs = events.jobs;
-                    found.eventsLost = events.lost;
-                    printersChanged = printersChanged || events.printersChanged;
+                Look found;
+                found.subscriptionId = id;
+                found.nextSequence = sequence;
+                std::string error;
+                http_t* http = keptConnection(c, error);
+                bool printersChanged = !printers.isEmpty();
+                std::vector<std::pair<QString, int>> toLook = jobs;
+                if (http && found.subscriptionId == 0) {
+                    found.subscriptionId = subscribe(http, lease, found.refusal);
+                    found.nextSequence = 1;
+                    found.renewed = found.subscriptionId > 0;
+                    if (!found.subscriptionId) {
+                        // What a refused request leaves on the connection is
+                        // not known: the looks go over a fresh one.
+                        dropKeptConnection();
+                        http = keptConnection(c, error);
+                    }
+                } else if (http && renewDue) {
+                    if (renew(http, found.subscriptionId, lease))
+                        found.renewed = true;
+                    else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+                        found.subscriptionId = 0;
                 }
-            }
-            if (http && !found.failed) {
-                // Looked at after the events, so a look outranks an event it followed.
-                lookAtJobs(http, toLook, found);
-                if (printersChanged || found.subscriptionId == 0 || id != found.subscriptionId) {
-                    std::vector<CupsQueue> listed;
-                    if (fetchCupsQueues(http, listed, error)) {
-                        for (const CupsQueue& q : listed) {
-                            const QString url = QString::fromStdString(q.uri);
-                            if (all.contains(url) || printers.contains(url))
-                                found.printers.insert(url, {q.state, q.reasons});
-                        }
-                        for (const QString& url : all)
-                            if (!found.printers.contains(url))
-                                found.unreachable.insert(url,
-                                                         QStringLiteral("the print service no longer has this printer"));
-                        queues->replace(std::move(listed));
-                    } else {
+                if (http && found.subscriptionId > 0 && id == found.subscriptionId) {
+                    const Events events = pull(http, found.subscriptionId, sequence);
+                    if (events.gone) {
+                        // Its lease ran out, or the scheduler lost it: a new one
+                        // on the next exchange, and nothing trusted till then.
+                        found.subscriptionId = 0;
+                    } else if (!events.answered) {
                         found.failed = true;
+                    } else {
+                        found.nextSequence = events.nextSequence;
+                        found.jobs = events.jobs;
+                        found.eventsLost = events.lost;
+                        printersChanged = printersChanged || events.printersChanged;
                     }
                 }
+                if (http && !found.failed) {
+                    // Looked at after the events, so a look outranks an event it followed.
+                    lookAtJobs(http, toLook, found);
+                    if (printersChanged || found.subscriptionId == 0 || id != found.subscriptionId) {
+                        std::vector<CupsQueue> listed;
+                        if (fetchCupsQueues(http, listed, error)) {
+                            for (const CupsQueue& q : listed) {
+                                const QString url = QString::fromStdString(q.uri);
+                                if (all.contains(url) || printers.contains(url))
+                                    found.printers.insert(url, {q.state, q.reasons});
+                            }
+                            for (const QString& url : all)
+                                if (!found.printers.contains(url))
+                                    found.unreachable.insert(
+                                        url, QStringLiteral("the print service no longer has this printer"));
+                            queues->replace(std::move(listed));
+                        } else {
+                            found.failed = true;
+                        }
+                    }
+                }
+                if (!http || found.failed) {
+                    found.failed = true;
+                    dropKeptConnection();
+                    // Silence here would leave the screen saying "ready" while no
+                    // card can reach a printer.
+                    for (const QString& url : all)
+                        found.unreachable.insert(url, QStringLiteral("the print service cannot be reached"));
+                }
+                // A card trusts the kept states only while events keep them current.
+                queues->setCurrent(!found.failed && found.subscriptionId > 0);
+                const bool quiet = resting && !found.failed && !found.renewed && !found.eventsLost
+                    && found.refusal.isEmpty() && found.subscriptionId == id && found.nextSequence == sequence
+                    && found.jobs.isEmpty() && found.unknownJobs.isEmpty() && found.printers.isEmpty()
+                    && found.unreachable.isEmpty();
+                if (quiet)
+                    continue;
+                QMetaObject::invokeMethod(
+                    this, [this, found] { apply(found); }, Qt::QueuedConnection);
+                return;
             }
-            if (!http || found.failed) {
-                found.failed = true;
-                dropKeptConnection();
-                // Silence here would leave the screen saying "ready" while no
-                // card can reach a printer.
-                for (const QString& url : all)
-                    found.unreachable.insert(url, QStringLiteral("the print service cannot be reached"));
-            }
-            // A card trusts the kept states only while events keep them current.
-            queues->setCurrent(!found.failed && found.subscriptionId > 0);
-            QMetaObject::invokeMethod(
-                this, [this, found] { apply(found); }, Qt::QueuedConnection);
         });
         return;
     }
@@ -507,7 +581,7 @@ void CupsJobFollower::look()
             for (const QString& url : printers) {
                 bool unknown = false;
                 if (auto state = askCupsState(http, IPP_OP_GET_PRINTER_ATTRIBUTES, url.toUtf8(), 0, "printer-state",
-                                     "printer-state-reasons", &unknown))
+                                              "printer-state-reasons", &unknown))
                     found.printers.insert(url, *state);
                 else if (unknown)
                     found.unreachable.insert(url, QStringLiteral("the print service no longer has this printer"));

@@ -16,7 +16,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Follows jobs that CUPS has accepted, and the printers they went to, on a
@@ -57,7 +59,9 @@ public:
         // followed: each ask wakes the station twice, and at 800 ms those
         // wakes were most of an idle station's work. A printer that stops
         // then shows within about two seconds; once it has a problem, or a
-        // card's job is followed, the pace is `notifyMs` again.
+        // card's job is followed, the pace is `notifyMs` again. These asks
+        // stay on the follower's own thread while they find nothing: the
+        // window's thread wakes only for news.
         int restingNotifyMs = 2000;
         int leaseSeconds = 900; // the subscription's lease, renewed at two thirds
         // Off: the scheduler is asked about each followed job and watched
@@ -115,8 +119,25 @@ private:
         PrintService::JobCallback followed;
     };
 
+    // Cuts short the worker's rest between two quiet asks: something came
+    // to follow, or the follower ends.
+    class RestBell
+    {
+    public:
+        void reset();
+        void ring();
+        // True when rung before `ms` passed.
+        bool waitFor(int ms);
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_rung;
+        bool m_ringing = false;
+    };
+
     void setProblem(const QString& printerUrl, const QString& problem);
     bool isWatched(const QString& printerUrl) const;
+    bool restsOnWorker() const;
     void look();
     void apply(const Look& found);
     void scheduleLook();
@@ -136,6 +157,7 @@ private:
     Limits m_limits;
     QTimer m_timer;
     QThreadPool m_worker;
+    std::shared_ptr<RestBell> m_bell = std::make_shared<RestBell>();
     bool m_looking = false;
     std::vector<Followed> m_jobs;
     // Job events pulled before the job was followed (the pull can overtake

@@ -717,6 +717,19 @@ QString listedUrl(CupsPrintService& service, const QString& queue)
     return {};
 }
 
+// Watches `url`, keeping `problem` to what the service last said of it, and
+// waits for its first look to call it ready. False when it never did.
+bool watchUntilReady(CupsPrintService& service, QObject& context, const QString& url, QString& problem)
+{
+    problem = QStringLiteral("not looked at");
+    service.watchPrinters(&context, [&problem, url](const QString& u, const QString& p) {
+        if (u == url)
+            problem = p;
+    });
+    service.watchPrinter(url, &context);
+    return QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000);
+}
+
 } // namespace
 
 // The scheduler tells the station of printer and job changes: with the
@@ -763,13 +776,8 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         const QString url = listedUrl(service, queue);
         ASSERT_FALSE(url.isEmpty());
 
-        QString problem = QStringLiteral("not looked at");
-        service.watchPrinters(&context, [&](const QString& u, const QString& p) {
-            if (u == url)
-                problem = p;
-        });
-        service.watchPrinter(url, &context);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000)) << qPrintable(problem);
+        QString problem;
+        EXPECT_TRUE(watchUntilReady(service, context, url, problem)) << qPrintable(problem);
         ASSERT_TRUE(server->runTool(QStringLiteral("cupsdisable"), {queue}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return problem == "the printer is paused"; }, 5000)) << qPrintable(problem);
         ASSERT_TRUE(server->runTool(QStringLiteral("cupsenable"), {queue}));
@@ -793,6 +801,46 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         EXPECT_EQ(said, c.refuse ? 1 : 0) << qPrintable(lines.lines.join('\n'));
         if (!c.refuse)
             ASSERT_TRUE(cups->deleteQueue(queue));
+    }
+}
+
+// While only a healthy printer is watched the follower's thread asks for
+// the events by itself and rests between asks; a card sent meanwhile cuts
+// the rest short, so its job's end is told at the quicker pace and not
+// after the resting one (here ten minutes).
+TEST_F(CupsPrinting, ACardSentWhileTheFollowerRestsIsFollowedAtOnce)
+{
+    // With a long lease the rest is the worker's; with the lease to be
+    // renewed before the rest would end, the window's thread keeps the time.
+    for (const int leaseSeconds : {3600, 900}) {
+        SCOPED_TRACE(leaseSeconds);
+        const QString queue = QStringLiteral("station_resting");
+        ASSERT_TRUE(cups->addPdfQueue(queue, QStringLiteral("Resting"))) << qPrintable(cups->error());
+        CupsJobFollower::Limits limits;
+        const int never = 10 * 60 * 1000;
+        limits.pollMs = limits.watchMs = limits.restingNotifyMs = never;
+        limits.notifyMs = 100;
+        limits.leaseSeconds = leaseSeconds;
+        CupsPrintService service(cups->address(), limits);
+        QObject context;
+        const QString url = listedUrl(service, queue);
+        ASSERT_FALSE(url.isEmpty());
+        QString problem;
+        ASSERT_TRUE(watchUntilReady(service, context, url, problem)) << qPrintable(problem);
+        QTest::qWait(300); // resting now
+
+        std::optional<PrintOutcome> outcome;
+        std::optional<JobState> last;
+        service.printPdf(
+            PrintJobRequest{url, QStringLiteral("Card 1"), {}},
+            [](const PageFormat&) { return ScorecardRenderer::render(Game::sample()); }, &context,
+            [&](PrintOutcome o) { outcome = std::move(o); }, [&](const JobReport& r) { last = r.state; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        ASSERT_TRUE(outcome->printed) << qPrintable(outcome->error.value_or(""));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return last == JobState::Completed; }, 20000))
+            << "the card's job was left to the resting pace";
+        EXPECT_TRUE(cups->waitForOutputs(queue, 1)) << qPrintable(cups->error());
+        ASSERT_TRUE(cups->deleteQueue(queue));
     }
 }
 
@@ -820,13 +868,8 @@ TEST_F(CupsPrinting, JobsWhoseEventsTheSchedulerDroppedAreStillSeenToComplete)
     const QString url = listedUrl(service, queue);
     ASSERT_FALSE(url.isEmpty());
     // Subscribed before the cards go: their jobs are followed by events alone.
-    QString problem = QStringLiteral("not looked at");
-    service.watchPrinters(&context, [&](const QString& u, const QString& p) {
-        if (u == url)
-            problem = p;
-    });
-    service.watchPrinter(url, &context);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return problem.isEmpty(); }, 5000)) << qPrintable(problem);
+    QString problem;
+    ASSERT_TRUE(watchUntilReady(service, context, url, problem)) << qPrintable(problem);
     QTest::qWait(1000);
 
     constexpr int Cards = 4;
