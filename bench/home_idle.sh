@@ -6,10 +6,14 @@
 # real print-station, signed in beforehand (a stored token), against the
 # local demo stack, under Xvfb when there is no display.
 #
-#   bench/home_idle.sh [MINUTES=10] [STATIONS=1]
+#   bench/home_idle.sh [MINUTES=10] [STATIONS=1] [ROUTES=0]
 #                                        (BUILD_DIR: where print-station is, default build/;
 #                                         PERF_RECORD=FILE: a call-graph profile of the idle
 #                                         minutes to FILE instead of perf's count)
+#
+# With ROUTES=N the private CUPS has N more queues and the measured station
+# routes eight boards to each (boards 9-16 to the first, and so on), so it
+# watches N + 1 printers, as a venue with a printer per row of boards does.
 #
 # With STATIONS=2 a second station of the same account runs beside it (its
 # own folders), so the measured station hears and answers
@@ -28,6 +32,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 MINUTES=${1:-10}
 STATIONS=${2:-1}
+ROUTES=${3:-0}
 BUILD_DIR=$(cd "${BUILD_DIR:-$ROOT/build}" && pwd)
 STATION="$BUILD_DIR/print-station"
 [[ -x $STATION ]] || { echo "No station at $STATION (build first, or set BUILD_DIR)" >&2; exit 1; }
@@ -57,6 +62,13 @@ export XDG_DATA_HOME="$DEMO_DIR/data" CUPS_SERVER
 export XDG_STATE_HOME="$DEMO_DIR/state" XDG_RUNTIME_DIR="$DEMO_DIR/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 store_sign_in "$STATION" "$DEMO_DIR/station.env" "$password"
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+for r in $(seq 1 "$ROUTES"); do
+  lpadmin -h "$CUPS_SERVER" -p "BrindlecotIdleRoute$r" -E -v "cups-pdf:/brindlecot-demo-$CUPS_PORT" -P "$ppd" > /dev/null 2>&1 \
+    || { echo "cannot add route queue $r" >&2; exit 1; }
+  "$STATION" --env "$DEMO_DIR/station.env" routes set "$((r * 8 + 1))-$((r * 8 + 8))" \
+    "$(lpoptions -h "$CUPS_SERVER" -p "BrindlecotIdleRoute$r" | tr " " "\n" | sed -n "s/^printer-uri-supported=//p")" > /dev/null
+done
 platform="the display ${DISPLAY:-}"
 if [[ -z "${DISPLAY:-}" ]]; then
   start_xvfb
@@ -111,7 +123,7 @@ elif command -v perf > /dev/null; then
   perf stat -e task-clock -x, -o "$DEMO_DIR/perf.csv" -p "$STATION_PID" -- sleep $((MINUTES * 60)) 2> /dev/null &
   PERF_PID=$!
 fi
-echo "print-station (pid $STATION_PID) connected and idle on $platform, $STATIONS station(s) on the account; sampling for $MINUTES minute(s)"
+echo "print-station (pid $STATION_PID) connected and idle on $platform, $STATIONS station(s) on the account, $ROUTES route(s); sampling for $MINUTES minute(s)"
 printf '%8s %12s\n' minute "VmRSS (MiB)"
 printf '%8d %12.1f\n' 0 "$(rss_mib)"
 for minute in $(seq 1 "$MINUTES"); do
