@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Brindlecot.Station
 
 // The station's main screen. Everything it shows comes from
@@ -131,6 +132,29 @@ Page {
         Connections {
             target: page.Window.window
             function onActiveFocusItemChanged() {
+                scroller.reveal(page.Window.activeFocusItem);
+            }
+        }
+        // A card above that fills in a moment later (the printers listed
+        // after the start) pushes the control the keyboard just reached out
+        // of sight again. It is brought back once the cards are laid out,
+        // before that frame is drawn; a control reached by a click stays
+        // where the pointer left it.
+        property bool revealWhenLaidOut: false
+        onContentHeightChanged: {
+            const focused = page.Window.activeFocusItem as T.Control;
+            if (!focused || !page.inBody(focused))
+                return;
+            if (focused.focusReason === Qt.TabFocusReason || focused.focusReason === Qt.BacktabFocusReason) {
+                scroller.revealWhenLaidOut = true;
+                page.Window.window.update();
+            }
+        }
+        Connections {
+            target: scroller.revealWhenLaidOut ? page.Window.window : null
+            // Emitted once the frame's layouts have run, before it is drawn.
+            function onAfterAnimating() {
+                scroller.revealWhenLaidOut = false;
                 scroller.reveal(page.Window.activeFocusItem);
             }
         }

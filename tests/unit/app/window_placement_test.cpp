@@ -1,11 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Brindlecot
 // SPDX-License-Identifier: LicenseRef-proprietary
 
+#include "app/station.h"
 #include "app/window_placement.h"
 #include "platform/preferences_store.h"
 #include "qstring_printer.h"
+#include "recording_print_service.h"
+#include "window_driver.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -48,6 +52,45 @@ TEST(WindowPlacement, OnlyAWholePlacementIsReadBack)
         EXPECT_FALSE(WindowPlacement::read(QString::fromLatin1(text))) << text;
 }
 
+// The station's own window, loaded and then placed as the desktop station
+// does it, over the test's preferences; signed out, it shows the login.
+struct StationWindow
+{
+    explicit StationWindow(PreferencesStore& store, const QString& folder)
+        : station(paths(folder), overrides(store))
+        , placement(store)
+    {
+        window = WindowDriver::loadStationWindow(station, engine);
+        if (!window)
+            return;
+        placement.manage(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    ~StationWindow()
+    {
+        // As at a quit: stored before the window goes.
+        placement.storeNow();
+    }
+    static Station::Paths paths(const QString& folder)
+    {
+        Station::Paths p;
+        p.envFile = folder + QStringLiteral("/missing.env");
+        return p;
+    }
+    static Station::Overrides overrides(PreferencesStore& store)
+    {
+        Station::Overrides o;
+        o.preferences = &store;
+        o.printService = std::make_unique<RecordingPrintService>();
+        return o;
+    }
+
+    Station station;
+    QQmlApplicationEngine engine;
+    WindowPlacement placement;
+    QQuickWindow* window = nullptr;
+};
+
 // The size and position the user gave the window come back at the next
 // start; a window larger than the screen now is brought back onto it.
 TEST(WindowPlacement, TheWindowComesBackAsItWasLeft)
@@ -57,38 +100,37 @@ TEST(WindowPlacement, TheWindowComesBackAsItWasLeft)
     const QString file = dir.filePath(QStringLiteral("preferences.json"));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
-    const auto start = [&](PreferencesStore& store) {
-        auto window = std::make_unique<QQuickWindow>();
-        window->setMinimumSize(QSize(360, 480));
-        auto placement = std::make_unique<WindowPlacement>(store);
-        placement->manage(window.get());
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return std::make_pair(std::move(window), std::move(placement));
-    };
     {
         PreferencesStore store(file);
-        auto [window, placement] = start(store);
+        StationWindow started(store, dir.path());
+        QQuickWindow* window = started.window;
+        ASSERT_TRUE(window);
         // Give or take the few pixels of frame the platform puts round it.
         const QRect first = WindowPlacement::firstGeometry(available);
         EXPECT_LE((window->geometry().topLeft() - first.topLeft()).manhattanLength(), 4);
         EXPECT_LE(std::abs(window->width() - first.width()) + std::abs(window->height() - first.height()), 4);
         window->setGeometry(QRect(30, 40, 640, 500));
         // Stored once the hand has stopped, without being asked.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store.readText(QStringLiteral("window")).has_value(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return store.readText(QStringLiteral("window")) == QStringLiteral("30 40 640 500 0"); }, 3000));
         store.flush();
     }
     {
         PreferencesStore store(file);
         EXPECT_EQ(store.readText(QStringLiteral("window")), QStringLiteral("30 40 640 500 0"));
-        auto [window, placement] = start(store);
-        EXPECT_EQ(window->geometry(), QRect(30, 40, 640, 500));
+        {
+            StationWindow started(store, dir.path());
+            ASSERT_TRUE(started.window);
+            EXPECT_EQ(started.window->geometry(), QRect(30, 40, 640, 500));
+        }
         store.writeText(QStringLiteral("window"), QStringLiteral("5000 5000 9000 9000 0"));
         store.flush();
     }
     {
         PreferencesStore store(file);
-        auto [window, placement] = start(store);
+        StationWindow started(store, dir.path());
+        QQuickWindow* window = started.window;
+        ASSERT_TRUE(window);
         EXPECT_TRUE(available.adjusted(-4, -4, 4, 4).contains(window->geometry()))
             << window->geometry().x() << "," << window->geometry().y();
         EXPECT_LE(std::abs(window->width() - available.width()) + std::abs(window->height() - available.height()), 4);

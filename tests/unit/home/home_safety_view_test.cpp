@@ -19,6 +19,28 @@ protected:
     {
         return QTest::qWaitFor([&] { return window->property("loginShown").toBool(); }, 2000);
     }
+    // Whole inside the window within a second: where the ring is then, or
+    // an empty text.
+    QString ringCut(QQuickItem* ring)
+    {
+        const QRectF inWindow(0, 0, window->width(), window->height());
+        const auto at = [ring] { return ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())); };
+        if (QTest::qWaitFor([&] { return inWindow.contains(at()); }, 1000))
+            return {};
+        const QRectF r = at();
+        return QStringLiteral("ring %1,%2 %3x%4 in %5x%6")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(window->width())
+            .arg(window->height());
+    }
+    bool focusIn(const QQuickItem* control) const
+    {
+        QQuickItem* focused = window->activeFocusItem();
+        return focused && (focused == control || control->isAncestorOf(focused));
+    }
 };
 
 } // namespace
@@ -99,10 +121,9 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
     QStringList cut;
     for (int i = 0; i < 40 && reached.size() < int(controls.size()); ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
-        QQuickItem* focused = window->activeFocusItem();
         for (const char* name : controls) {
             QQuickItem* control = item(name);
-            if (!control || reached.contains(name) || !(focused == control || control->isAncestorOf(focused)))
+            if (!control || reached.contains(name) || !focusIn(control))
                 continue;
             reached << name;
             QQuickItem* ring = itemIn(control, "focusRing");
@@ -111,21 +132,8 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
                 continue;
             }
             // Whole inside the window, the title bar's last button's too.
-            const QRectF inWindow(0, 0, window->width(), window->height());
-            if (!QTest::qWaitFor(
-                    [&] { return inWindow.contains(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))); },
-                    1000))
-            {
-                const QRectF r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
-                cut << QStringLiteral("%1 (ring %2,%3 %4x%5 in %6x%7)")
-                           .arg(QLatin1String(name))
-                           .arg(r.x())
-                           .arg(r.y())
-                           .arg(r.width())
-                           .arg(r.height())
-                           .arg(window->width())
-                           .arg(window->height());
-            }
+            if (const QString where = ringCut(ring); !where.isEmpty())
+                cut << QStringLiteral("%1 (%2)").arg(QLatin1String(name), where);
         }
     }
     for (const char* name : controls)
@@ -149,6 +157,32 @@ TEST_F(HomeSafetyView, TabShowsTheFocusRingOnEveryControl)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(popupClosed("signOutConfirmation"));
     EXPECT_FALSE(window->property("loginShown").toBool());
+}
+
+// A card above that fills in after Tab has brought a control into view (the
+// printers, listed a moment after the start) pushes the control down: the
+// page brings it back, ring and all, as it does for a control the keyboard
+// reaches below the window's edge.
+TEST_F(HomeSafetyView, AControlPushedDownByACardFillingInIsBroughtBackIntoView)
+{
+    QQuickItem* keepAwake = item("keepAwake");
+    ASSERT_TRUE(keepAwake);
+    for (int i = 0; i < 40 && !focusIn(keepAwake); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(focusIn(keepAwake));
+    QQuickItem* ring = itemIn(keepAwake, "focusRing");
+    ASSERT_TRUE(ring && ring->isVisible());
+    ASSERT_EQ(ringCut(ring), QString());
+    QQuickItem* body = item("homeBody");
+    const qreal before = body->property("contentHeight").toReal();
+    const qreal at = keepAwake->mapToScene(QPointF(0, 0)).y();
+
+    listOnePrinter();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body->property("contentHeight").toReal() > before + 40; }, 2000))
+        << "the printer card did not grow";
+    EXPECT_EQ(ringCut(ring), QString()) << "was at " << at;
+    EXPECT_TRUE(focusIn(keepAwake));
+    screenshot(QStringLiteral("home-focus-after-printers-listed"));
 }
 
 // A control flush with the window's edges keeps its whole focus ring in

@@ -340,8 +340,9 @@ TEST_F(StatusBandView, ShowsEachStateAtLaptopSizeAndInTheHallView)
     const QColor fill = pixelOf(hall, item("hallFill"), 4, 4);
     EXPECT_EQ(fill, Theme::bandFill(Tone::Green));
     const int capitals = inkHeight(hall, item("hallWord"), fill);
-    // The window went full screen: the screen's size, whatever the test's
-    // screen is, and half as large again as the band's word at least.
+    // Full screen, the word is half as large again as the band's at least.
+    // The window was given the screen's size first: under Xvfb no window
+    // manager answers the request to go full screen.
     EXPECT_GE(capitals, bandCapitals * 3 / 2);
     std::cout << "Hall view (" << window->width() << "x" << window->height() << "): capitals " << capitals << " px\n";
     QTest::keyClick(window, Qt::Key_F11);

@@ -8,5 +8,5 @@
 # window starts: it is asked for (and so started) first.
 exec dbus-run-session -- sh -c '
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
-  exec xvfb-run -a -s "-screen 0 1366x768x24" \
-    env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$@"' sh "$@"
+  exec "$0" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$@"' \
+  "$(dirname "$0")/../../support/with_xvfb.sh" "$@"
