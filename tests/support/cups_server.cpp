@@ -104,6 +104,7 @@ bool CupsServer::writeConfig()
         + "\n"
           "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
         + (m_maxEvents > 0 ? "MaxEvents " + QByteArray::number(m_maxEvents) + "\n" : QByteArray())
+        + (m_idleTimeout > 0 ? "Timeout " + QByteArray::number(m_idleTimeout) + "\n" : QByteArray())
         + ""
           "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
           "<Location /admin>\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"

@@ -37,6 +37,9 @@ public:
     // Before start(): the scheduler keeps only `count` events, dropping the
     // oldest before anyone reads them, as a busy one does.
     void keepEvents(int count) { m_maxEvents = count; }
+    // Before start(): the scheduler closes a connection idle for `seconds`
+    // (its Timeout, 900 s by default), as it does to a station between cards.
+    void closeIdleAfter(int seconds) { m_idleTimeout = seconds; }
     bool isRunning() const;
 
     // "127.0.0.1:<port>".
@@ -77,5 +80,6 @@ private:
     int m_port = 0;
     bool m_refuseSubscriptions = false;
     int m_maxEvents = 0; // 0: the scheduler's own limit
+    int m_idleTimeout = 0; // 0: the scheduler's own
     QString m_error;
 };

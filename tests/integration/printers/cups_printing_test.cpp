@@ -844,6 +844,38 @@ TEST_F(CupsPrinting, ACardSentWhileTheFollowerRestsIsFollowedAtOnce)
     }
 }
 
+// The scheduler closes a connection left idle (after 15 minutes by default):
+// the card after a quiet spell goes over a new one, not into the closed one.
+TEST_F(CupsPrinting, ACardAfterTheSchedulerClosedTheIdleConnectionStillPrints)
+{
+    const struct Restore
+    {
+        ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
+    } restore;
+    CupsServer impatient;
+    impatient.closeIdleAfter(1);
+    ASSERT_TRUE(impatient.start()) << qPrintable(impatient.error());
+    const QString queue = QStringLiteral("station_impatient");
+    ASSERT_TRUE(impatient.addPdfQueue(queue, QStringLiteral("Impatient"))) << qPrintable(impatient.error());
+    CupsPrintService service(impatient.address());
+    QObject context;
+    const QString url = listedUrl(service, queue);
+    ASSERT_FALSE(url.isEmpty());
+    for (int card = 1; card <= 2; ++card) {
+        SCOPED_TRACE(card);
+        if (card > 1)
+            QTest::qWait(3500); // the scheduler closes the kept connection meanwhile
+        std::optional<PrintOutcome> outcome;
+        service.printPdf(
+            PrintJobRequest{url, QStringLiteral("Card %1").arg(card), {}},
+            [](const PageFormat&) { return ScorecardRenderer::render(Game::sample()); }, &context,
+            [&](PrintOutcome o) { outcome = std::move(o); }, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        EXPECT_TRUE(outcome->printed) << qPrintable(outcome->error.value_or(""));
+    }
+    EXPECT_TRUE(impatient.waitForOutputs(queue, 2)) << qPrintable(impatient.error());
+}
+
 // A scheduler that keeps only a few events drops some before the station
 // reads them, a job's end among them: the station notices the gap and
 // looks, so every card's job is still reported completed, not left waiting.
