@@ -32,7 +32,7 @@ const char* const ChildVariable = "HOME_FIRST_FRAME_BENCH_CHILD";
 
 bool bareChild()
 {
-    return qgetenv(ChildVariable) == "bare";
+    return qgetenv(ChildVariable).startsWith("bare");
 }
 
 // The reference beside the station: a Qt Quick Material window with a tool
@@ -51,6 +51,11 @@ ApplicationWindow {
 int runBareWindow(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // The station draws with the software renderer: the same reference
+    // drawn that way sets the two apart by what the station does, not by
+    // the renderer's start.
+    if (qgetenv(ChildVariable) == "bare-software")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.loadData(BareWindow);
@@ -190,12 +195,14 @@ int main(int argc, char** argv)
         return spans;
     };
 
-    std::vector<double> bare, any, first, settled;
+    std::vector<double> bare, bareSoftware, any, first, settled;
     for (int i = 0; i < runs; ++i) {
         const auto station = run("station", {"--env", stack.envFile()});
         const auto reference = run("bare", {});
-        if (!station || !reference)
+        const auto softwareReference = run("bare-software", {});
+        if (!station || !reference || !softwareReference)
             return fail("a run drew no frame");
+        bareSoftware.push_back((*softwareReference)[0].toDouble());
         any.push_back((*station)[0].toDouble());
         first.push_back((*station)[1].toDouble());
         settled.push_back((*station)[2].toDouble());
@@ -210,6 +217,7 @@ int main(int argc, char** argv)
                 runs, qPrintable(platform));
     std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
     row("reference: a bare Qt Quick Material window", bare);
+    row("  the same, software renderer (as the station)", bareSoftware);
     row("first frame of the window (start-up gate)", any);
     row("first frame with the home screen", first);
     row("first frame after the change of screen ended", settled);

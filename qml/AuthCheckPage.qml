@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Brindlecot
 // SPDX-License-Identifier: LicenseRef-proprietary
 
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Brindlecot.Station
@@ -115,11 +117,17 @@ Page {
         }
     }
 
-    DiagnosticsDialog {
+    // Made when first opened, so it costs the first frame nothing.
+    LazyPopup {
         id: diagnosticsDialog
-        objectName: "startupDiagnosticsDialog"
-        parent: Overlay.overlay
-        diagnostics: HomeStateFactory.createStartupDiagnostics(page.gate, page)
+        owner: page
+        popup: Component {
+            DiagnosticsDialog {
+                objectName: "startupDiagnosticsDialog"
+                parent: Overlay.overlay
+                diagnostics: HomeStateFactory.createStartupDiagnostics(page.gate, page)
+            }
+        }
     }
 
     Connections {

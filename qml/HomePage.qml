@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Brindlecot
 // SPDX-License-Identifier: LicenseRef-proprietary
 
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -92,10 +94,15 @@ Page {
 
     // A station left facing the room: the state and the last card over the
     // whole screen. F11 goes in and out; Escape or a click comes back.
-    HallView {
+    LazyPopup {
         id: hallView
-        objectName: "hallView"
-        status: page.home.status
+        owner: page
+        popup: Component {
+            HallView {
+                objectName: "hallView"
+                status: page.home.status
+            }
+        }
     }
     Shortcut {
         sequence: "F11"
@@ -220,7 +227,7 @@ Page {
             SampleCard {
                 objectName: "sampleCard"
                 printerState: page.home.printerState
-                onPreviewRequested: samplePreview.show(page.home.samplePreviewSource())
+                onPreviewRequested: (samplePreview.get() as CardPreview).show(page.home.samplePreviewSource())
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium
@@ -279,23 +286,39 @@ Page {
         }
     }
 
-    CardPreview {
+    // Made when first opened (LazyPopup), so they cost the first frame nothing.
+    LazyPopup {
         id: samplePreview
-        objectName: "samplePreview"
-        parent: Overlay.overlay
+        owner: page
+        popup: Component {
+            CardPreview {
+                objectName: "samplePreview"
+                parent: Overlay.overlay
+            }
+        }
     }
 
-    HistoryDialog {
+    LazyPopup {
         id: historyDialog
-        objectName: "historyDialog"
-        history: page.home.history
+        owner: page
+        popup: Component {
+            HistoryDialog {
+                objectName: "historyDialog"
+                history: page.home.history
+            }
+        }
     }
 
-    DiagnosticsDialog {
+    LazyPopup {
         id: diagnosticsDialog
-        objectName: "diagnosticsDialog"
-        parent: Overlay.overlay
-        diagnostics: page.home.diagnostics
+        owner: page
+        popup: Component {
+            DiagnosticsDialog {
+                objectName: "diagnosticsDialog"
+                parent: Overlay.overlay
+                diagnostics: page.home.diagnostics
+            }
+        }
     }
 
     PrinterSelectionDialog {
@@ -304,11 +327,16 @@ Page {
         printerState: page.home.printerState
     }
 
-    PrinterRoutesDialog {
+    LazyPopup {
         id: routesDialog
-        objectName: "printerRoutesDialog"
-        parent: Overlay.overlay
-        routes: page.home.printerState.boardRoutes
+        owner: page
+        popup: Component {
+            PrinterRoutesDialog {
+                objectName: "printerRoutesDialog"
+                parent: Overlay.overlay
+                routes: page.home.printerState.boardRoutes
+            }
+        }
     }
 
     Connections {
