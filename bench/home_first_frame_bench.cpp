@@ -13,6 +13,7 @@
 // sees; the figures say which platform drew them.
 #include "app/station_main.h"
 #include "home_bench_stack.h"
+#include "private_bus.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -169,6 +170,15 @@ int main(int argc, char** argv)
     childEnv.insert("XDG_STATE_HOME", stack.dir.filePath("state"));
     QDir().mkpath(stack.dir.filePath("runtime"));
     QFile::setPermissions(stack.dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A desktop has a session bus: without one, each start spends tens of
+    // milliseconds finding out that there is none (for the notifications
+    // and the tray), which no user pays.
+    PeerProcess sessionBus;
+    QString busError;
+    const QString busAddress = PrivateBus::startDaemon(sessionBus, &busError);
+    if (busAddress.isEmpty())
+        return fail(QStringLiteral("no session bus: ") + busError);
+    childEnv.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     const QString platform =
         qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen") : QStringLiteral("xcb");
     childEnv.insert("QT_QPA_PLATFORM", platform);
@@ -213,7 +223,7 @@ int main(int argc, char** argv)
         std::printf("%-44s %8.1f %8.1f %8.1f\n", what, v[v.size() / 2], v.front(), v.back());
     };
     std::printf("start with a stored sign-in -> first frame of the home screen, %d runs, platform %s,\n"
-                "log and single-instance claim on (ms)\n",
+                "log and single-instance claim on, a session bus of the bench's own (ms)\n",
                 runs, qPrintable(platform));
     std::printf("%-44s %8s %8s %8s\n", "frame", "median", "min", "max");
     row("reference: a bare Qt Quick Material window", bare);
