@@ -323,6 +323,11 @@ void CupsJobFollower::watchPrinter(const QString& printerUrl, QObject* context)
     m_watched.emplace_back(printerUrl, context);
     m_newPrinters.insert(printerUrl);
     m_bell->ring();
+    // With its watcher gone (signed out) a resting worker would go on
+    // asking for nobody: the rest is cut short, and the next exchange finds
+    // nothing left to watch.
+    if (context)
+        connect(context, &QObject::destroyed, this, [bell = m_bell] { bell->ring(); });
     // Its first look says "ready" too: the screen should not wait for it.
     m_problems.remove(printerUrl);
     if (!m_looking)
@@ -366,22 +371,17 @@ void CupsJobFollower::scheduleLook()
     if (m_mode == Mode::Subscribed) {
         // Told, not asking: one ask for the events per interval, and none
         // at all while there is nothing to follow.
-        const bool watching = std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
-        const bool troubled = std::any_of(m_problems.constBegin(), m_problems.constEnd(),
-                                          [](const QString& problem) { return !problem.isEmpty(); });
         if (!m_newPrinters.isEmpty() || !m_newJobs.isEmpty())
             m_timer.start(0); // their first look is not left to the pace
-        else if (!m_jobs.empty() || troubled)
+        else if (!m_jobs.empty() || hasPrinterProblem())
             m_timer.start(m_limits.notifyMs);
         else if (restsOnWorker())
             m_timer.start(0); // the look itself begins with the rest
-        else if (watching)
+        else if (isWatchingAny())
             m_timer.start(m_limits.restingNotifyMs);
         return;
     }
-    bool troubled = !m_jobs.empty();
-    for (auto it = m_problems.constBegin(); !troubled && it != m_problems.constEnd(); ++it)
-        troubled = !it->isEmpty();
+    const bool troubled = !m_jobs.empty() || hasPrinterProblem();
     // Jobs and problems are followed closely; a printer only watched in
     // case it stops is looked at lightly.
     if (troubled)
@@ -398,10 +398,18 @@ bool CupsJobFollower::restsOnWorker() const
     // The lease is renewed by the window's thread, in an exchange of its own.
     if (m_clock.elapsed() + m_limits.restingNotifyMs >= m_renewAt)
         return false;
-    const bool troubled = std::any_of(m_problems.constBegin(), m_problems.constEnd(),
-                                      [](const QString& problem) { return !problem.isEmpty(); });
-    const bool watching = std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
-    return !troubled && watching;
+    return !hasPrinterProblem() && isWatchingAny();
+}
+
+bool CupsJobFollower::hasPrinterProblem() const
+{
+    return std::any_of(m_problems.constBegin(), m_problems.constEnd(),
+                       [](const QString& problem) { return !problem.isEmpty(); });
+}
+
+bool CupsJobFollower::isWatchingAny() const
+{
+    return std::any_of(m_watched.begin(), m_watched.end(), [](const auto& w) { return w.second; });
 }
 
 void CupsJobFollower::look()

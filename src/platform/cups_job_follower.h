@@ -138,6 +138,8 @@ private:
     void setProblem(const QString& printerUrl, const QString& problem);
     bool isWatched(const QString& printerUrl) const;
     bool restsOnWorker() const;
+    bool hasPrinterProblem() const;
+    bool isWatchingAny() const; // a watched printer whose watcher still lives
     void look();
     void apply(const Look& found);
     void scheduleLook();

@@ -48,4 +48,14 @@ protected:
 
     static inline CupsServer* cups = nullptr;
     static inline QString setupError;
+
+    // For a test that starts a scheduler of its own (start() points
+    // CUPS_SERVER at it): points it back at the suite's when the test ends.
+    struct BackToSuiteScheduler
+    {
+        BackToSuiteScheduler() = default;
+        BackToSuiteScheduler(const BackToSuiteScheduler&) = delete;
+        BackToSuiteScheduler& operator=(const BackToSuiteScheduler&) = delete;
+        ~BackToSuiteScheduler() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
+    };
 };

@@ -749,10 +749,7 @@ TEST_F(CupsPrinting, PrinterAndJobChangesAreToldBySubscriptionOrAskedForWhenRefu
         SCOPED_TRACE(c.what);
         // Another scheduler's start points CUPS_SERVER at it: the suite's
         // other tests run against the shared one.
-        const struct Restore
-        {
-            ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
-        } restore;
+        const BackToSuiteScheduler restore;
         CupsServer refusing;
         CupsServer* server = cups;
         if (c.refuse) {
@@ -848,10 +845,7 @@ TEST_F(CupsPrinting, ACardSentWhileTheFollowerRestsIsFollowedAtOnce)
 // the card after a quiet spell goes over a new one, not into the closed one.
 TEST_F(CupsPrinting, ACardAfterTheSchedulerClosedTheIdleConnectionStillPrints)
 {
-    const struct Restore
-    {
-        ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
-    } restore;
+    const BackToSuiteScheduler restore;
     CupsServer impatient;
     impatient.closeIdleAfter(1);
     ASSERT_TRUE(impatient.start()) << qPrintable(impatient.error());
@@ -881,10 +875,7 @@ TEST_F(CupsPrinting, ACardAfterTheSchedulerClosedTheIdleConnectionStillPrints)
 // looks, so every card's job is still reported completed, not left waiting.
 TEST_F(CupsPrinting, JobsWhoseEventsTheSchedulerDroppedAreStillSeenToComplete)
 {
-    const struct Restore
-    {
-        ~Restore() { qputenv("CUPS_SERVER", cups->address().toUtf8()); }
-    } restore;
+    const BackToSuiteScheduler restore;
     CupsServer forgetful;
     forgetful.keepEvents(2);
     ASSERT_TRUE(forgetful.start()) << qPrintable(forgetful.error());
